@@ -1,0 +1,30 @@
+# Entry points; see README.md.
+#   make test        install what is missing, build, run every test
+#   make test-asan   the same tests once more under AddressSanitizer + UBSan
+JOBS ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: deps test test-asan build build-asan clean
+
+deps:
+	scripts/deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build build -j $(JOBS)
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 600
+
+build-asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build build-asan -j $(JOBS)
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 900
+
+clean:
+	rm -rf build build-asan

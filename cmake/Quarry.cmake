@@ -1,0 +1,39 @@
+# Shared helpers for the module CMakeLists files.
+
+# quarry_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# Creates the static library quarry_<name> (alias quarry::<name>) with the
+# public headers in include/ and the module's private sources.
+function(quarry_module name)
+  cmake_parse_arguments(Q "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(quarry_${name} STATIC ${Q_SOURCES})
+  add_library(quarry::${name} ALIAS quarry_${name})
+  target_include_directories(quarry_${name}
+    PUBLIC ${QUARRY_ROOT}/include
+    PRIVATE ${QUARRY_ROOT}/source)
+  target_link_libraries(quarry_${name} PUBLIC ${Q_DEPS} PRIVATE ${Q_PRIVATE_DEPS})
+  quarry_warnings(quarry_${name})
+endfunction()
+
+function(quarry_warnings target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
+    $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+endfunction()
+
+# quarry_test(<name> SOURCES ... DEPS ... [ENV VAR=value ...])
+# One GoogleTest executable per module, registered with CTest test by test.
+function(quarry_test name)
+  cmake_parse_arguments(Q "" "WORKING_DIRECTORY" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${Q_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${QUARRY_ROOT}/source ${QUARRY_ROOT}/tests)
+  quarry_warnings(${name})
+  if(NOT Q_WORKING_DIRECTORY)
+    set(Q_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${Q_WORKING_DIRECTORY}
+    PROPERTIES ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT};${Q_ENV}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs one of them.
+#   scripts/fuzz.sh <target> [seconds]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:?fuzz target name}
+secs=${2:-120}
+cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_FUZZ=ON -DQUARRY_SANITIZE=ON -DQUARRY_TESTS=OFF -DQUARRY_BENCH=OFF >/dev/null
+cmake --build "$top/build-fuzz" --target "$target"
+corpus=$(mktemp -d)
+seed="$top/fuzz/corpus/$target"
+"$top/build-fuzz/fuzz/$target" -max_total_time="$secs" "$corpus" "$seed"
