@@ -1,0 +1,21 @@
+#ifndef IO_DETAIL_ROOTPATH_H
+#define IO_DETAIL_ROOTPATH_H
+
+#include <string>
+
+namespace io
+{
+namespace detail
+{
+
+/**
+ * The normalised full path of a name under a root folder. One leading "/"
+ * of the name is ignored; a name that would lead outside the root (an
+ * absolute one, or one climbing out with "..") throws io::IOException.
+ */
+std::string pathUnderRoot(const std::string& root, const std::string& name);
+
+} // detail
+} // io
+
+#endif

@@ -1,0 +1,97 @@
+#include <io/detail/Roots.h>
+#include <io/detail/RootPath.h>
+#include <io/IOException.h>
+#include <io/PathName.h>
+
+namespace io
+{
+namespace detail
+{
+
+namespace
+{
+
+// Function-local so that a stream opened during static initialisation
+// still finds the defaults.
+std::string& bundleRoot()
+{
+	static std::string root(".");
+	return root;
+}
+
+std::string& appdataRoot()
+{
+	static std::string root(".");
+	return root;
+}
+
+// Whether a normalised relative name stays below the folder it is joined to:
+// no piece may climb above the pieces before it.
+bool staysInside(const std::string& name)
+{
+	if (!name.empty() && name[0] == '/')
+		return false;
+	int depth = 0;
+	size_t start = 0;
+	while (start <= name.size())
+	{
+		size_t end = name.find('/', start);
+		if (end == std::string::npos)
+			end = name.size();
+		std::string piece = name.substr(start, end - start);
+		if (piece == "..")
+		{
+			if (--depth < 0)
+				return false;
+		}
+		else if (!piece.empty() && piece != ".")
+		{
+			++depth;
+		}
+		start = end + 1;
+	}
+	return true;
+}
+
+} // namespace
+
+std::string bundlePath()
+{
+	return bundleRoot();
+}
+
+std::string appdataPath()
+{
+	return appdataRoot();
+}
+
+void setBundlePath(const std::string& path)
+{
+	bundleRoot() = path;
+}
+
+void setAppdataPath(const std::string& path)
+{
+	appdataRoot() = path;
+}
+
+std::string pathUnderRoot(const std::string& root, const std::string& name)
+{
+	std::string relative = name;
+	if (!relative.empty() && relative[0] == '/')
+		relative.erase(0, 1);
+
+	// Names come from scripts and data files. Check the name as the join
+	// below will append it (the join drops one more leading separator when
+	// the root is not empty) and refuse any that would leave the root.
+	std::string appended = relative;
+	if (!root.empty() && !appended.empty() && (appended[0] == '/' || appended[0] == '\\'))
+		appended.erase(0, 1);
+	if (!staysInside(PathName(appended).toString()))
+		throw IOException(lang::Format("Path name {0} leads outside its root folder", name));
+
+	return PathName(root, relative).toString();
+}
+
+} // detail
+} // io
