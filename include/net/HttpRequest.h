@@ -1,0 +1,51 @@
+#ifndef NET_HTTPREQUEST_H
+#define NET_HTTPREQUEST_H
+
+#include <lang/Object.h>
+#include <lang/Ptr.h>
+#include <net/HttpResponse.h>
+#include <cstdint>
+#include <string>
+
+namespace net
+{
+
+/**
+ * Blocking HTTP on the calling thread. Only http and https are spoken,
+ * redirections included, with certificate checks on; cookies live in one
+ * in-memory store shared by the whole process and never reach the disk.
+ * Any thread may use its own request; the call returns once the whole
+ * response is in memory.
+ */
+class HttpRequest : private lang::Object
+{
+public:
+	class Impl;
+
+	/** Bodies larger than this are refused unless the limit is changed. */
+	static constexpr int64_t DEFAULT_MAX_BODY_SIZE = 4 * 1024 * 1024;
+
+	HttpRequest();
+	~HttpRequest() override;
+
+	/**
+	 * GET of the URL. HTTP error statuses (404, 500, ...) come back as
+	 * responses with their body; a transport failure, a refused scheme or a
+	 * body over the limit throws net::HttpRequestException.
+	 */
+	HttpResponse get(const std::string& url);
+
+	/** Process-wide limit on the bytes of one response body. */
+	static void setMaxBodySize(int64_t bytes);
+	static int64_t maxBodySize();
+
+private:
+	lang::Ptr<Impl> m_impl;
+
+	HttpRequest(const HttpRequest&) = delete;
+	HttpRequest& operator=(const HttpRequest&) = delete;
+};
+
+} // net
+
+#endif

@@ -1,0 +1,73 @@
+#ifndef PF_LOCALNOTIFICATIONS_H
+#define PF_LOCALNOTIFICATIONS_H
+
+#include <lang/Object.h>
+#include <lang/Ptr.h>
+#include <pf/LocalNotificationsListener.h>
+#include <cstdint>
+#include <string>
+
+namespace pf
+{
+
+/**
+ * Local notifications identified by an event name. The schedule is kept in
+ * a file in the app-data root, so it survives restarts; checkForNotifications
+ * (called once per frame) delivers the due ones to the listeners while the
+ * game runs, also those that fell due while it was not running. The user
+ * switch "notifications" (pf::AppSettings) turns scheduling off.
+ *
+ * Main thread only; one instance per process, since each keeps the
+ * schedule in memory and writes it back on every change.
+ */
+class LocalNotifications : public lang::Object
+{
+public:
+	class LocalNotificationsImpl;
+
+	/** Where "now" comes from; tests pass a clock they move themselves. */
+	class Clock : public lang::Object
+	{
+	public:
+		/** Milliseconds since 1970. */
+		virtual int64_t currentTimeMillis() const = 0;
+	};
+
+	/** Name of the schedule file under the app-data root. */
+	static const char* const STORE_NAME;
+
+	LocalNotifications();
+	explicit LocalNotifications(lang::Ptr<Clock> clock);
+	~LocalNotifications() override;
+
+	static bool isSupported();
+
+	/**
+	 * Schedules eventName to fire the given seconds from now, replacing a
+	 * scheduled one of the same name. False when the user switched
+	 * notifications off (or the delay is not a number).
+	 */
+	bool addNotificationAfter(const std::string& eventName, float seconds, const std::string& text);
+
+	/** Cancels the first scheduled notification of that name; true when there was one. */
+	bool removeNotification(const std::string& eventName);
+
+	/** Cancels every scheduled notification. */
+	void removeAllNotifications();
+
+	/** Adds a listener to the process-wide list unless it is already there. */
+	void addListener(LocalNotificationsListener* listener);
+
+	/** Takes a listener off the process-wide list. */
+	void removeListener(LocalNotificationsListener* listener);
+
+	/** Delivers every notification that is due, earliest first. */
+	void checkForNotifications();
+
+private:
+	lang::Ptr<LocalNotificationsImpl> m_impl;
+};
+
+} // pf
+
+#endif

@@ -1,0 +1,25 @@
+#ifndef PF_APPDATAFILE_H
+#define PF_APPDATAFILE_H
+
+#include <string>
+
+namespace pf
+{
+
+/** Whole small files in the app-data root, for the services' own state. */
+class AppDataFile
+{
+public:
+	/**
+	 * The file's bytes into data. False (and data empty) when the file does
+	 * not exist or cannot be read; a missing file is no failure worth a log.
+	 */
+	static bool read(const std::string& name, std::string& data);
+
+	/** Replaces the file in one step (through name.tmp); false on failure. */
+	static bool write(const std::string& name, const std::string& data);
+};
+
+} // pf
+
+#endif

@@ -1,0 +1,252 @@
+#include "LocalNotificationsImpl.h"
+#include "../AppDataFile.h"
+
+#include <lang/System.h>
+#include <lang/log.h>
+
+#include <cJSON.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace pf
+{
+
+const char* const LocalNotifications::STORE_NAME = "localnotifications.json";
+
+namespace
+{
+
+class SystemClock : public LocalNotifications::Clock
+{
+public:
+	int64_t currentTimeMillis() const override { return lang::System::currentTimeMillis(); }
+};
+
+struct ListenerList
+{
+	std::mutex lock;
+	std::vector<LocalNotificationsListener*> listeners;
+};
+
+ListenerList& listenerList()
+{
+	// Never destroyed: listeners that live in statics leave it at exit.
+	static ListenerList* list = new ListenerList;
+	return *list;
+}
+
+} // namespace
+
+LocalNotifications::LocalNotificationsImpl::LocalNotificationsImpl(lang::Ptr<Clock> clock) :
+	m_clock(clock), m_settings(new AppSettings)
+{
+	load();
+}
+
+void LocalNotifications::LocalNotificationsImpl::load()
+{
+	std::string text;
+	if (!AppDataFile::read(STORE_NAME, text))
+		return;
+	cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
+	if (!cJSON_IsArray(root))
+	{
+		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Ignoring damaged notification schedule %s", STORE_NAME);
+		cJSON_Delete(root);
+		return;
+	}
+	const cJSON* item;
+	cJSON_ArrayForEach(item, root)
+	{
+		const cJSON* fire = cJSON_GetObjectItemCaseSensitive(item, "fireDate");
+		if (!cJSON_IsNumber(fire))
+			continue;
+		const cJSON* name = cJSON_GetObjectItemCaseSensitive(item, "eventName");
+		const cJSON* body = cJSON_GetObjectItemCaseSensitive(item, "alertBody");
+		Scheduled s;
+		s.hasEventName = cJSON_IsString(name);
+		s.eventName = s.hasEventName ? name->valuestring : "";
+		s.fireMillis = static_cast<int64_t>(fire->valuedouble);
+		s.text = cJSON_IsString(body) ? body->valuestring : "";
+		s.sound = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(item, "sound"));
+		m_scheduled.push_back(s);
+	}
+	cJSON_Delete(root);
+}
+
+void LocalNotifications::LocalNotificationsImpl::save() const
+{
+	cJSON* root = cJSON_CreateArray();
+	for (const Scheduled& s : m_scheduled)
+	{
+		cJSON* item = cJSON_CreateObject();
+		if (s.hasEventName)
+			cJSON_AddStringToObject(item, "eventName", s.eventName.c_str());
+		cJSON_AddNumberToObject(item, "fireDate", static_cast<double>(s.fireMillis));
+		cJSON_AddStringToObject(item, "alertBody", s.text.c_str());
+		cJSON_AddBoolToObject(item, "sound", s.sound);
+		cJSON_AddItemToArray(root, item);
+	}
+	char* text = cJSON_Print(root);
+	cJSON_Delete(root);
+	if (text)
+		AppDataFile::write(STORE_NAME, text);
+	cJSON_free(text);
+}
+
+bool LocalNotifications::LocalNotificationsImpl::addNotificationAfter(const std::string& eventName,
+	float seconds, const std::string& text)
+{
+	if (m_settings->isBoolean("notifications") && !m_settings->getBoolean("notifications"))
+		return false;
+	// A delay from a script may be NaN or infinite; it has no fire date.
+	if (!std::isfinite(seconds))
+		return false;
+
+	removeNotification(eventName);
+	Scheduled s;
+	s.hasEventName = true;
+	s.eventName = eventName;
+	s.fireMillis = m_clock->currentTimeMillis() + std::llround(static_cast<double>(seconds) * 1000.0);
+	s.text = text;
+	s.sound = m_settings->getBoolean("notificationsSound");
+	m_scheduled.push_back(s);
+	save();
+	return true;
+}
+
+bool LocalNotifications::LocalNotificationsImpl::removeNotification(const std::string& eventName)
+{
+	for (auto it = m_scheduled.begin(); it != m_scheduled.end(); ++it)
+	{
+		if (it->hasEventName && it->eventName == eventName)
+		{
+			m_scheduled.erase(it);
+			save();
+			return true;
+		}
+	}
+	return false;
+}
+
+void LocalNotifications::LocalNotificationsImpl::removeAllNotifications()
+{
+	m_scheduled.clear();
+	save();
+}
+
+void LocalNotifications::LocalNotificationsImpl::checkForNotifications()
+{
+	const int64_t now = m_clock->currentTimeMillis();
+	std::vector<Scheduled> due;
+	std::vector<Scheduled> pending;
+	for (const Scheduled& s : m_scheduled)
+		(s.fireMillis <= now ? due : pending).push_back(s);
+	if (due.empty())
+		return;
+
+	// Off the schedule before anyone hears of it, so a listener that
+	// schedules the same name again is not undone.
+	m_scheduled.swap(pending);
+	save();
+	std::stable_sort(due.begin(), due.end(),
+		[](const Scheduled& a, const Scheduled& b) { return a.fireMillis < b.fireMillis; });
+	for (const Scheduled& s : due)
+		if (s.hasEventName)
+			notifyListeners(s.eventName);
+}
+
+void LocalNotifications::LocalNotificationsImpl::addListener(LocalNotificationsListener* listener)
+{
+	ListenerList& list = listenerList();
+	std::lock_guard<std::mutex> guard(list.lock);
+	if (listener && std::find(list.listeners.begin(), list.listeners.end(), listener) == list.listeners.end())
+		list.listeners.push_back(listener);
+}
+
+void LocalNotifications::LocalNotificationsImpl::removeListener(LocalNotificationsListener* listener)
+{
+	ListenerList& list = listenerList();
+	std::lock_guard<std::mutex> guard(list.lock);
+	list.listeners.erase(std::remove(list.listeners.begin(), list.listeners.end(), listener),
+		list.listeners.end());
+}
+
+void LocalNotifications::LocalNotificationsImpl::notifyListeners(const std::string& eventName)
+{
+	ListenerList& list = listenerList();
+	std::vector<LocalNotificationsListener*> snapshot;
+	{
+		std::lock_guard<std::mutex> guard(list.lock);
+		snapshot = list.listeners;
+	}
+	// A listener may add or remove listeners (itself included) when told;
+	// one removed meanwhile is skipped.
+	for (LocalNotificationsListener* listener : snapshot)
+	{
+		{
+			std::lock_guard<std::mutex> guard(list.lock);
+			if (std::find(list.listeners.begin(), list.listeners.end(), listener) == list.listeners.end())
+				continue;
+		}
+		listener->notificationReceived(eventName);
+	}
+}
+
+LocalNotificationsListener::~LocalNotificationsListener()
+{
+	LocalNotifications::LocalNotificationsImpl::removeListener(this);
+}
+
+LocalNotifications::LocalNotifications() : m_impl(new LocalNotificationsImpl(new SystemClock))
+{
+}
+
+LocalNotifications::LocalNotifications(lang::Ptr<Clock> clock) : m_impl(new LocalNotificationsImpl(clock))
+{
+}
+
+LocalNotifications::~LocalNotifications()
+{
+}
+
+bool LocalNotifications::isSupported()
+{
+	return true;
+}
+
+bool LocalNotifications::addNotificationAfter(const std::string& eventName, float seconds,
+	const std::string& text)
+{
+	return m_impl->addNotificationAfter(eventName, seconds, text);
+}
+
+bool LocalNotifications::removeNotification(const std::string& eventName)
+{
+	return m_impl->removeNotification(eventName);
+}
+
+void LocalNotifications::removeAllNotifications()
+{
+	m_impl->removeAllNotifications();
+}
+
+void LocalNotifications::addListener(LocalNotificationsListener* listener)
+{
+	LocalNotificationsImpl::addListener(listener);
+}
+
+void LocalNotifications::removeListener(LocalNotificationsListener* listener)
+{
+	LocalNotificationsImpl::removeListener(listener);
+}
+
+void LocalNotifications::checkForNotifications()
+{
+	m_impl->checkForNotifications();
+}
+
+} // pf

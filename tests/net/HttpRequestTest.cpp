@@ -1,0 +1,359 @@
+#include "LoopbackServer.h"
+#include "net/HttpRequestImpl.h"
+
+#include <net/HttpFileInputStream.h>
+#include <net/HttpRequest.h>
+#include <net/HttpRequestException.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+using nettest::LoopbackServer;
+using nettest::Reply;
+using nettest::Request;
+
+namespace
+{
+
+bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+	return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool hasHeaderNamed(const std::vector<std::string>& lines, const std::string& name)
+{
+	for (const std::string& line : lines)
+		if (line.compare(0, name.size() + 1, name + ":") == 0)
+			return true;
+	return false;
+}
+
+Reply text(int status, const std::string& reason, const std::string& body)
+{
+	Reply r;
+	r.status = status;
+	r.reason = reason;
+	r.headers.push_back("Content-Type: text/plain");
+	r.body = body;
+	return r;
+}
+
+// The routes the tests below use.
+Reply route(const Request& req)
+{
+	const std::string& t = req.target;
+	if (t == "/hello")
+	{
+		Reply r = text(200, "OK", "hello, world");
+		r.headers.push_back("X-Custom:   spaced value  ");
+		return r;
+	}
+	if (t == "/missing")
+		return text(404, "Not Found", "no such page");
+	if (t == "/broken")
+		return text(500, "Internal Server Error", "it broke");
+	if (t == "/empty")
+		return text(200, "OK", "");
+	if (t == "/redirect")
+	{
+		Reply r = text(302, "Found", "moved");
+		r.headers.push_back("Location: /final");
+		r.headers.push_back("X-Hop: 1");
+		return r;
+	}
+	if (t == "/final")
+	{
+		Reply r = text(200, "OK", "arrived");
+		r.headers.push_back("X-Final: yes");
+		return r;
+	}
+	if (t.compare(0, 10, "/redirect?") == 0)
+	{
+		// /redirect?<location>
+		Reply r = text(302, "Found", "");
+		r.headers.push_back("Location: " + t.substr(10));
+		return r;
+	}
+	if (t == "/cookies/set")
+	{
+		Reply r = text(200, "OK", "set");
+		r.headers.push_back("Set-Cookie: session=abc; Path=/cookies");
+		r.headers.push_back("Set-Cookie: kept=xyz; Path=/cookies; Expires=Wed, 21 Oct 2037 07:28:00 GMT");
+		r.headers.push_back("Set-Cookie: other=1; Path=/elsewhere");
+		r.headers.push_back("Set-Cookie: private=2; Path=/cookies; Secure");
+		return r;
+	}
+	if (t == "/cookies/echo")
+		return text(200, "OK", req.header("Cookie"));
+	if (t.compare(0, 10, "/parallel/") == 0)
+	{
+		const std::string n = t.substr(10);
+		Reply r = text(200, "OK", "body " + n);
+		r.headers.push_back("Set-Cookie: p" + n + "=" + n + "; Path=/parallel");
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		return r;
+	}
+	if (t == "/echo")
+		return text(200, "OK", req.method + " " + req.header("Content-Type") + " " + req.body);
+	if (t.compare(0, 6, "/size/") == 0)
+	{
+		// /size/<bytes>[/chunked]
+		size_t slash = t.find('/', 6);
+		Reply r = text(200, "OK", std::string(std::stoul(t.substr(6, slash)), 'x'));
+		r.chunked = slash != std::string::npos;
+		return r;
+	}
+	return text(404, "Not Found", "");
+}
+
+class HttpRequestTest : public ::testing::Test
+{
+protected:
+	LoopbackServer server{route};
+
+	void TearDown() override { net::HttpRequest::setMaxBodySize(net::HttpRequest::DEFAULT_MAX_BODY_SIZE); }
+};
+
+TEST_F(HttpRequestTest, OkResponseCarriesBodyHeadersAndUrl)
+{
+	net::HttpRequest request;
+	net::HttpResponse r = request.get(server.url("/hello"));
+	EXPECT_EQ(200, r.status);
+	EXPECT_EQ("hello, world", r.body);
+	EXPECT_EQ(server.url("/hello"), r.url);
+	EXPECT_TRUE(contains(r.headers, "Content-Type:text/plain"));
+	EXPECT_TRUE(contains(r.headers, "X-Custom:spaced value"));
+	EXPECT_TRUE(contains(r.headers, "Content-Length:12"));
+	EXPECT_TRUE(r.cookies.empty());
+}
+
+TEST_F(HttpRequestTest, ErrorStatusesAreResponsesNotFailures)
+{
+	struct Case
+	{
+		const char* path;
+		int status;
+		const char* body;
+	} cases[] = {
+		{"/missing", 404, "no such page"},
+		{"/broken", 500, "it broke"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.path);
+		net::HttpRequest request;
+		net::HttpResponse r = request.get(server.url(c.path));
+		EXPECT_EQ(c.status, r.status);
+		EXPECT_EQ(c.body, r.body);
+	}
+}
+
+TEST_F(HttpRequestTest, RefusedConnectionThrows)
+{
+	nettest::RefusingPort refusing;
+	const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x";
+	net::HttpRequest request;
+	try
+	{
+		request.get(url);
+		FAIL() << "no exception";
+	}
+	catch (const net::HttpRequestException& e)
+	{
+		EXPECT_NE(std::string(), e.what());
+	}
+	EXPECT_THROW(net::HttpFileInputStream stream(url), net::HttpRequestException);
+}
+
+TEST_F(HttpRequestTest, RedirectReportsFinalUrlAndOnlyFinalHeaders)
+{
+	net::HttpRequest request;
+	net::HttpResponse r = request.get(server.url("/redirect"));
+	EXPECT_EQ(200, r.status);
+	EXPECT_EQ("arrived", r.body);
+	EXPECT_EQ(server.url("/final"), r.url);
+	EXPECT_TRUE(contains(r.headers, "X-Final:yes"));
+	EXPECT_FALSE(hasHeaderNamed(r.headers, "X-Hop"));
+	EXPECT_FALSE(hasHeaderNamed(r.headers, "Location"));
+
+	net::HttpFileInputStream stream(server.url("/redirect"));
+	EXPECT_EQ(server.url("/redirect"), stream.toString());
+	char buf[16] = {};
+	ASSERT_EQ(7, stream.read(buf, sizeof(buf)));
+	EXPECT_EQ("arrived", std::string(buf, 7));
+}
+
+TEST_F(HttpRequestTest, OnlyWebSchemesAreFetchedAlsoAfterRedirects)
+{
+	// Other schemes aim at the loopback server's port: had any of them been
+	// tried, the server would have seen a connection.
+	const std::string port = std::to_string(server.port());
+	const std::string others[] = {
+		"ftp://127.0.0.1:" + port + "/x",
+		"dict://127.0.0.1:" + port + "/x",
+		"gopher://127.0.0.1:" + port + "/x",
+		"telnet://127.0.0.1:" + port,
+	};
+	for (const std::string& url : others)
+	{
+		SCOPED_TRACE(url);
+		net::HttpRequest request;
+		EXPECT_THROW(request.get(url), net::HttpRequestException);
+		EXPECT_EQ(0, server.connectionCount());
+		EXPECT_THROW(request.get(server.url("/redirect?" + url)), net::HttpRequestException);
+		EXPECT_EQ(1, server.connectionCount());
+		server.resetCounts();
+	}
+
+	const std::string files[] = {"file:///etc/hostname", server.url("/redirect?file:///etc/hostname")};
+	for (const std::string& url : files)
+	{
+		SCOPED_TRACE(url);
+		net::HttpRequest request;
+		EXPECT_THROW(request.get(url), net::HttpRequestException);
+	}
+}
+
+TEST(HttpRequestErrorTest, ErrorTextBecomesTheMessageVerbatim)
+{
+	struct Case
+	{
+		std::string text;
+		std::string message;
+	} cases[] = {
+		{"Unexpected {0} in {reply}\\", "Unexpected {0} in {reply}\\"},
+		{"ends with {", "ends with {"},
+		{"", "An error occured"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		try
+		{
+			net::HttpRequest::Impl::fail(c.text);
+		}
+		catch (const net::HttpRequestException& e)
+		{
+			EXPECT_EQ(c.message, e.what());
+		}
+	}
+}
+
+TEST_F(HttpRequestTest, BodyOverTheLimitIsRefused)
+{
+	net::HttpRequest::setMaxBodySize(1000);
+	struct Case
+	{
+		const char* path;
+		bool fits;
+	} cases[] = {
+		{"/size/1000", true},
+		{"/size/1000/chunked", true},
+		{"/size/1001", false},           // announced by Content-Length
+		{"/size/5000/chunked", false},   // only seen while receiving
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.path);
+		net::HttpRequest request;
+		if (c.fits)
+			EXPECT_EQ(1000u, request.get(server.url(c.path)).body.size());
+		else
+			EXPECT_THROW(request.get(server.url(c.path)), net::HttpRequestException);
+	}
+}
+
+TEST_F(HttpRequestTest, CookiesAreKeptInMemoryAndListedForTheUrl)
+{
+	net::HttpRequest request;
+	net::HttpResponse r = request.get(server.url("/cookies/set"));
+
+	struct tm expiry = {};
+	expiry.tm_year = 2037 - 1900;
+	expiry.tm_mon = 9;
+	expiry.tm_mday = 21;
+	expiry.tm_hour = 7;
+	expiry.tm_min = 28;
+	std::vector<std::string> cookies = r.cookies;
+	std::sort(cookies.begin(), cookies.end());
+	std::vector<std::string> expected = {
+		"127.0.0.1\tTRUE\t/cookies\tFALSE\t" + std::to_string(timegm(&expiry)) + "\tkept\txyz",
+		"127.0.0.1\tTRUE\t/cookies\tFALSE\t\tsession\tabc",
+	};
+	// The secure cookie is not listed for a plain http URL.
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(expected, cookies);
+
+	// The store is shared: a second request sends them back.
+	net::HttpRequest again;
+	std::string sent = again.get(server.url("/cookies/echo")).body;
+	EXPECT_NE(std::string::npos, sent.find("session=abc")) << sent;
+	EXPECT_NE(std::string::npos, sent.find("kept=xyz")) << sent;
+	EXPECT_EQ(std::string::npos, sent.find("other=1")) << sent;
+}
+
+TEST_F(HttpRequestTest, PostSendsTheBody)
+{
+	lang::Ptr<net::HttpRequest::Impl> impl = new net::HttpRequest::Impl;
+	const std::string body("a=1&b\0c", 7);
+	net::HttpResponse r = impl->executeRequest(server.url("/echo"), body, false);
+	EXPECT_EQ("POST application/x-www-form-urlencoded " + body, r.body);
+	EXPECT_EQ("GET  ", impl->executeRequest(server.url("/echo"), body, true).body);
+}
+
+TEST_F(HttpRequestTest, FileStreamReadsTheBodyFromMemory)
+{
+	net::HttpFileInputStream empty(server.url("/empty"));
+	EXPECT_EQ(0, empty.available());
+
+	net::HttpFileInputStream stream(server.url("/hello"));
+	EXPECT_EQ(12, stream.available());
+	EXPECT_EQ(7, stream.skip(7));
+	char buf[8] = {};
+	ASSERT_EQ(5, stream.read(buf, sizeof(buf)));
+	EXPECT_EQ("world", std::string(buf, 5));
+	EXPECT_TRUE(stream.seek(-5, io::InputStream::SEEKMODE_END));
+	EXPECT_EQ(5, stream.available());
+	EXPECT_EQ(server.url("/hello"), stream.toString());
+}
+
+TEST_F(HttpRequestTest, ParallelRequestsEachGetTheirOwnAnswer)
+{
+	const int count = 8;
+	std::vector<net::HttpResponse> responses(count);
+	std::vector<std::string> errors(count);
+	std::vector<std::thread> threads;
+	for (int i = 0; i < count; ++i)
+	{
+		threads.emplace_back([&, i] {
+			try
+			{
+				net::HttpRequest request;
+				responses[i] = request.get(server.url("/parallel/" + std::to_string(i)));
+			}
+			catch (const std::exception& e)
+			{
+				errors[i] = e.what();
+			}
+		});
+	}
+	for (std::thread& t : threads)
+		t.join();
+
+	for (int i = 0; i < count; ++i)
+	{
+		SCOPED_TRACE(i);
+		const std::string n = std::to_string(i);
+		EXPECT_EQ("", errors[i]);
+		EXPECT_EQ(200, responses[i].status);
+		EXPECT_EQ("body " + n, responses[i].body);
+		EXPECT_TRUE(contains(responses[i].cookies, "127.0.0.1\tTRUE\t/parallel\tFALSE\t\tp" + n + "\t" + n));
+	}
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "TempAppData.h"
+
+#include <pf/AppSettings.h>
+#include <pf/LocalNotifications.h>
+#include <pf/LocalNotificationsListener.h>
+
+#include <gtest/gtest.h>
+
+#include <cJSON.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+typedef std::vector<std::string> Names;
+
+const int64_t START = 1700000000000LL;
+
+class VirtualClock : public pf::LocalNotifications::Clock
+{
+public:
+	int64_t now = START;
+	int64_t currentTimeMillis() const override { return now; }
+};
+
+class Recorder : public pf::LocalNotificationsListener
+{
+public:
+	Names heard;
+	void notificationReceived(const std::string& eventName) override { heard.push_back(eventName); }
+};
+
+class LocalNotificationsTest : public ::testing::Test
+{
+protected:
+	pftest::TempAppData appData;
+	lang::Ptr<VirtualClock> clock = new VirtualClock;
+	Recorder recorder;
+
+	lang::Ptr<pf::LocalNotifications> create()
+	{
+		lang::Ptr<pf::LocalNotifications> n = new pf::LocalNotifications(clock.ptr());
+		n->addListener(&recorder);
+		return n;
+	}
+
+	// Moves the clock to START + seconds and polls.
+	Names pollAt(pf::LocalNotifications& n, double seconds)
+	{
+		clock->now = START + static_cast<int64_t>(std::llround(seconds * 1000));
+		recorder.heard.clear();
+		n.checkForNotifications();
+		return recorder.heard;
+	}
+};
+
+TEST_F(LocalNotificationsTest, DeliversOnceWhenDueEarliestFirst)
+{
+	lang::Ptr<pf::LocalNotifications> n = create();
+	EXPECT_TRUE(n->addNotificationAfter("late", 30, "Come back"));
+	EXPECT_TRUE(n->addNotificationAfter("early", 10, "Lives refilled"));
+	EXPECT_TRUE(n->addNotificationAfter("now", -5, "Overdue"));
+
+	EXPECT_EQ(Names{"now"}, pollAt(*n, 0));
+	EXPECT_EQ(Names{}, pollAt(*n, 9.999));
+	EXPECT_EQ(Names{"early"}, pollAt(*n, 10));
+	EXPECT_EQ(Names{}, pollAt(*n, 10));
+	EXPECT_EQ(Names{}, pollAt(*n, 29));
+
+	EXPECT_TRUE(n->addNotificationAfter("again", 1, "")); // scheduled from START + 29 s
+	EXPECT_EQ((Names{"late", "again"}), pollAt(*n, 40));
+}
+
+TEST_F(LocalNotificationsTest, UserSwitchDecidesWhetherAnythingIsScheduled)
+{
+	pf::AppSettings settings;
+	struct Case
+	{
+		int setting; // -1 absent, else the stored boolean
+		bool schedules;
+	} cases[] = {{-1, true}, {1, true}, {0, false}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.setting);
+		clock->now = START;
+		if (c.setting >= 0)
+		{
+			ASSERT_TRUE(settings.setBoolean("notifications", c.setting == 1));
+		}
+		lang::Ptr<pf::LocalNotifications> n = create();
+		EXPECT_EQ(c.schedules, n->addNotificationAfter("event", 5, "text"));
+		EXPECT_EQ(c.schedules ? Names{"event"} : Names{}, pollAt(*n, 100));
+	}
+}
+
+TEST_F(LocalNotificationsTest, SameNameTwiceLeavesOnlyTheLaterOne)
+{
+	lang::Ptr<pf::LocalNotifications> n = create();
+	EXPECT_TRUE(n->addNotificationAfter("daily", 10, "first"));
+	EXPECT_TRUE(n->addNotificationAfter("daily", 20, "second"));
+	EXPECT_EQ(Names{}, pollAt(*n, 15));
+	EXPECT_EQ(Names{"daily"}, pollAt(*n, 25));
+	EXPECT_EQ(Names{}, pollAt(*n, 100));
+}
+
+TEST_F(LocalNotificationsTest, RemovalCancelsOneOrAll)
+{
+	lang::Ptr<pf::LocalNotifications> n = create();
+	EXPECT_FALSE(n->removeNotification("never"));
+	n->addNotificationAfter("a", 10, "");
+	n->addNotificationAfter("b", 10, "");
+	n->addNotificationAfter("c", 10, "");
+	EXPECT_TRUE(n->removeNotification("b"));
+	EXPECT_FALSE(n->removeNotification("b"));
+	EXPECT_EQ((Names{"a", "c"}), pollAt(*n, 10));
+
+	n->addNotificationAfter("d", 10, "");
+	n->removeAllNotifications();
+	EXPECT_EQ(Names{}, pollAt(*n, 100));
+	EXPECT_EQ(Names{}, pollAt(*create(), 100));
+}
+
+TEST_F(LocalNotificationsTest, NonNumericDelayIsNotScheduled)
+{
+	lang::Ptr<pf::LocalNotifications> n = create();
+	EXPECT_FALSE(n->addNotificationAfter("nan", std::numeric_limits<float>::quiet_NaN(), ""));
+	EXPECT_FALSE(n->addNotificationAfter("inf", std::numeric_limits<float>::infinity(), ""));
+	EXPECT_EQ(Names{}, pollAt(*n, 1e6));
+}
+
+TEST_F(LocalNotificationsTest, ScheduleSurvivesARestart)
+{
+	ASSERT_TRUE(pf::AppSettings().setBoolean("notificationsSound", true));
+	{
+		lang::Ptr<pf::LocalNotifications> first = create();
+		first->addNotificationAfter("soon", 60, "Soon");
+		first->addNotificationAfter("later", 120, "Later");
+	}
+
+	// The stored schedule keeps the text and the sound choice.
+	cJSON* stored = cJSON_Parse(appData.read(pf::LocalNotifications::STORE_NAME).c_str());
+	ASSERT_TRUE(cJSON_IsArray(stored));
+	ASSERT_EQ(2, cJSON_GetArraySize(stored));
+	cJSON* soon = cJSON_GetArrayItem(stored, 0);
+	EXPECT_STREQ("soon", cJSON_GetObjectItem(soon, "eventName")->valuestring);
+	EXPECT_STREQ("Soon", cJSON_GetObjectItem(soon, "alertBody")->valuestring);
+	EXPECT_TRUE(cJSON_IsTrue(cJSON_GetObjectItem(soon, "sound")));
+	cJSON_Delete(stored);
+
+	EXPECT_EQ(Names{"soon"}, pollAt(*create(), 61));
+	// What was delivered is gone from the file; the rest is still there.
+	EXPECT_EQ(Names{"later"}, pollAt(*create(), 200));
+	EXPECT_EQ(Names{}, pollAt(*create(), 300));
+}
+
+TEST_F(LocalNotificationsTest, StoredEntryWithoutEventNameIsNeverDeliveredOrMatched)
+{
+	appData.write(pf::LocalNotifications::STORE_NAME,
+		"[{\"fireDate\":" + std::to_string(START) + ",\"alertBody\":\"anonymous\"},"
+		"{\"eventName\":\"named\",\"fireDate\":" + std::to_string(START) + "},"
+		"{\"eventName\":\"no date\"}]");
+	lang::Ptr<pf::LocalNotifications> n = create();
+	EXPECT_FALSE(n->removeNotification(""));
+	EXPECT_EQ(Names{"named"}, pollAt(*n, 0));
+	EXPECT_EQ(Names{}, pollAt(*create(), 10));
+}
+
+TEST_F(LocalNotificationsTest, DamagedScheduleFileStartsEmpty)
+{
+	appData.write(pf::LocalNotifications::STORE_NAME, "[{\"eventName\":");
+	lang::Ptr<pf::LocalNotifications> n = create();
+	EXPECT_TRUE(n->addNotificationAfter("fresh", 1, ""));
+	EXPECT_EQ(Names{"fresh"}, pollAt(*create(), 2));
+}
+
+class Remover : public pf::LocalNotificationsListener
+{
+public:
+	pf::LocalNotifications* notifications = nullptr;
+	pf::LocalNotificationsListener* victim = nullptr;
+	int told = 0;
+	void notificationReceived(const std::string&) override
+	{
+		++told;
+		notifications->removeListener(victim);
+	}
+};
+
+TEST_F(LocalNotificationsTest, ListenersAreToldOnceAndNeverAfterRemovalOrDestruction)
+{
+	lang::Ptr<pf::LocalNotifications> n = create();
+	n->addListener(&recorder); // a second time
+
+	Recorder removed;
+	n->addListener(&removed);
+	n->removeListener(&removed);
+
+	Remover remover;
+	Recorder removedWhileDelivering;
+	remover.notifications = n.ptr();
+	remover.victim = &removedWhileDelivering;
+	n->addListener(&remover);
+	n->addListener(&removedWhileDelivering);
+
+	{
+		Recorder destroyed;
+		n->addListener(&destroyed);
+	}
+
+	n->addNotificationAfter("event", 1, "");
+	EXPECT_EQ(Names{"event"}, pollAt(*n, 1));
+	EXPECT_EQ(Names{}, removed.heard);
+	EXPECT_EQ(1, remover.told);
+	EXPECT_EQ(Names{}, removedWhileDelivering.heard);
+
+	// Every instance shares the one list.
+	lang::Ptr<pf::LocalNotifications> other = new pf::LocalNotifications(clock.ptr());
+	other->addNotificationAfter("elsewhere", 1, "");
+	EXPECT_EQ(Names{"elsewhere"}, pollAt(*other, 2));
+	n->removeListener(&remover);
+}
+
+} // namespace
