@@ -14,7 +14,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 600
+	scripts/run-tests.sh build -j $(JOBS) --timeout 600
 
 build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF $(CMAKE_ARGS)
@@ -24,7 +24,7 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 900
+	scripts/run-tests.sh build-asan -j $(JOBS) --timeout 900
 
 clean:
 	rm -rf build build-asan
