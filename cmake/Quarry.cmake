@@ -34,6 +34,15 @@ function(quarry_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${Q_WORKING_DIRECTORY}
-    PROPERTIES ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT};${Q_ENV}"
+    PROPERTIES ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT}"
     DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests splits a list-valued property into separate
+  # arguments, so the extra variables are set on the discovered tests by a
+  # file that CTest reads after the discovery.
+  if(Q_ENV)
+    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+    file(WRITE ${env_file}
+      "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[QUARRY_SOURCE_DIR=${QUARRY_ROOT};${Q_ENV}]==])\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+  endif()
 endfunction()

@@ -10,4 +10,7 @@ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_C
 cmake --build "$top/build-fuzz" --target "$target"
 corpus=$(mktemp -d)
 seed="$top/fuzz/corpus/$target"
-"$top/build-fuzz/fuzz/$target" -max_total_time="$secs" "$corpus" "$seed"
+# Damaged headers make some decoders ask for huge buffers; under ASan that
+# memory would become real, so such requests fail instead.
+ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512} \
+  "$top/build-fuzz/fuzz/$target" -max_total_time="$secs" "$corpus" "$seed"

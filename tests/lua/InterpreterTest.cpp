@@ -37,6 +37,11 @@ TEST(InterpreterTest, BuildSettingsAsScriptsSeeThem)
 		{"type(table.concat)", "function"},
 		{"type(math.floor)", "function"},
 		{"type(require)", "function"},
+		// Numbers beyond the int range reach the interpreter's integer
+		// conversions (table keys, counts); they saturate instead of wrapping.
+		{"(function() local t = {} t[3e9] = 1 t[1/0] = 2 t[-1/0] = 3 return t[3e9] + t[1/0] + t[-1/0] end)()", "6"},
+		{"#string.rep('x', -1/0)", "0"},
+		{"select('#', unpack({1, 2}, 1, 0/0))", "0"},
 	};
 	LuaState state;
 	for (const Expression& c : cases)

@@ -32,10 +32,36 @@
 #undef lua_str2number
 #define lua_str2number(s, p) strtof((s), (p))
 
+/*
+ * Scripts and data files hold numbers far outside the int range (3e9, 1/0):
+ * a plain cast of those is undefined, so conversions saturate and NaN gives 0.
+ */
+static inline int quarry_lua_number2int(double d)
+{
+	if (!(d == d))
+		return 0;
+	if (d >= 2147483647.0)
+		return 2147483647;
+	if (d <= -2147483648.0)
+		return -2147483647 - 1;
+	return (int)d;
+}
+
+static inline long long quarry_lua_number2integer(double d)
+{
+	if (!(d == d))
+		return 0;
+	if (d >= 9223372036854775807.0)
+		return 9223372036854775807LL;
+	if (d <= -9223372036854775808.0)
+		return -9223372036854775807LL - 1;
+	return (long long)d;
+}
+
 #undef lua_number2int
 #undef lua_number2integer
-#define lua_number2int(i, d) ((i) = (int)(d))
-#define lua_number2integer(i, d) ((i) = (lua_Integer)(d))
+#define lua_number2int(i, d) ((i) = quarry_lua_number2int((double)(d)))
+#define lua_number2integer(i, d) ((i) = (lua_Integer)quarry_lua_number2integer((double)(d)))
 
 #if defined(__cplusplus)
 

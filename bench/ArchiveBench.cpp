@@ -1,0 +1,140 @@
+// Loading an encrypted level file of about 1 MB: decryption, 7z and the Lua
+// table text, against decryption and 7z alone.
+#include <benchmark/benchmark.h>
+
+#include "BundleFile.h"
+#include "Encryption.h"
+#include "EncryptionKeys.h"
+#include <io/ByteArrayInputStream.h>
+#include <lua/LuaState.h>
+#include <lua/LuaTable.h>
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+
+const size_t TARGET_FILE_SIZE = 1 << 20;
+
+// Level-like Lua table text: blocks with positions, angles and materials
+// from a fixed-seed generator, so the archive compresses as real levels do.
+std::string levelText(int blocks)
+{
+	static const char* const MATERIALS[] = {"wood", "stone", "glass", "ice", "metal"};
+	uint32_t seed = 12345;
+	auto next = [&seed] {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) & 0xffff;
+	};
+	std::string text = "worldAttributes = { gravity = -10, name = \"Benchmark level\" }\nblocks = {\n";
+	char line[200];
+	for (int i = 0; i < blocks; ++i)
+	{
+		std::snprintf(line, sizeof(line),
+			"\t{ x = %u.%02u, y = %u.%02u, angle = %u, material = \"%s\", damage = %u },\n",
+			next() % 400, next() % 100, next() % 200, next() % 100, next() % 360,
+			MATERIALS[next() % 5], next() % 1000);
+		text += line;
+	}
+	text += "}\n";
+	return text;
+}
+
+la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
+{
+	Bytes* out = static_cast<Bytes*>(data);
+	out->insert(out->end(), static_cast<const unsigned char*>(buffer),
+		static_cast<const unsigned char*>(buffer) + size);
+	return static_cast<la_ssize_t>(size);
+}
+
+Bytes sevenZip(const std::string& name, const std::string& text)
+{
+	Bytes out;
+	archive* writer = archive_write_new();
+	archive_write_set_format_7zip(writer);
+	archive_write_set_format_option(writer, "7zip", "compression", "lzma1");
+	archive_write_open(writer, &out, nullptr, appendTo, nullptr);
+	archive_entry* entry = archive_entry_new();
+	archive_entry_set_pathname(entry, name.c_str());
+	archive_entry_set_filetype(entry, AE_IFREG);
+	archive_entry_set_perm(entry, 0644);
+	archive_entry_set_size(entry, static_cast<la_int64_t>(text.size()));
+	archive_write_header(writer, entry);
+	archive_write_data(writer, text.data(), text.size());
+	archive_entry_free(entry);
+	archive_write_close(writer);
+	archive_write_free(writer);
+	return out;
+}
+
+struct LevelFile
+{
+	Bytes file;
+	size_t textSize;
+};
+
+// Grows the level until its encrypted file reaches the target size.
+const LevelFile& levelFile()
+{
+	static const LevelFile level = [] {
+		LevelFile made;
+		for (int blocks = 100000;; blocks += blocks / 10)
+		{
+			std::string text = levelText(blocks);
+			Bytes cipher;
+			if (!encrypt(getStaticKey(), sevenZip("level.lua", text), cipher))
+				throw std::runtime_error("encryption failed");
+			if (cipher.size() >= TARGET_FILE_SIZE)
+			{
+				made.file = cipher;
+				made.textSize = text.size();
+				return made;
+			}
+		}
+	}();
+	return level;
+}
+
+void report(benchmark::State& state)
+{
+	state.counters["file_bytes"] = static_cast<double>(levelFile().file.size());
+	state.counters["text_bytes"] = static_cast<double>(levelFile().textSize);
+}
+
+void BM_DecryptAndExtract(benchmark::State& state)
+{
+	const Bytes& file = levelFile().file;
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(file.data(), static_cast<int>(file.size()));
+		lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(in);
+		benchmark::DoNotOptimize(entry->available());
+	}
+	report(state);
+}
+BENCHMARK(BM_DecryptAndExtract)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevelTable(benchmark::State& state)
+{
+	const Bytes& file = levelFile().file;
+	lua::LuaState lua;
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(file.data(), static_cast<int>(file.size()));
+		lua::LuaTable level = readBundleTable(lua, in);
+		benchmark::DoNotOptimize(level.size());
+	}
+	report(state);
+}
+BENCHMARK(BM_LoadLevelTable)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,37 @@
+#ifndef BUNDLEFILE_H
+#define BUNDLEFILE_H
+
+#include <io/ZipEntryInputStream.h>
+#include <lang/Ptr.h>
+#include <lua/LuaTable.h>
+#include <string>
+
+namespace io
+{
+class InputStream;
+}
+
+namespace lua
+{
+class LuaState;
+}
+
+// The encrypted bundle file, the form of every shipped level, data table and
+// script: AES-256-CBC under the static key around a 7z archive whose entry 0
+// is Lua text.
+//
+// A file that does not decrypt throws lang::Exception with an empty message;
+// one that decrypts to something other than a 7z archive throws "Error
+// opening 7zip file. Error {0}"; a damaged entry throws io::IOException.
+
+/** Entry 0 of the bundle file read whole from file (from its current position). */
+lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file);
+
+/** As above for the named file under the bundle root. */
+lang::Ptr<io::ZipEntryInputStream> openBundleEntry(const std::string& name);
+
+/** Runs entry 0 as Lua-table text into a fresh table (levels and data tables). */
+lua::LuaTable readBundleTable(lua::LuaState& lua, io::InputStream& file);
+lua::LuaTable readBundleTable(lua::LuaState& lua, const std::string& name);
+
+#endif

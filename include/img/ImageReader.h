@@ -1,0 +1,164 @@
+#ifndef IMG_IMAGEREADER_H
+#define IMG_IMAGEREADER_H
+
+#include <gr/SurfaceFormat.h>
+#include <io/FileFormat.h>
+#include <io/InputStream.h>
+#include <lang/Object.h>
+#include <lang/Ptr.h>
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace img
+{
+
+class JpegDecoder;
+
+/**
+ * Reads an image file (BMP, TGA, JPEG, PNG or PVR) from a stream and
+ * delivers its surfaces, level 0 first, converted into a pixel format of the
+ * caller's choice.
+ *
+ * The constructor reads the header (PNG and PVR: all pixel data too); the
+ * caller then sizes its buffers from surfaceWidth(), surfaceHeight() and
+ * format() and calls readSurface() once per level, mipLevels() times.
+ *
+ * The files may come from the network, so every reader treats its input as
+ * hostile: malformed, truncated or oversized files end in io::IOException.
+ */
+class ImageReader : public lang::Object
+{
+public:
+	/**
+	 * One surface held in memory (PNG and PVR keep every level). The bytes
+	 * are left uninitialised: the decoder writes them whole before anything
+	 * reads them, and a hostile header claiming a huge image then costs
+	 * address space, not memory, until its data actually arrives.
+	 */
+	struct Surface
+	{
+		std::unique_ptr<uint8_t[]> data;
+		size_t size = 0;
+		int width = 0;
+		int height = 0;
+
+		void resize(size_t bytes)
+		{
+			if (bytes != size)
+			{
+				data.reset(bytes ? new uint8_t[bytes] : nullptr);
+				size = bytes;
+			}
+		}
+	};
+
+	/** Largest width and height accepted from any file. */
+	enum { MAX_SIZE = 16384 };
+
+	/**
+	 * Reads the header of a file of the given kind (BMP, TGA, JPG, PNG or
+	 * PVR); any other kind throws io::IOException.
+	 */
+	ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind);
+
+	~ImageReader() override;
+
+	/** Width of the surface that readSurface() delivers next. */
+	int surfaceWidth() const { return m_width; }
+
+	/** Height of the surface that readSurface() delivers next. */
+	int surfaceHeight() const { return m_height; }
+
+	/** The file's own pixel format. */
+	gr::SurfaceFormat format() const { return m_format; }
+
+	/** Number of levels; 1 unless the file holds mipmaps (PVR). */
+	int mipLevels() const { return m_mipLevels; }
+
+	/**
+	 * Writes the next surface into dst, rows dstPitch bytes apart, in
+	 * dstFormat (with dstPalette in dstPaletteFormat for palette formats).
+	 * BMP, TGA and JPEG rows always use the reader's own width and height.
+	 * Reading past the last surface throws io::IOException.
+	 */
+	void readSurface(void* dst, int dstPitch, int width, int height, gr::SurfaceFormat dstFormat,
+		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
+
+	/**
+	 * Lowers the size limit for files read from now on, for instance to the
+	 * GL maximum texture size once a context knows it. Values outside
+	 * 1..MAX_SIZE select MAX_SIZE.
+	 */
+	static void setMaximumSize(int size);
+
+	/** The size limit in force. */
+	static int maximumSize();
+
+	/** Reads exactly n bytes; a short read throws io::IOException. */
+	static void readFully(io::InputStream* stream, void* buffer, int n);
+
+	/**
+	 * Reads count colour-map entries of entryBytes (1 to 4) bytes each, in
+	 * the file's blue, green, red, alpha order, and stores them as red,
+	 * green, blue, alpha (4 bytes per entry; missing bytes become 0).
+	 */
+	static void readColorMap(io::InputStream* stream, int entryBytes, int count, void* palette);
+
+	static uint32_t getUInt16LE(const void* buffer, int offset);
+	static uint32_t getUInt32LE(const void* buffer, int offset);
+
+private:
+	lang::Ptr<io::InputStream> m_stream;
+	int m_width;
+	int m_height;
+	int m_bitsPerPixel;
+	int m_scanlineBytes;
+	int m_mipLevels;
+	int m_surfaceCount;
+	int m_nextSurface;
+	uint8_t m_palette[256 * 4];
+	gr::SurfaceFormat m_format;
+	gr::SurfaceFormat m_paletteFormat;
+	io::FileFormat m_kind;
+	bool m_bottomUp;
+	bool m_runLength;
+	std::unique_ptr<JpegDecoder> m_jpeg;
+	std::vector<Surface> m_surfaces;
+	std::vector<uint8_t> m_scanline;
+
+	void readHeader_bmp();
+	void readHeader_tga();
+	void readHeader_jpg();
+	void readHeader_png();
+	void readHeader_pvr();
+	void readHeader_pvr3();
+	void readHeader_pvr2(uint32_t headerLength);
+
+	void readSurface_jpg(void* dst, int dstPitch, gr::SurfaceFormat dstFormat,
+		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
+	void readSurface_rows(void* dst, int dstPitch, gr::SurfaceFormat dstFormat,
+		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
+	void readSurface_list(void* dst, int dstPitch, int width, int height,
+		gr::SurfaceFormat dstFormat, const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
+	void readScanline_tgaRLE(uint8_t* row);
+	void readPvrLevel(size_t index, int level);
+
+	/** Copies or converts one file row into the destination row at dst. */
+	void writeRow(const uint8_t* row, uint8_t* dst, int dstPitch, gr::SurfaceFormat dstFormat,
+		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat) const;
+
+	/** Throws unless 0 < width, height <= maximumSize(). */
+	void checkSize(int width, int height) const;
+
+	/** Skips n bytes, reading them where the stream cannot skip; short files throw. */
+	void skipBytes(uint64_t n);
+
+	ImageReader(const ImageReader&) = delete;
+	ImageReader& operator=(const ImageReader&) = delete;
+};
+
+} // img
+
+#endif

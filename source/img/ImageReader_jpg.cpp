@@ -1,0 +1,250 @@
+// JPEG files: the constructor starts a libjpeg decoder over the stream and
+// readSurface() pulls its rows one by one.
+//
+// libjpeg's error exit would end the process; ours records the message and
+// jumps back into the small function that made the libjpeg call. Those
+// functions hold no C++ objects, so the jump skips no destructors. Stream
+// exceptions are parked in the decoder and rethrown after the decoder has
+// been released.
+#include "JpegDecoder.h"
+#include <img/ImageReader.h>
+#include <io/IOException.h>
+#include <lang/Format.h>
+#include <lang/log.h>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace img
+{
+
+namespace
+{
+
+using Decoder = JpegDecoder;
+
+Decoder* decoderOf(j_common_ptr cinfo)
+{
+	return static_cast<Decoder*>(cinfo->client_data);
+}
+
+void errorExit(j_common_ptr cinfo)
+{
+	Decoder* d = decoderOf(cinfo);
+	d->error.message[0] = 0;
+	(*cinfo->err->format_message)(cinfo, d->error.message);
+	longjmp(d->error.jump, 1);
+}
+
+void outputMessage(j_common_ptr)
+{
+	// Warnings (a file cut short, corrupt data that the decoder can mend)
+	// are silent: decoding goes on.
+}
+
+void initSource(j_decompress_ptr cinfo)
+{
+	Decoder* d = decoderOf(reinterpret_cast<j_common_ptr>(cinfo));
+	d->source.startOfFile = true;
+}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo)
+{
+	Decoder* d = decoderOf(reinterpret_cast<j_common_ptr>(cinfo));
+	int count = 0;
+	bool failed = false;
+	try
+	{
+		count = d->stream->read(d->source.buffer, int(sizeof(d->source.buffer)));
+	}
+	catch (...)
+	{
+		d->pending = std::current_exception();
+		failed = true;
+	}
+	if (failed)
+	{
+		std::snprintf(d->error.message, sizeof(d->error.message), "stream read failed");
+		longjmp(d->error.jump, 1);
+	}
+
+	if (count <= 0)
+	{
+		if (d->source.startOfFile)
+			ERREXIT(cinfo, JERR_INPUT_EMPTY);
+		WARNMS(cinfo, JWRN_JPEG_EOF);
+		// A fake end-of-image marker: the decoder fills the rest of the image.
+		d->source.buffer[0] = 0xFF;
+		d->source.buffer[1] = JPEG_EOI;
+		count = 2;
+	}
+	d->source.pub.next_input_byte = d->source.buffer;
+	d->source.pub.bytes_in_buffer = size_t(count);
+	d->source.startOfFile = false;
+	return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count)
+{
+	if (count <= 0)
+		return;
+	jpeg_source_mgr* src = cinfo->src;
+	while (size_t(count) > src->bytes_in_buffer)
+	{
+		count -= long(src->bytes_in_buffer);
+		(*src->fill_input_buffer)(cinfo);
+	}
+	src->next_input_byte += count;
+	src->bytes_in_buffer -= size_t(count);
+}
+
+void termSource(j_decompress_ptr)
+{
+}
+
+bool jpegCreate(Decoder* d)
+{
+	if (setjmp(d->error.jump))
+		return false;
+	jpeg_create_decompress(&d->cinfo);
+	d->created = true;
+	return true;
+}
+
+bool jpegReadHeader(Decoder* d)
+{
+	if (setjmp(d->error.jump))
+		return false;
+	jpeg_read_header(&d->cinfo, TRUE);
+	return true;
+}
+
+bool jpegStart(Decoder* d)
+{
+	if (setjmp(d->error.jump))
+		return false;
+	jpeg_start_decompress(&d->cinfo);
+	return true;
+}
+
+bool jpegReadRow(Decoder* d, JSAMPROW row)
+{
+	if (setjmp(d->error.jump))
+		return false;
+	return jpeg_read_scanlines(&d->cinfo, &row, 1) == 1;
+}
+
+bool jpegFinish(Decoder* d)
+{
+	if (setjmp(d->error.jump))
+		return false;
+	jpeg_finish_decompress(&d->cinfo);
+	return true;
+}
+
+} // namespace
+
+namespace
+{
+
+// Releases the decoder and reports the failure: a parked stream exception
+// as it was, anything else as the reading failure.
+[[noreturn]] void failJpeg(Decoder& d, const std::string& name)
+{
+	d.release();
+	if (d.pending)
+	{
+		std::exception_ptr pending = d.pending;
+		d.pending = nullptr;
+		std::rethrow_exception(pending);
+	}
+	if (d.error.message[0])
+		lang::log::log("img", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
+			"libjpeg: %s (%s)", d.error.message, name.c_str());
+	throw io::IOException(lang::Format("JPEG {0} reading failed", name));
+}
+
+} // namespace
+
+void ImageReader::readHeader_jpg()
+{
+	m_jpeg.reset(new JpegDecoder());
+	JpegDecoder& d = *m_jpeg;
+	const std::string name = m_stream->toString();
+
+	d.error.message[0] = 0;
+	d.cinfo.client_data = &d;
+	d.cinfo.err = jpeg_std_error(&d.error.pub);
+	d.error.pub.error_exit = errorExit;
+	d.error.pub.output_message = outputMessage;
+	if (!jpegCreate(&d))
+		failJpeg(d, name);
+
+	d.stream = m_stream;
+	d.source.owner = &d;
+	d.source.startOfFile = true;
+	d.source.pub.next_input_byte = nullptr;
+	d.source.pub.bytes_in_buffer = 0;
+	d.source.pub.init_source = initSource;
+	d.source.pub.fill_input_buffer = fillInputBuffer;
+	d.source.pub.skip_input_data = skipInputData;
+	d.source.pub.resync_to_restart = jpeg_resync_to_restart;
+	d.source.pub.term_source = termSource;
+	d.cinfo.src = &d.source.pub;
+
+	if (!jpegReadHeader(&d))
+		failJpeg(d, name);
+	// Before the decoder allocates its buffers: the sizes come from the file.
+	try
+	{
+		checkSize(int(std::min<JDIMENSION>(d.cinfo.image_width, JDIMENSION(INT_MAX))),
+			int(std::min<JDIMENSION>(d.cinfo.image_height, JDIMENSION(INT_MAX))));
+	}
+	catch (const io::IOException&)
+	{
+		failJpeg(d, name);
+	}
+	if (!jpegStart(&d))
+		failJpeg(d, name);
+
+	m_width = int(d.cinfo.output_width);
+	m_height = int(d.cinfo.output_height);
+	m_bitsPerPixel = 8 * d.cinfo.output_components;
+	m_scanlineBytes = int(d.cinfo.output_width) * d.cinfo.output_components;
+	m_surfaceCount = 1;
+	m_bottomUp = false;
+	m_format = gr::SurfaceFormat::SURFACE_B8G8R8;
+	m_paletteFormat = gr::SurfaceFormat::SURFACE_UNKNOWN;
+
+	if (d.cinfo.output_components != 3)
+	{
+		// Made for the log only; the caller sees the reading failure.
+		const io::IOException reason(lang::Format("Grayscale JPG ({0}) is not supported", name));
+		(void)reason;
+		failJpeg(d, name);
+	}
+}
+
+void ImageReader::readSurface_jpg(void* dst, int dstPitch, gr::SurfaceFormat dstFormat,
+	const void* dstPalette, gr::SurfaceFormat dstPaletteFormat)
+{
+	JpegDecoder& d = *m_jpeg;
+	const std::string name = m_stream->toString();
+	if (!d.created)
+		failJpeg(d, name);
+
+	m_scanline.assign(size_t(m_scanlineBytes) * 2, 0);
+	uint8_t* out = static_cast<uint8_t*>(dst);
+	for (int y = 0; y < m_height; ++y)
+	{
+		if (!jpegReadRow(&d, m_scanline.data()))
+			failJpeg(d, name);
+		writeRow(m_scanline.data(), out + ptrdiff_t(y) * dstPitch, dstPitch, dstFormat,
+			dstPalette, dstPaletteFormat);
+	}
+	if (!jpegFinish(&d))
+		failJpeg(d, name);
+	d.release();
+}
+
+} // img

@@ -1,0 +1,183 @@
+#include "ImageFiles.h"
+#include <img/ImageReader.h>
+#include <lang/log.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+using namespace imgtest;
+using gr::SurfaceFormat;
+
+namespace
+{
+
+// Smooth RGB gradient: survives JPEG compression closely.
+Bytes gradient(int width, int height)
+{
+	Bytes pixels;
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			append(pixels, {uint8_t(x * 255 / width), uint8_t(y * 255 / height), 0x80});
+	return pixels;
+}
+
+// Noise compresses badly, so the file spans several 4096-byte stream reads.
+Bytes noise(int width, int height)
+{
+	Bytes pixels(size_t(width) * height * 3);
+	uint32_t state = 12345;
+	for (uint8_t& p : pixels)
+	{
+		state = state * 1103515245u + 12345u;
+		p = uint8_t(state >> 16);
+	}
+	return pixels;
+}
+
+int maxDifference(const Bytes& a, const Bytes& b)
+{
+	int worst = 0;
+	for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+		worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+	return worst;
+}
+
+// Offset of the first start-of-scan marker.
+size_t startOfScan(const Bytes& file)
+{
+	for (size_t i = 0; i + 1 < file.size(); ++i)
+		if (file[i] == 0xFF && file[i + 1] == 0xDA)
+			return i;
+	return file.size();
+}
+
+class LogRecorder : public lang::log::Listener
+{
+public:
+	LogRecorder() { lang::log::addListener(this); }
+	~LogRecorder() { lang::log::removeListener(this); }
+	void onLogEvent(const lang::log::Event& event) override { messages.push_back(event.message); }
+
+	bool contains(const std::string& text) const
+	{
+		for (const std::string& m : messages)
+			if (m.find(text) != std::string::npos)
+				return true;
+		return false;
+	}
+
+	std::vector<std::string> messages;
+};
+
+} // namespace
+
+TEST(JpegReader, DecodesRgbRows)
+{
+	const Bytes pixels = gradient(33, 17);
+	const Bytes file = jpegFile(33, 17, 3, pixels, 100);
+	lang::Ptr<img::ImageReader> reader = openImage(file, io::FileFormat::JPG);
+	EXPECT_EQ(SurfaceFormat::SURFACE_B8G8R8, reader->format().type());
+	EXPECT_EQ(33, reader->surfaceWidth());
+	EXPECT_EQ(17, reader->surfaceHeight());
+	EXPECT_EQ(1, reader->mipLevels());
+
+	Bytes out(pixels.size());
+	reader->readSurface(out.data(), 33 * 3, 33, 17, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+	EXPECT_LE(maxDifference(pixels, out), 10);
+
+	EXPECT_EQ("No surface 1 in ByteArrayInputStream, it has 1", ioFailure([&] {
+		reader->readSurface(out.data(), 33 * 3, 33, 17, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+	}));
+}
+
+TEST(JpegReader, ConvertsRowsIntoTheRequestedFormat)
+{
+	const Bytes pixels(4 * 4 * 3, 0x80);
+	const Bytes out = readImage(jpegFile(4, 4, 3, pixels, 100), io::FileFormat::JPG,
+		SurfaceFormat::SURFACE_A8R8G8B8);
+	for (uint32_t word : argbWords(out))
+	{
+		EXPECT_EQ(0xFFu, word >> 24);
+		EXPECT_NEAR(0x80, int(word & 0xFF), 2);
+	}
+}
+
+TEST(JpegReader, FilesItCannotDecode)
+{
+	const LogRecorder log;
+	const Bytes rgb = jpegFile(16, 16, 3, gradient(16, 16));
+	const Bytes gray = jpegFile(16, 16, 1, Bytes(16 * 16, 0x40));
+	Bytes huge = rgb;
+	for (size_t i = 0; i + 8 < huge.size(); ++i)
+		if (huge[i] == 0xFF && huge[i + 1] == 0xC0)
+		{
+			// Start of frame: height and width become 60000.
+			huge[i + 5] = 0xEA;
+			huge[i + 6] = 0x60;
+			huge[i + 7] = 0xEA;
+			huge[i + 8] = 0x60;
+			break;
+		}
+
+	struct Case
+	{
+		const char* what;
+		Bytes file;
+	};
+	const Case cases[] = {
+		{"empty", Bytes()},
+		{"not a JPEG", pngFile(PngSpec())},
+		{"grayscale", gray},
+		{"cut before the scan", Bytes(rgb.begin(), rgb.begin() + long(startOfScan(rgb)))},
+		{"60000 x 60000", huge},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ("JPEG j.jpg reading failed",
+			ioFailure([&] { openImage(c.file, io::FileFormat::JPG, "j.jpg"); }))
+			<< c.what;
+	EXPECT_TRUE(log.contains("Grayscale JPG (j.jpg) is not supported"));
+}
+
+TEST(JpegReader, FileCutInTheScanDecodesWithTheRestFilledIn)
+{
+	const Bytes pixels = gradient(64, 64);
+	const Bytes file = jpegFile(64, 64, 3, pixels, 100);
+	const Bytes cut(file.begin(), file.begin() + long(startOfScan(file) + (file.size() - startOfScan(file)) / 2));
+	Bytes out(pixels.size());
+	lang::Ptr<img::ImageReader> reader = openImage(cut, io::FileFormat::JPG);
+	EXPECT_NO_THROW(reader->readSurface(out.data(), 64 * 3, 64, 64, SurfaceFormat::SURFACE_B8G8R8, nullptr,
+		SurfaceFormat()));
+	// The first rows arrived whole.
+	EXPECT_LE(maxDifference(Bytes(pixels.begin(), pixels.begin() + 64 * 3 * 8),
+		Bytes(out.begin(), out.begin() + 64 * 3 * 8)), 4);
+}
+
+TEST(JpegReader, StreamExceptionsReachTheCallerUnchanged)
+{
+	const Bytes file = jpegFile(128, 128, 3, noise(128, 128), 100);
+	ASSERT_GT(file.size(), 3 * 4096u);
+
+	// In the header: the first read already fails.
+	lang::Ptr<io::InputStream> early = new FailingStream(Bytes(file.begin(), file.begin() + 100));
+	EXPECT_EQ("network down", ioFailure([&] { img::ImageReader reader(early, io::FileFormat::JPG); }));
+
+	// In the rows: the constructor read one block, readSurface needs more.
+	lang::Ptr<io::InputStream> late = new FailingStream(Bytes(file.begin(), file.begin() + 4096 + 100));
+	lang::Ptr<img::ImageReader> reader = new img::ImageReader(late, io::FileFormat::JPG);
+	Bytes out(128 * 128 * 3);
+	EXPECT_EQ("network down", ioFailure([&] {
+		reader->readSurface(out.data(), 128 * 3, 128, 128, SurfaceFormat::SURFACE_B8G8R8, nullptr,
+			SurfaceFormat());
+	}));
+	// The decoder is gone; asking again is a clean failure.
+	EXPECT_EQ("JPEG ByteArrayInputStream reading failed", ioFailure([&] {
+		reader->readSurface(out.data(), 128 * 3, 128, 128, SurfaceFormat::SURFACE_B8G8R8, nullptr,
+			SurfaceFormat());
+	}));
+}
+
+TEST(JpegReader, ReaderDroppedBeforeItsSurfaceReleasesTheDecoder)
+{
+	// Checked by the leak sanitizer.
+	lang::Ptr<img::ImageReader> reader = openImage(jpegFile(16, 16, 3, gradient(16, 16)), io::FileFormat::JPG);
+	EXPECT_EQ(16, reader->surfaceWidth());
+}

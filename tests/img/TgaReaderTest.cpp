@@ -1,0 +1,201 @@
+#include "ImageFiles.h"
+#include <img/ImageReader.h>
+#include <gtest/gtest.h>
+
+using namespace imgtest;
+using gr::SurfaceFormat;
+
+namespace
+{
+
+TgaSpec rgb(int width, int height)
+{
+	TgaSpec spec;
+	spec.width = width;
+	spec.height = height;
+	return spec;
+}
+
+// 24-bit pixels as blue, green, red bytes; returned as 0xAARRGGBB words.
+Bytes bgr(uint8_t red) { return {uint8_t(red + 2), uint8_t(red + 1), red}; }
+uint32_t argb(uint8_t red) { return 0xFF000000u | (uint32_t(red) << 16) | (uint32_t(red + 1) << 8) | uint32_t(red + 2); }
+
+std::vector<uint32_t> readArgb(const Bytes& file)
+{
+	return argbWords(readImage(file, io::FileFormat::TGA, SurfaceFormat::SURFACE_A8R8G8B8));
+}
+
+} // namespace
+
+TEST(TgaReader, RowOrderFollowsTheDescriptor)
+{
+	Bytes rows;
+	append(rows, bgr(0x10));  // first row in the file
+	append(rows, bgr(0x20));  // second row
+	TgaSpec spec = rgb(1, 2);
+	EXPECT_EQ((std::vector<uint32_t>{argb(0x20), argb(0x10)}), readArgb(tgaFile(spec, rows)));
+	spec.descriptor = 0x20;
+	EXPECT_EQ((std::vector<uint32_t>{argb(0x10), argb(0x20)}), readArgb(tgaFile(spec, rows)));
+}
+
+TEST(TgaReader, FormatsByDepth)
+{
+	struct Case
+	{
+		int depth;
+		SurfaceFormat::SurfaceFormatType format;
+	};
+	for (const Case& c : {Case{8, SurfaceFormat::SURFACE_P8}, Case{16, SurfaceFormat::SURFACE_R5G5B5},
+			 Case{24, SurfaceFormat::SURFACE_R8G8B8}, Case{32, SurfaceFormat::SURFACE_A8R8G8B8}})
+	{
+		TgaSpec spec = rgb(2, 1);
+		spec.depth = c.depth;
+		lang::Ptr<img::ImageReader> reader =
+			openImage(tgaFile(spec, Bytes(size_t(c.depth / 4), 0)), io::FileFormat::TGA);
+		EXPECT_EQ(c.format, reader->format().type()) << c.depth;
+	}
+}
+
+TEST(TgaReader, RunLengthPackets)
+{
+	struct Case
+	{
+		const char* what;
+		int width;
+		int height;
+		Bytes body;
+		std::vector<uint32_t> pixels;
+	};
+	Bytes run4 = {0x83};
+	append(run4, bgr(0x10));
+	Bytes raw3 = {0x02};
+	append(raw3, bgr(0x10));
+	append(raw3, bgr(0x20));
+	append(raw3, bgr(0x30));
+	// Width 10: a raw packet of 8, then a run of 5 of which only 2 fit; the
+	// next packet starts the second row.
+	Bytes rowEnd = {0x07};
+	for (int i = 0; i < 8; ++i)
+		append(rowEnd, bgr(uint8_t(i)));
+	rowEnd.push_back(0x84);
+	append(rowEnd, bgr(0x40));
+	rowEnd.push_back(0x89);
+	append(rowEnd, bgr(0x50));
+	std::vector<uint32_t> rowEndPixels(10, argb(0x50));  // top row = second file row
+	for (int i = 0; i < 8; ++i)
+		rowEndPixels.push_back(argb(uint8_t(i)));
+	rowEndPixels.push_back(argb(0x40));
+	rowEndPixels.push_back(argb(0x40));
+	// A raw packet longer than the row: the extra pixels are read and dropped.
+	Bytes rawOver = {0x03};
+	for (int i = 0; i < 4; ++i)
+		append(rawOver, bgr(uint8_t(0x10 * (i + 1))));
+	rawOver.push_back(0x81);
+	append(rawOver, bgr(0x60));
+
+	const Case cases[] = {
+		{"run of 4", 4, 1, run4, std::vector<uint32_t>(4, argb(0x10))},
+		{"raw of 3", 3, 1, raw3, {argb(0x10), argb(0x20), argb(0x30)}},
+		{"run cut at the row end", 10, 2, rowEnd, rowEndPixels},
+		{"raw cut at the row end", 2, 2, rawOver, {argb(0x60), argb(0x60), argb(0x10), argb(0x20)}},
+	};
+	for (const Case& c : cases)
+	{
+		TgaSpec spec = rgb(c.width, c.height);
+		spec.imageType = 10;
+		EXPECT_EQ(c.pixels, readArgb(tgaFile(spec, c.body))) << c.what;
+	}
+}
+
+TEST(TgaReader, ColorMaps)
+{
+	struct Case
+	{
+		const char* what;
+		int entryBits;
+		Bytes map;
+		uint32_t entry1;
+	};
+	const Case cases[] = {
+		{"24-bit entries", 24, {0, 0, 0, 0x30, 0x20, 0x10}, 0xFF102030},
+		{"32-bit entries", 32, {0, 0, 0, 0, 0x30, 0x20, 0x10, 0x80}, 0xFF102030},
+		// 5-5-5 with the attribute bit set: red 31, green 0, blue 16.
+		{"16-bit entries", 16, {0, 0, 0x10, 0xFC}, 0xFFFF0084},
+		{"15-bit entries", 15, {0, 0, 0xE0, 0x03}, 0xFF00FF00},
+	};
+	for (const Case& c : cases)
+	{
+		TgaSpec spec = rgb(2, 1);
+		spec.depth = 8;
+		spec.imageType = 1;
+		spec.colorMapType = 1;
+		spec.colorMapLength = 2;
+		spec.colorMapEntryBits = c.entryBits;
+		Bytes body = c.map;
+		append(body, {1, 0});
+		EXPECT_EQ(c.entry1, readArgb(tgaFile(spec, body)).at(0)) << c.what;
+	}
+}
+
+TEST(TgaReader, EightBitsWithoutColorMapReadAsBlack)
+{
+	TgaSpec spec = rgb(3, 1);
+	spec.depth = 8;
+	spec.imageType = 3;
+	EXPECT_EQ(std::vector<uint32_t>(3, 0xFF000000), readArgb(tgaFile(spec, {0x00, 0x7F, 0xFF})));
+}
+
+TEST(TgaReader, HeaderErrors)
+{
+	struct Case
+	{
+		const char* what;
+		TgaSpec spec;
+		const char* message;
+	};
+	std::vector<Case> cases;
+	auto add = [&](const char* what, auto change, const char* message) {
+		TgaSpec spec = rgb(2, 2);
+		change(spec);
+		cases.push_back({what, spec, message});
+	};
+	add("depth 15", [](TgaSpec& s) { s.depth = 15; }, "Invalid bits per pixel in t.tga");
+	add("depth 40", [](TgaSpec& s) { s.depth = 40; }, "Invalid bits per pixel in t.tga");
+	add("depth 0", [](TgaSpec& s) { s.depth = 0; }, "Invalid bits per pixel in t.tga");
+	add("colour-map type 2", [](TgaSpec& s) { s.colorMapType = 2; }, "Invalid bits per pixel in t.tga");
+	add("interleaved", [](TgaSpec& s) { s.descriptor = 0x40; }, "Invalid bits per pixel in t.tga");
+	add("run-length depth 0", [](TgaSpec& s) { s.depth = 0; s.imageType = 9; },
+		"RLE Targa (t.tga) not supported with 4-bit images");
+	add("257 entries", [](TgaSpec& s) { s.colorMapType = 1; s.colorMapLength = 257; s.colorMapEntryBits = 24; },
+		"Invalid color map length in t.tga");
+	add("first entry 1", [](TgaSpec& s) { s.colorMapType = 1; s.colorMapLength = 2; s.colorMapFirst = 1; s.colorMapEntryBits = 24; },
+		"Invalid color map length in t.tga");
+	add("map without entries", [](TgaSpec& s) { s.colorMapType = 1; },
+		"Invalid color map type in t.tga");
+	add("33-bit entries", [](TgaSpec& s) { s.depth = 8; s.colorMapType = 1; s.colorMapLength = 2; s.colorMapEntryBits = 33; },
+		"Invalid color map entry size in t.tga");
+	add("255-bit entries", [](TgaSpec& s) { s.depth = 8; s.colorMapType = 1; s.colorMapLength = 256; s.colorMapEntryBits = 255; },
+		"Invalid color map entry size in t.tga");
+	add("width 0", [](TgaSpec& s) { s.width = 0; }, "Unsupported image size 0x2 in t.tga, maximum 16384x16384");
+	add("width 65535", [](TgaSpec& s) { s.width = 65535; }, "Unsupported image size 65535x2 in t.tga, maximum 16384x16384");
+
+	for (const Case& c : cases)
+	{
+		const Bytes file = tgaFile(c.spec, Bytes(2048, 0));
+		EXPECT_EQ(c.message, ioFailure([&] { openImage(file, io::FileFormat::TGA, "t.tga"); }))
+			<< c.what;
+	}
+}
+
+TEST(TgaReader, TruncatedRunLengthRowThrows)
+{
+	TgaSpec spec = rgb(4, 1);
+	spec.imageType = 10;
+	Bytes body = {0x83, 0x01};
+	lang::Ptr<img::ImageReader> reader = openImage(tgaFile(spec, body), io::FileFormat::TGA, "t.tga");
+	Bytes pixels(4 * 3);
+	EXPECT_EQ("Failed to read 3 bytes from t.tga", ioFailure([&] {
+		reader->readSurface(pixels.data(), 12, 4, 1, SurfaceFormat::SURFACE_R8G8B8, nullptr,
+			SurfaceFormat());
+	}));
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Rebuilds the archive fixtures in this folder with the 7z tool (p7zip-full).
+# The archives are checked in; run this only to change them.
+#   tests/io/data/make_archives.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# 8192 bytes of level-like text: a multiple of 4, as the ARM filter wants.
+awk 'BEGIN { for (i = 0; i < 400; i++) printf("block%d = { x = %d.25, y = %d, kind = \"wood\" }\n", i, i * 7 % 97, i * 13 % 41) }' > text
+head -c 8192 text > payload.bin
+head -c 8190 payload.bin > odd.bin
+printf 'second = { "entry", 2 }\n' > second.lua
+touch -d '2020-01-01 00:00:00' payload.bin odd.bin second.lua
+
+seven() { 7z a -bd -y "$@" >/dev/null; }
+
+rm -f "$here"/*.7z "$here"/*.zip
+seven -t7z -m0=LZMA "$here/lzma.7z" payload.bin
+seven -t7z -m0=LZMA2 "$here/lzma2.7z" payload.bin
+seven -t7z -m0=BCJ -m1=LZMA "$here/bcj-lzma.7z" payload.bin
+seven -t7z -m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 -mb0s1:2 -mb0s2:3 "$here/bcj2.7z" payload.bin
+seven -t7z -m0=ARM -m1=LZMA2 "$here/arm-lzma2.7z" payload.bin
+seven -t7z -m0=LZMA2 -ms=on "$here/solid.7z" payload.bin second.lua
+seven -t7z -m0=Copy "$here/copy.7z" payload.bin
+# Known gap of the decoder: ARM + LZMA1 over a size that is not a multiple of 4.
+seven -t7z -m0=ARM -m1=LZMA "$here/arm-lzma-odd.7z" odd.bin
+
+# A name outside ASCII: 7z stores names as UTF-16.
+cp -p payload.bin $'niveau-\303\251.lua'
+seven -t7z "$here/unicode-name.7z" $'niveau-\303\251.lua'
+
+mkdir data
+cp -p payload.bin data/level.lua
+touch -d '2020-01-01 00:00:00' data
+seven -t7z "$here/dir-first.7z" data
+
+mkdir dir
+cp -p payload.bin dir/a.txt
+touch -d '2020-01-01 00:00:00' dir
+seven -tzip "$here/dir-first.zip" dir second.lua
+seven -tzip -mx0 "$here/stored.zip" payload.bin
+# An entry name of 301 bytes (a 200-byte folder name and a 100-byte file name).
+long=$(printf 'd%.0s' $(seq 200))/$(printf 'f%.0s' $(seq 100))
+mkdir "${long%/*}"
+cp -p second.lua "$long"
+seven -tzip "$here/long-name.zip" "$long"
+seven -tzip -mm=Deflate "$here/deflate.zip" payload.bin
+
+cp payload.bin second.lua "$here/"
