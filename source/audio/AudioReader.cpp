@@ -1,0 +1,348 @@
+#include <audio/AudioReader.h>
+#include <io/IOException.h>
+#include <lang/Exception.h>
+#include <lang/Format.h>
+#include <lang/log.h>
+#include <mpg123.h>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+
+namespace audio
+{
+
+namespace
+{
+
+const int MP3_BLOCK_SIZE = 2048;
+
+// mpg123 is set up by the first MP3 reader and shut down with the last. The
+// last reference to a clip may go on the feeder thread, so the count is
+// guarded rather than left to the main thread.
+std::mutex s_mpg123Mutex;
+int s_mpg123Readers = 0;
+
+// Chunk ids come from the file: keep messages printable.
+std::string printableId(const uint8_t* id)
+{
+	std::string text;
+	for (int i = 0; i < 4; ++i)
+		text += (id[i] >= 0x20 && id[i] < 0x7f) ? static_cast<char>(id[i]) : '?';
+	return text;
+}
+
+} // namespace
+
+AudioReader::AudioReader(lang::Ptr<io::InputStream> stream, io::FileFormat format) :
+	m_decoder(nullptr), m_mpg123Counted(false)
+{
+	clearFormat();
+	reset(stream, format, AudioConfiguration());
+}
+
+AudioReader::AudioReader(lang::Ptr<io::InputStream> stream, const AudioConfiguration& config) :
+	m_decoder(nullptr), m_mpg123Counted(false)
+{
+	clearFormat();
+	reset(stream, io::FileFormat::UNKNOWN, config);
+}
+
+AudioReader::~AudioReader()
+{
+	releaseMp3();
+}
+
+void AudioReader::clearFormat()
+{
+	m_kind = io::FileFormat::UNKNOWN;
+	m_audioFormat = 0;
+	m_channels = 0;
+	m_sampleRate = 0;
+	m_byteRate = 0;
+	m_blockAlign = 0;
+	m_bitsPerSample = 0;
+	m_dataSize = 0;
+	m_dataOffset = 0;
+}
+
+void AudioReader::reset(lang::Ptr<io::InputStream> stream, io::FileFormat format, const AudioConfiguration& config)
+{
+	releaseMp3();
+	m_stream = stream;
+	clearFormat();
+	switch (format)
+	{
+	case io::FileFormat::UNKNOWN:
+		readHeaderRaw(config);
+		break;
+	case io::FileFormat::MP3:
+		// A constructor that throws runs no destructor: undo the set-up here.
+		try
+		{
+			initMp3();
+			readHeaderMp3();
+		}
+		catch (...)
+		{
+			releaseMp3();
+			throw;
+		}
+		break;
+	case io::FileFormat::WAV:
+		readHeaderWav();
+		break;
+	default:
+		throw io::IOException(lang::Format("Unsupported audio file format while reading {0}", m_stream->toString()));
+	}
+}
+
+int AudioReader::readData(void* buffer, int bytePosition, int size)
+{
+	switch (m_kind)
+	{
+	case io::FileFormat::WAV:
+		return readDataPcm(buffer, bytePosition, size);
+	case io::FileFormat::MP3:
+		return readDataMp3(buffer, bytePosition, size);
+	default:
+		throw io::IOException(lang::Format("Unsupported audio file format while reading {0}", m_stream->toString()));
+	}
+}
+
+void AudioReader::readFully(io::InputStream& stream, void* buffer, int size)
+{
+	if (stream.read(buffer, size) != size)
+		throw io::IOException(lang::Format("Failed to read {0} bytes from {1}", size, stream.toString()));
+}
+
+uint32_t AudioReader::getUInt16LE(const uint8_t* buffer, int offset)
+{
+	return uint32_t(buffer[offset]) | (uint32_t(buffer[offset + 1]) << 8);
+}
+
+uint32_t AudioReader::getUInt32LE(const uint8_t* buffer, int offset)
+{
+	return uint32_t(buffer[offset]) | (uint32_t(buffer[offset + 1]) << 8) | (uint32_t(buffer[offset + 2]) << 16) |
+		(uint32_t(buffer[offset + 3]) << 24);
+}
+
+void AudioReader::readHeaderRaw(const AudioConfiguration& config)
+{
+	m_audioFormat = 1;
+	m_channels = config.channels;
+	m_sampleRate = config.samplesPerSecond;
+	m_bitsPerSample = config.bitsPerSample;
+	m_blockAlign = config.channels * config.bitsPerSample / 8;
+	m_byteRate = m_blockAlign * config.samplesPerSecond;
+	int available = m_stream->available();
+	m_dataSize = available > 0 ? available : 0;
+	m_dataOffset = 0;
+	m_kind = io::FileFormat::WAV;
+}
+
+// Every length is checked against the bytes that are really there: a
+// length from the file never sizes a buffer or a read beyond them.
+void AudioReader::readHeaderWav()
+{
+	io::InputStream& in = *m_stream;
+	uint8_t riff[12];
+	readFully(in, riff, sizeof(riff));
+	if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+		throw lang::Exception(lang::Format("Only RIFF/WAVE sounds are currently supported"));
+
+	int64_t consumed = sizeof(riff);
+	bool haveFormat = false;
+	while (in.available() > 0)
+	{
+		uint8_t header[8];
+		readFully(in, header, sizeof(header));
+		consumed += sizeof(header);
+		const uint32_t length = getUInt32LE(header, 4);
+		const int left = in.available();
+		const std::string id = printableId(header);
+		if (left < 0 || length > uint32_t(left))
+			throw lang::Exception(lang::Format("WAV chunk \"{0}\" of {1,0} bytes runs past the end of {2}", id,
+				double(length), in.toString()));
+
+		if (std::memcmp(header, "fmt ", 4) == 0)
+		{
+			// Only the first 16 bytes are used; the standard's extensions follow them.
+			if (length < 16)
+				throw lang::Exception(lang::Format("WAV fmt chunk of {0,0} bytes is too short in {1}", double(length),
+					in.toString()));
+			uint8_t fmt[16];
+			readFully(in, fmt, sizeof(fmt));
+			if (length > sizeof(fmt) && in.skip(int(length - sizeof(fmt))) != int(length - sizeof(fmt)))
+				throw io::IOException(lang::Format("Failed to read {0} bytes from {1}", double(length), in.toString()));
+			const int audioFormat = int(getUInt16LE(fmt, 0));
+			if (audioFormat != 1)
+				throw lang::Exception(lang::Format("WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x{0,x}", audioFormat));
+			m_audioFormat = audioFormat;
+			m_channels = int(getUInt16LE(fmt, 2));
+			m_sampleRate = int(getUInt32LE(fmt, 4) & 0x7fffffff);
+			m_byteRate = int(getUInt32LE(fmt, 8) & 0x7fffffff);
+			m_blockAlign = int(getUInt16LE(fmt, 12));
+			m_bitsPerSample = int(getUInt16LE(fmt, 14));
+			haveFormat = true;
+		}
+		else if (std::memcmp(header, "data", 4) == 0)
+		{
+			if (!haveFormat)
+				throw lang::Exception(lang::Format("Missing fmt chunk before data chunk in wav file"));
+			m_dataSize = int(length);
+			m_dataOffset = int(consumed);
+			m_kind = io::FileFormat::WAV;
+			return;
+		}
+		else if (length > 0 && in.skip(int(length)) != int(length))
+		{
+			throw io::IOException(lang::Format("Failed to read {0} bytes from {1}", double(length), in.toString()));
+		}
+		consumed += length;
+
+		// Chunks of odd length are followed by a pad byte; a file may end
+		// without it.
+		if ((length & 1) != 0 && in.available() > 0)
+		{
+			if (in.skip(1) != 1)
+				throw io::IOException(lang::Format("Failed to read {0} bytes from {1}", 1, in.toString()));
+			consumed += 1;
+		}
+	}
+	throw lang::Exception(lang::Format("Missing data chunk in wav file {0}", in.toString()));
+}
+
+int AudioReader::readDataPcm(void* buffer, int bytePosition, int size)
+{
+	if (size <= 0 || bytePosition < 0 || bytePosition >= m_dataSize)
+		return 0;
+	const int count = size < m_dataSize - bytePosition ? size : m_dataSize - bytePosition;
+	const int64_t offset = int64_t(m_dataOffset) + bytePosition;
+	if (offset > std::numeric_limits<int>::max())
+		return 0;
+	m_stream->seek(int(offset), io::InputStream::SEEKMODE_BEGIN);
+	const int read = m_stream->read(buffer, count);
+	return read > 0 ? read : 0;
+}
+
+void AudioReader::initMp3()
+{
+	{
+		std::lock_guard<std::mutex> lock(s_mpg123Mutex);
+		if (s_mpg123Readers == 0 && mpg123_init() != MPG123_OK)
+			throw io::IOException(lang::Format("Failed to initialize MPG123 while reading {0}", m_stream->toString()));
+		++s_mpg123Readers;
+		m_mpg123Counted = true;
+	}
+
+	int error = MPG123_OK;
+	m_decoder = mpg123_new(nullptr, &error);
+	if (!m_decoder || error != MPG123_OK)
+		throw io::IOException(lang::Format("Failed to allocate MPG123 while reading {0}", m_stream->toString()));
+	// Damaged frames are expected input here; the decoder's own messages
+	// would only repeat what the results say. A clip has one format, and the
+	// library's handling of a format change within a stream (mono frames
+	// followed by stereo ones, say) can overrun its own output buffer when a
+	// seek decodes the changed frame: it is told to refuse such changes.
+	mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0.0);
+	if (mpg123_open_feed(m_decoder) != MPG123_OK)
+		throw io::IOException(lang::Format("Failed to open MPG123 feed while reading {0}", m_stream->toString()));
+}
+
+void AudioReader::readHeaderMp3()
+{
+	uint8_t block[MP3_BLOCK_SIZE];
+	for (;;)
+	{
+		const int length = m_stream->read(block, sizeof(block));
+		if (length < 1)
+			throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
+		size_t done = 0;
+		const int result = mpg123_decode(m_decoder, block, size_t(length), nullptr, 0, &done);
+		if (result == MPG123_NEW_FORMAT)
+			break;
+		if (result != MPG123_NEED_MORE)
+			throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
+	}
+
+	long rate = 0;
+	int channels = 0;
+	int encoding = 0;
+	mpg123_getformat(m_decoder, &rate, &channels, &encoding);
+	if ((encoding & 0x0f) == 0x0f)
+		m_bitsPerSample = 8;
+	else if (encoding & MPG123_ENC_16)
+		m_bitsPerSample = 16;
+	else if (encoding & MPG123_ENC_32)
+		m_bitsPerSample = 32;
+	else
+		throw io::IOException(lang::Format("Invalid bits per sample while reading {0}", m_stream->toString()));
+	if (channels < 1)
+		throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
+	m_sampleRate = int(rate);
+	m_channels = channels;
+	m_audioFormat = 0;
+	m_byteRate = 0;
+	m_blockAlign = 0;
+	m_dataSize = -1;
+	m_dataOffset = 0;
+	m_kind = io::FileFormat::MP3;
+}
+
+void AudioReader::releaseMp3()
+{
+	if (m_decoder)
+	{
+		mpg123_delete(m_decoder);
+		m_decoder = nullptr;
+	}
+	if (m_mpg123Counted)
+	{
+		std::lock_guard<std::mutex> lock(s_mpg123Mutex);
+		m_mpg123Counted = false;
+		if (--s_mpg123Readers == 0)
+			mpg123_exit();
+	}
+}
+
+int AudioReader::readDataMp3(void* buffer, int bytePosition, int size)
+{
+	if (size <= 0 || bytePosition < 0)
+		return 0;
+	const int frameBytes = m_channels * m_bitsPerSample / 8;
+	const off_t target = bytePosition / frameBytes;
+	if (mpg123_tell(m_decoder) != target)
+	{
+		// The decoder names the input offset its next bytes must come from:
+		// move the stream there before anything more is fed, so decoding
+		// resumes at the target and not wherever the stream happened to be.
+		off_t inputOffset = 0;
+		const off_t reached = mpg123_feedseek(m_decoder, target, SEEK_SET, &inputOffset);
+		if (reached < 0 || inputOffset < 0 || inputOffset > std::numeric_limits<int>::max())
+			return 0;
+		m_stream->seek(int(inputOffset), io::InputStream::SEEKMODE_BEGIN);
+	}
+
+	unsigned char* out = static_cast<unsigned char*>(buffer);
+	size_t total = 0;
+	size_t done = 0;
+	int result = mpg123_decode(m_decoder, nullptr, 0, out, size_t(size), &done);
+	total += done;
+	uint8_t block[MP3_BLOCK_SIZE];
+	while (result == MPG123_NEED_MORE && total < size_t(size))
+	{
+		const int length = m_stream->read(block, sizeof(block));
+		if (length < 0)
+			lang::log::log("Audio", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+				"AudioReader::readData_mp3() ANOMALOUS BUFFER READ, returned len: %d", length);
+		if (length < 1)
+			break;
+		done = 0;
+		result = mpg123_decode(m_decoder, block, size_t(length), out + total, size_t(size) - total, &done);
+		total += done;
+	}
+	return int(total);
+}
+
+} // audio

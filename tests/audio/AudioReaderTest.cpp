@@ -1,0 +1,252 @@
+#include "Sounds.h"
+#include <audio/AudioReader.h>
+#include <io/ByteArrayInputStream.h>
+#include <io/IOException.h>
+#include <lang/Exception.h>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace audiotest;
+
+namespace
+{
+
+lang::Ptr<io::InputStream> streamOf(const Bytes& bytes)
+{
+	return new io::ByteArrayInputStream(bytes.data(), int(bytes.size()));
+}
+
+lang::Ptr<audio::AudioReader> wavReader(const Bytes& bytes)
+{
+	return new audio::AudioReader(streamOf(bytes), io::FileFormat::WAV);
+}
+
+Bytes readAll(audio::AudioReader& reader, int step = 4096)
+{
+	Bytes out;
+	Bytes buffer(size_t(step), 0);
+	for (;;)
+	{
+		const int n = reader.readData(buffer.data(), int(out.size()), step);
+		if (n <= 0)
+			break;
+		out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+	}
+	return out;
+}
+
+std::string errorOf(const Bytes& bytes, io::FileFormat format)
+{
+	try
+	{
+		audio::AudioReader reader(streamOf(bytes), format);
+	}
+	catch (const lang::Exception& e)
+	{
+		return e.what();
+	}
+	return "";
+}
+
+const Bytes SAMPLES = pcm16({ 1, -2, 300, -32768, 32767, 7 });
+
+struct WavCase
+{
+	const char* name;
+	Bytes file;
+	// Empty: the file reads and gives SAMPLES; else the start of the message.
+	std::string error;
+};
+
+} // namespace
+
+TEST(AudioReaderTest, WavFilesGiveTheirSamplesOrAClearError)
+{
+	const Bytes oddList = { 'I', 'N', 'F', 'O', 'a', 'b', 'c' };
+	Chunk unpaddedData{ "data", SAMPLES };
+	Chunk hugeFmt = fmtChunk();
+	hugeFmt.declared = 0x7fffffff;
+	Chunk hugeData{ "data", SAMPLES, 0xfffffff0 };
+	Chunk shortFmt{ "fmt ", Bytes(8, 0) };
+	Chunk cutFmt = fmtChunk();
+	cutFmt.body.resize(10);
+	cutFmt.declared = 16;
+	Bytes cutFmtFile = riffWave({ cutFmt });
+	Bytes headerOnly = riffWave({});
+	Bytes junkTail = riffWave({ fmtChunk() });
+	junkTail.insert(junkTail.end(), { 'd', 'a', 't' });
+
+	const WavCase cases[] = {
+		{ "plain", riffWave({ fmtChunk(), { "data", SAMPLES } }), "" },
+		{ "odd LIST before and after fmt",
+			riffWave({ { "LIST", oddList }, fmtChunk(), { "LIST", oddList }, { "data", SAMPLES } }), "" },
+		{ "fmt with an extension beyond 128 bytes", riffWave({ { "fmt ", fmtBody(1, 1, 22050, 16, 200) }, unpaddedData }),
+			"" },
+		{ "odd final chunk without pad byte", riffWave({ fmtChunk(), { "data", SAMPLES }, { "note", { 'x' }, -1, false } }),
+			"" },
+		{ "data before fmt", riffWave({ { "data", SAMPLES }, fmtChunk() }),
+			"Missing fmt chunk before data chunk in wav file" },
+		{ "IEEE float", riffWave({ fmtChunk(3, 1, 22050, 32), { "data", SAMPLES } }),
+			"WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x3" },
+		{ "no data chunk", riffWave({ fmtChunk(), { "LIST", oddList } }), "Missing data chunk in wav file" },
+		{ "no chunks at all", headerOnly, "Missing data chunk in wav file" },
+		{ "huge fmt", riffWave({ hugeFmt, { "data", SAMPLES } }), "WAV chunk \"fmt \" of 2147483647 bytes runs past the end" },
+		{ "huge data", riffWave({ fmtChunk(), hugeData }), "WAV chunk \"data\" of 4294967280 bytes runs past the end" },
+		{ "fmt shorter than its fields", riffWave({ shortFmt, { "data", SAMPLES } }), "WAV fmt chunk of 8 bytes is too short" },
+		{ "fmt cut off by the end of the file", cutFmtFile, "WAV chunk \"fmt \" of 16 bytes runs past the end" },
+		{ "chunk header cut off", junkTail, "Failed to read 8 bytes from" },
+		{ "not RIFF", Bytes({ 'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E' }),
+			"Only RIFF/WAVE sounds are currently supported" },
+		{ "shorter than the RIFF header", Bytes({ 'R', 'I', 'F', 'F', 0 }), "Failed to read 12 bytes from" },
+	};
+
+	for (const WavCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		if (!c.error.empty())
+		{
+			EXPECT_EQ(errorOf(c.file, io::FileFormat::WAV).rfind(c.error, 0), 0u) << errorOf(c.file, io::FileFormat::WAV);
+			continue;
+		}
+		lang::Ptr<audio::AudioReader> reader = wavReader(c.file);
+		EXPECT_EQ(reader->dataSize(), int(SAMPLES.size()));
+		EXPECT_EQ(reader->channels(), 1);
+		EXPECT_EQ(reader->sampleRate(), 22050);
+		EXPECT_EQ(reader->bitsPerSample(), 16);
+		EXPECT_EQ(readAll(*reader, 5), SAMPLES);
+	}
+}
+
+TEST(AudioReaderTest, WavHeaderFieldsAndDataOffset)
+{
+	const Bytes list = { 'I', 'N', 'F', 'O', 'a', 'b', 'c' }; // odd: 8 + 7 + 1 pad bytes
+	lang::Ptr<audio::AudioReader> reader =
+		wavReader(riffWave({ { "LIST", list }, fmtChunk(1, 2, 44100, 16), { "data", SAMPLES } }));
+	EXPECT_EQ(reader->kind(), io::FileFormat::WAV);
+	EXPECT_EQ(reader->audioFormat(), 1);
+	EXPECT_EQ(reader->channels(), 2);
+	EXPECT_EQ(reader->sampleRate(), 44100);
+	EXPECT_EQ(reader->byteRate(), 176400);
+	EXPECT_EQ(reader->blockAlign(), 4);
+	EXPECT_EQ(reader->dataOffset(), 12 + 16 + 24 + 8);
+}
+
+TEST(AudioReaderTest, ReadsAreCutAtTheEndOfTheData)
+{
+	const Bytes data = ramp(1000);
+	lang::Ptr<audio::AudioReader> reader = wavReader(riffWave({ fmtChunk(), { "data", data }, { "tail", ramp(50) } }));
+	Bytes buffer(4096, 0xAA);
+	ASSERT_EQ(reader->readData(buffer.data(), 900, 4096), 100);
+	EXPECT_TRUE(std::equal(data.begin() + 900, data.end(), buffer.begin()));
+	EXPECT_EQ(buffer[100], 0xAA) << "nothing past the data is delivered";
+
+	// At, past and before the data nothing is read.
+	for (int position : { 1000, 1001, 5000, -1, -4096 })
+		EXPECT_EQ(reader->readData(buffer.data(), position, 16), 0) << position;
+	EXPECT_EQ(reader->readData(buffer.data(), 10, 0), 0);
+}
+
+TEST(AudioReaderTest, RawPcmTakesItsFormatFromTheCaller)
+{
+	const Bytes data = ramp(1000);
+	audio::AudioReader reader(streamOf(data), audio::AudioConfiguration(2, 16, 22050));
+	EXPECT_EQ(reader.kind(), io::FileFormat::WAV);
+	EXPECT_EQ(reader.audioFormat(), 1);
+	EXPECT_EQ(reader.blockAlign(), 4);
+	EXPECT_EQ(reader.byteRate(), 88200);
+	EXPECT_EQ(reader.dataSize(), 1000);
+	EXPECT_EQ(reader.dataOffset(), 0);
+	EXPECT_EQ(readAll(reader, 333), data);
+}
+
+TEST(AudioReaderTest, OtherFileKindsAreRefused)
+{
+	for (io::FileFormat format : { io::FileFormat::PNG, io::FileFormat::RAW, io::FileFormat::HGR })
+		EXPECT_EQ(errorOf(ramp(64), format), "Unsupported audio file format while reading ByteArrayInputStream");
+}
+
+TEST(AudioReaderTest, SilentMp3DecodesToItsFrames)
+{
+	lang::Ptr<audio::AudioReader> reader = new audio::AudioReader(streamOf(silentMp3(10)), io::FileFormat::MP3);
+	EXPECT_EQ(reader->kind(), io::FileFormat::MP3);
+	EXPECT_EQ(reader->audioFormat(), 0);
+	EXPECT_EQ(reader->channels(), 2);
+	EXPECT_EQ(reader->sampleRate(), 44100);
+	EXPECT_EQ(reader->bitsPerSample(), 16);
+	EXPECT_EQ(reader->byteRate(), 0);
+	EXPECT_EQ(reader->blockAlign(), 0);
+	EXPECT_EQ(reader->dataSize(), -1);
+
+	const Bytes pcm = readAll(*reader);
+	EXPECT_EQ(pcm.size(), 46080u);
+	EXPECT_EQ(pcm, Bytes(pcm.size(), 0));
+}
+
+TEST(AudioReaderTest, Mp3WithoutFramesFails)
+{
+	for (const Bytes& bytes : { Bytes(), Bytes(5000, 0), ramp(3000) })
+		EXPECT_EQ(errorOf(bytes, io::FileFormat::MP3), "Failed to read MP3 header while reading ByteArrayInputStream");
+}
+
+// Reading somewhere else first makes the decoder seek; what it delivers then
+// must be what a reader going straight through delivers at that position.
+// The synthesis filter keeps the history of what it decoded last, so the
+// first window of samples after a seek may differ slightly; everything after
+// it must match.
+TEST(AudioReaderTest, Mp3ReadsFromAnyPositionMatchSequentialDecoding)
+{
+	const Bytes file = patternMp3(40);
+	const int frameBytes = 384 * 2;
+	lang::Ptr<audio::AudioReader> straight = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+	ASSERT_EQ(straight->channels(), 1);
+	ASSERT_EQ(straight->sampleRate(), 32000);
+	const Bytes whole = readAll(*straight, 1000);
+	ASSERT_EQ(whole.size(), 40u * frameBytes);
+	const std::vector<int16_t> expected = samples16(whole);
+
+	lang::Ptr<audio::AudioReader> jumping = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+	Bytes buffer(8000, 0);
+	// Forward beyond what was decoded, back to the start, and forward again.
+	for (int position : { 20 * frameBytes, 0, 31 * frameBytes + 100, 5 * frameBytes, 37 * frameBytes })
+	{
+		SCOPED_TRACE(position);
+		const int n = jumping->readData(buffer.data(), position, int(buffer.size()));
+		ASSERT_EQ(n, std::min<int>(int(buffer.size()), int(whole.size()) - position));
+		const std::vector<int16_t> got = samples16(Bytes(buffer.begin(), buffer.begin() + n));
+		for (size_t i = 512; i < got.size(); ++i)
+			ASSERT_NEAR(got[i], expected[position / 2 + i], 2) << "sample " << i;
+	}
+	EXPECT_EQ(jumping->readData(buffer.data(), int(whole.size()) + frameBytes, 100), 0);
+}
+
+TEST(AudioReaderTest, ManyMp3ReadersComeAndGo)
+{
+	// The library is set up by the first reader and shut down with the last;
+	// a reader made after that must set it up again.
+	for (int round = 0; round < 3; ++round)
+	{
+		lang::Ptr<audio::AudioReader> a = new audio::AudioReader(streamOf(silentMp3(2)), io::FileFormat::MP3);
+		lang::Ptr<audio::AudioReader> b = new audio::AudioReader(streamOf(silentMp3(2)), io::FileFormat::MP3);
+		a.reset();
+		Bytes buffer(100, 1);
+		EXPECT_EQ(b->readData(buffer.data(), 0, 100), 100);
+	}
+}
+
+// A clip has one format: frames in another format after the first ones end
+// the sound instead of changing the format under the reader's feet (which
+// the decoder library also handles badly when a seek lands there).
+TEST(AudioReaderTest, Mp3EndsWhereItsFormatChanges)
+{
+	Bytes file = silentMp3(4);
+	const Bytes other = patternMp3(6);
+	file.insert(file.end(), other.begin(), other.end());
+	lang::Ptr<audio::AudioReader> reader = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+	EXPECT_EQ(reader->channels(), 2);
+	EXPECT_EQ(readAll(*reader).size(), 4u * 4608);
+
+	// Seeking into the other frames finds nothing there either.
+	Bytes buffer(4096, 0);
+	EXPECT_EQ(reader->readData(buffer.data(), 6 * 4608, 4096), 0);
+	EXPECT_EQ(reader->readData(buffer.data(), 4608, 4096), 4096);
+}
