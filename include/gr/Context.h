@@ -3,6 +3,7 @@
 
 #include <gr/Primitive.h>
 #include <gr/Rect.h>
+#include <gr/RenderBatcher.h>
 #include <gr/RenderState2D.h>
 #include <gr/SurfaceFormat.h>
 #include <gr/VertexFormat.h>
@@ -194,8 +195,12 @@ public:
 	Statistics& statistics() { return m_statistics; }
 	const Statistics& statistics() const { return m_statistics; }
 
+	/** The 2D batcher every image and 2D fill of this context draws through. */
+	RenderBatcher* renderBatcher() const { return m_renderBatcher; }
+
 private:
 	Statistics m_statistics;
+	lang::Ptr<RenderBatcher> m_renderBatcher;
 	bool m_textureShadowing;
 };
 

@@ -26,10 +26,12 @@ Context::RenderScene::~RenderScene()
 
 Context::Context() : m_textureShadowing(false)
 {
+	m_renderBatcher = new RenderBatcher(this);
 }
 
 Context::~Context()
 {
+	m_renderBatcher = nullptr;
 }
 
 lang::Ptr<BaseTexture> Context::createCubeTexture(const std::string& /*name*/)

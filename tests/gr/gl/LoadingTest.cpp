@@ -1,0 +1,140 @@
+#include "GLFixture.h"
+#include "ImageBytes.h"
+#include <gr/Image.h>
+#include <io/ByteArrayInputStream.h>
+#include <io/IOException.h>
+#include <io/detail/Roots.h>
+#include <lang/log.h>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace gltest
+{
+namespace
+{
+
+const int W = 8;
+const int H = 4;
+
+std::vector<uint8_t> testPixels()
+{
+	std::vector<uint8_t> p;
+	for (int y = 0; y < H; ++y)
+		for (int x = 0; x < W; ++x)
+		{
+			p.push_back(static_cast<uint8_t>(x * 30));
+			p.push_back(static_cast<uint8_t>(y * 60));
+			p.push_back(static_cast<uint8_t>(200 - x * 10 - y));
+			p.push_back(255);
+		}
+	return p;
+}
+
+class GL_SUITE(LoadingTest) : public GLFixture
+{
+protected:
+	/** Draws the texture into a render target of size w x h and reads it back. */
+	std::vector<uint8_t> roundTrip(gr::Texture* texture, int w, int h)
+	{
+		lang::Ptr<gr::Texture> target =
+			context().createTexture(w, h, 0, SurfaceFormat::SURFACE_A8B8G8R8, GL_Texture::USAGE_RENDERTARGET);
+		context().setRenderTarget(target);
+		drawTexture(texture);
+		std::vector<uint8_t> pixels = captureRaw();
+		context().setRenderTarget(nullptr);
+		return pixels;
+	}
+};
+
+TEST_F(GL_SUITE(LoadingTest), PngImageRoundTripsThroughARenderTarget)
+{
+	const std::vector<uint8_t> pixels = testPixels();
+	const std::vector<uint8_t> file = pngFile(pixels, W, H);
+	lang::Ptr<io::ByteArrayInputStream> in = new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size()));
+	lang::Ptr<gr::Image> image = context().createImage(*in, "tiles.png");
+	EXPECT_EQ(W, image->width());
+	EXPECT_EQ("tiles.png", image->getTexture()->getName());
+	EXPECT_EQ(1, context().statistics().images);
+	EXPECT_EQ(W * H * 4, context().statistics().imageBytes);
+	EXPECT_EQ(pixels, roundTrip(image->getTexture(), W, H));
+}
+
+TEST_F(GL_SUITE(LoadingTest), BundleTextureRoundTripsThroughARenderTarget)
+{
+	char dir[] = "/tmp/quarry-bundle-XXXXXX";
+	ASSERT_TRUE(mkdtemp(dir));
+	const std::string previousRoot = io::detail::bundlePath();
+	io::detail::setBundlePath(dir);
+	const std::vector<uint8_t> pixels = testPixels();
+	const std::vector<uint8_t> file = pngFile(pixels, W, H);
+	const std::string path = std::string(dir) + "/tiles.png";
+	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+		static_cast<std::streamsize>(file.size()));
+
+	lang::Ptr<gr::Texture> texture = context().createTexture("tiles.png");
+	EXPECT_EQ("tiles.png", texture->getName());
+	EXPECT_EQ(pixels, roundTrip(texture, W, H));
+	EXPECT_THROW(context().createTexture("missing.png"), io::IOException);
+
+	io::detail::setBundlePath(previousRoot);
+	std::remove(path.c_str());
+	rmdir(dir);
+}
+
+TEST_F(GL_SUITE(LoadingTest), SixteenAndThirtyTwoBitBitmapsUploadAsRGBA)
+{
+	// X1R5G5B5 red, green, blue, white; X8R8G8B8 the same colours.
+	const std::vector<uint32_t> colours16 = {0x7C00, 0x03E0, 0x001F, 0x7FFF};
+	const std::vector<uint32_t> colours32 = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+	const uint32_t expected[4] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF};
+	for (int bits : {16, 32})
+	{
+		const std::vector<uint8_t> file = bmpFile(bits, 2, 2, bits == 16 ? colours16 : colours32);
+		lang::Ptr<io::ByteArrayInputStream> in =
+			new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size()));
+		lang::Ptr<gr::Image> image = context().createImage(*in, "square.bmp");
+		EXPECT_EQ(SurfaceFormat::SURFACE_A8B8G8R8, image->format().type()) << bits;
+		std::vector<uint8_t> pixels = roundTrip(image->getTexture(), 2, 2);
+		for (int i = 0; i < 4; ++i)
+			EXPECT_EQ(expected[i], rgba(pixels, 2, i % 2, i / 2)) << bits << " bits, pixel " << i;
+	}
+}
+
+class RecordingListener : public lang::log::Listener
+{
+public:
+	void onLogEvent(const lang::log::Event& event) override { lines.push_back(event.tag + ": " + event.message); }
+	std::vector<std::string> lines;
+};
+
+TEST_F(GL_SUITE(LoadingTest), EveryMipLevelIsUploadedAndCounted)
+{
+	// 4 x 4 RGBA with levels of 4 x 4, 2 x 2 and 1 x 1.
+	std::vector<uint8_t> levels(64 + 16 + 4);
+	for (size_t i = 0; i < levels.size(); ++i)
+		levels[i] = static_cast<uint8_t>(i);
+	const uint32_t letters = 'r' | ('g' << 8) | ('b' << 16) | (uint32_t('a') << 24);
+	const std::vector<uint8_t> file = pvrFile(letters, 4, 4, levels, 0x08080808, 3);
+	lang::Ptr<io::ByteArrayInputStream> in = new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size()));
+
+	RecordingListener listener;
+	lang::log::addListener(&listener);
+	lang::Ptr<gr::Image> image = context().createImage(*in, "mips.pvr");
+	lang::log::removeListener(&listener);
+
+	auto uploads = GLCallLog::find("glTexSubImage2D");
+	ASSERT_EQ(3u, uploads.size());
+	for (int level = 0; level < 3; ++level)
+	{
+		EXPECT_EQ(double(level), uploads[level].args[1]);
+		EXPECT_EQ(double(4 >> level), uploads[level].args[4]);
+	}
+	EXPECT_EQ(64 + 16 + 4, context().statistics().imageBytes);
+	EXPECT_EQ(64, context().statistics().textureBytes);
+	ASSERT_EQ(1u, listener.lines.size());
+	EXPECT_EQ("GL: Loading image mips.pvr: 4x4 A8B8G8R8 (as 4x4 A8B8G8R8) mips: 2", listener.lines[0]);
+}
+
+} // namespace
+} // gltest
