@@ -1,0 +1,126 @@
+#include "CommandLine_linux.h"
+#include <lang/Exception.h>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace framework
+{
+
+namespace
+{
+
+int parseInt(const std::string& option, const std::string& text, int low, int high)
+{
+	char* end = nullptr;
+	long value = strtol(text.c_str(), &end, 10);
+	if (text.empty() || *end != 0 || value < low || value > high)
+		throw lang::Exception(lang::Format("Bad value {1} for option {0}", option, text));
+	return int(value);
+}
+
+std::vector<gr::Context::PlatformType> parseRenderers(const std::string& option, const std::string& text)
+{
+	std::vector<gr::Context::PlatformType> list;
+	size_t start = 0;
+	while (start <= text.size())
+	{
+		size_t comma = text.find(',', start);
+		if (comma == std::string::npos)
+			comma = text.size();
+		list.push_back(gr::Context::PlatformType(parseInt(option, text.substr(start, comma - start), 0, 1)));
+		start = comma + 1;
+	}
+	return list;
+}
+
+} // namespace
+
+std::string CommandLine::defaultAppDataRoot()
+{
+	const char* xdg = getenv("XDG_DATA_HOME");
+	if (xdg && *xdg == '/')
+		return std::string(xdg) + "/quarry";
+	const char* home = getenv("HOME");
+	return std::string(home && *home ? home : ".") + "/.local/share/quarry";
+}
+
+std::string CommandLine::defaultBundleRoot()
+{
+	char buf[4096];
+	ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+	if (n <= 0)
+		return "data";
+	std::string exe(buf, size_t(n));
+	return exe.substr(0, exe.rfind('/') + 1) + "data";
+}
+
+const char* CommandLine::usage()
+{
+	return "Options:\n"
+		"  --data-root DIR         app-data folder (default $XDG_DATA_HOME/quarry)\n"
+		"  --bundle-root DIR       bundle folder (default: data beside the executable)\n"
+		"  --scale 1|2             device pixels per point (default 1)\n"
+		"  --renderer LIST         renderers to try instead of the configured ones: 1 = OpenGL ES 2.0,\n"
+		"                          0 = OpenGL ES 1.1, e.g. 0 or 1,0\n"
+		"  --virtual-clock         every refresh exactly 1/60 s later, none waited for\n"
+		"  --frames N              terminate normally after frame N\n"
+		"  --capture-frame K       write the screen to a PNG right after frame K\n"
+		"  --capture-file FILE     the PNG to write (default capture.png)\n"
+		"  --script FILE           feed input events from a frame-indexed script\n"
+		"  --url URL               open the application with a URL\n"
+		"  --local-notification E  launched from the local notification of event E\n"
+		"  --remote-notification J launched from a remote notification with JSON payload J\n"
+		"  --help                  this text\n";
+}
+
+CommandLine CommandLine::parse(int argc, const char* const* argv)
+{
+	CommandLine line;
+	line.launch.appDataRoot = defaultAppDataRoot();
+	line.launch.bundleRoot = defaultBundleRoot();
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string option = argv[i];
+		if (option == "--help" || option == "-h")
+		{
+			line.help = true;
+			continue;
+		}
+		if (option == "--virtual-clock")
+		{
+			line.virtualClock = true;
+			continue;
+		}
+		if (i + 1 >= argc)
+			throw lang::Exception(lang::Format("Unknown option or missing value: {0}", option));
+		const std::string value = argv[++i];
+		if (option == "--data-root")
+			line.launch.appDataRoot = value;
+		else if (option == "--bundle-root")
+			line.launch.bundleRoot = value;
+		else if (option == "--scale")
+			line.scale = parseInt(option, value, 1, 2);
+		else if (option == "--renderer")
+			line.launch.renderers = parseRenderers(option, value);
+		else if (option == "--frames")
+			line.frames = parseInt(option, value, 1, 1 << 30);
+		else if (option == "--capture-frame")
+			line.captureFrame = parseInt(option, value, 1, 1 << 30);
+		else if (option == "--capture-file")
+			line.captureFile = value;
+		else if (option == "--script")
+			line.scriptFile = value;
+		else if (option == "--url")
+			line.launch.url = value;
+		else if (option == "--local-notification")
+			line.launch.localNotification = value;
+		else if (option == "--remote-notification")
+			line.launch.remoteNotification = value;
+		else
+			throw lang::Exception(lang::Format("Unknown option: {0}", option));
+	}
+	return line;
+}
+
+} // framework

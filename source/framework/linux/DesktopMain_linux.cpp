@@ -1,0 +1,64 @@
+#include "DesktopMain_linux.h"
+#include "CommandLine_linux.h"
+#include "FrameScript_linux.h"
+#include "SDLHost_linux.h"
+#include <lang/Exception.h>
+#include <lang/log.h>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace framework
+{
+
+namespace
+{
+
+// The app-data root is where saves go; make it (and missing parents) on first run.
+void makeFolders(const std::string& path)
+{
+	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
+	{
+		mkdir(path.substr(0, slash).c_str(), 0700);
+		if (slash == std::string::npos)
+			break;
+	}
+}
+
+} // namespace
+
+int runDesktop(int argc, const char* const* argv, const AppController::Hooks& hooks,
+	const AppController::ContextFactory& contextFactory)
+{
+	CommandLine options;
+	FrameScript script;
+	try
+	{
+		options = CommandLine::parse(argc, argv);
+		if (options.help)
+		{
+			printf("Usage: %s [options]\n%s", argc > 0 ? argv[0] : "quarry", CommandLine::usage());
+			return 0;
+		}
+		if (!options.scriptFile.empty())
+			script = FrameScript::load(options.scriptFile);
+	}
+	catch (const lang::Exception& e)
+	{
+		fprintf(stderr, "%s\n%s", e.what(), CommandLine::usage());
+		return 2;
+	}
+	try
+	{
+		makeFolders(options.launch.appDataRoot);
+		SDLHost host(options.scale, options.virtualClock);
+		AppController controller(host, contextFactory, hooks);
+		return host.run(controller, options, script);
+	}
+	catch (const lang::Exception& e)
+	{
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s", e.what());
+		return 1;
+	}
+}
+
+} // framework

@@ -1,0 +1,67 @@
+#ifndef FRAMEWORK_LINUX_FRAMESCRIPT_H
+#define FRAMEWORK_LINUX_FRAMESCRIPT_H
+
+#include <framework/App.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace framework
+{
+
+/**
+ * Input for runs without a person: one event a line, "REFRESH COMMAND ARGS",
+ * applied just before the display refresh of that number (counted from 1;
+ * with the loop running at 60 frames a second it is the frame number).
+ * Blank lines and lines starting with "#" are skipped. Commands:
+ *   touch-began|touch-moved|touch-ended|touch-cancelled FINGER X Y  (view points)
+ *   mouse-down|mouse-move|mouse-up X Y                              (left button)
+ *   key-down|key-up NAME                                            (App key names)
+ *   rotate N          device orientation 1..4
+ *   resign | activate
+ *   notification EVENT | remote-notification JSON | url URL
+ *   close             the window is closed
+ */
+class FrameScript
+{
+public:
+	enum Command
+	{
+		TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED,
+		MOUSE_DOWN, MOUSE_MOVE, MOUSE_UP,
+		KEY_DOWN, KEY_UP,
+		ROTATE, RESIGN, ACTIVATE,
+		NOTIFICATION, REMOTE_NOTIFICATION, URL,
+		CLOSE
+	};
+
+	struct Event
+	{
+		int64_t refresh = 0;
+		Command command = CLOSE;
+		int finger = 0;
+		float x = 0;
+		float y = 0;
+		App::KeyType key = App::KEY_NONE;
+		int orientation = 0;
+		std::string text;
+	};
+
+	/** Throws lang::Exception "Script line N: ..." on a malformed line. */
+	static FrameScript parse(const std::string& text);
+	/** Reads a file and parses it; io::IOException when it cannot be read. */
+	static FrameScript load(const std::string& fileName);
+
+	/** The events of refreshes up to and including this one not taken yet, in script order. */
+	std::vector<Event> take(int64_t refresh);
+	bool done() const { return m_next >= m_events.size(); }
+	const std::vector<Event>& events() const { return m_events; }
+
+private:
+	std::vector<Event> m_events;
+	size_t m_next = 0;
+};
+
+} // framework
+
+#endif

@@ -1,0 +1,11 @@
+# pf::WebView: the platform-neutral logic, the WebKitGTK window and the
+# back end for runs without a display.
+pkg_check_modules(QUARRY_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
+find_package(SDL2 REQUIRED)
+target_sources(quarry_pf PRIVATE
+  WebView.cpp
+  detail/WebViewImpl.cpp
+  detail/WebViewScripts.cpp
+  linux/WebViewBackend_linux.cpp
+  linux/WebViewWindow_linux.cpp)
+target_link_libraries(quarry_pf PRIVATE PkgConfig::QUARRY_WEBKIT SDL2::SDL2)

@@ -1,0 +1,77 @@
+#ifndef PF_DETAIL_WEBVIEWBACKEND_H
+#define PF_DETAIL_WEBVIEWBACKEND_H
+
+#include <string>
+
+namespace pf
+{
+
+/**
+ * The page engine under pf::WebView: one page in one window. What the page
+ * does comes back through the Client; the decisions are taken there, so the
+ * same logic runs over WebKitGTK and over the fakes of the tests.
+ */
+class WebViewBackend
+{
+public:
+	/** Why a main-frame load failed. */
+	enum Failure
+	{
+		/** Cancelled by a newer load. */
+		LOAD_CANCELLED,
+		/** Stopped because a navigation was refused; nothing to report. */
+		LOAD_REFUSED,
+		LOAD_FAILED,
+	};
+
+	class Client
+	{
+	public:
+		virtual ~Client() {}
+		/** Any navigation, of the main frame or of a frame inside; true lets it load. */
+		virtual bool decideNavigation(const std::string& url, bool linkClicked) = 0;
+		/** The main frame finished loading. */
+		virtual void loadFinished() = 0;
+		virtual void loadFailed(Failure failure) = 0;
+	};
+
+	/** Makes a back end for a view with this rectangle (pixels, relative to the game window). */
+	typedef WebViewBackend* (*Factory)(int x, int y, int width, int height, Client* client);
+
+	virtual ~WebViewBackend() {}
+
+	virtual void loadUri(const std::string& uri) = 0;
+	virtual void loadHtml(const std::string& html, const std::string& baseUri) = 0;
+	virtual void reload() = 0;
+
+	/** 0 hides the window; above 0 shows it over the game window with that opacity. */
+	virtual void setOpacity(float alpha) = 0;
+
+	/** Runs the script in the main frame and waits for its value; false when it has none. */
+	virtual bool evaluate(const std::string& script, std::string& result) = 0;
+
+	/** Runs the script in the main frame without waiting. */
+	virtual void evaluateAsync(const std::string& script) = 0;
+
+	/** The main frame's URI; empty before the first load. */
+	virtual std::string currentUri() const = 0;
+
+	/** Once per frame: keeps the window over the game window. */
+	virtual void poll() = 0;
+
+	/** A back end from the factory set for tests, else WebKitGTK when it starts, else one that shows nothing. */
+	static WebViewBackend* create(int x, int y, int width, int height, Client* client);
+
+	/** Whether create() gives a back end that shows pages. */
+	static bool available();
+
+	/** Lets the page engine handle what is pending, without waiting. */
+	static void drainEvents();
+
+	/** Replaces the platform back end (tests); null restores it. Returns the previous factory. */
+	static Factory setFactory(Factory factory);
+};
+
+} // pf
+
+#endif

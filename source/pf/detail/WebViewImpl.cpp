@@ -1,0 +1,395 @@
+#include "WebViewImpl.h"
+#include "WebViewScripts.h"
+
+#include <io/BundleInputStream.h>
+#include <io/detail/Roots.h>
+#include <lang/Exception.h>
+#include <lang/log.h>
+#include <pf/WebView.h>
+#include <pf/WebViewListener.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <sys/random.h>
+#include <vector>
+
+namespace pf
+{
+
+namespace
+{
+
+const char* const TAG = "WebView";
+
+// Every live view, for tickAll; main thread only.
+std::vector<WebViewImpl*>& liveViews()
+{
+	static std::vector<WebViewImpl*> views;
+	return views;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+	return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+int hexValue(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
+std::string newToken()
+{
+	unsigned char bytes[16];
+	size_t got = 0;
+	while (got < sizeof(bytes))
+	{
+		ssize_t n = ::getrandom(bytes + got, sizeof(bytes) - got, 0);
+		if (n <= 0)
+			return std::string();
+		got += static_cast<size_t>(n);
+	}
+	static const char HEX[] = "0123456789abcdef";
+	std::string token;
+	for (unsigned char b : bytes)
+	{
+		token += HEX[b >> 4];
+		token += HEX[b & 15];
+	}
+	return token;
+}
+
+std::string bundleRootPath()
+{
+	std::error_code ignored;
+	const std::string root = io::detail::bundlePath();
+	std::string path = std::filesystem::absolute(root.empty() ? "." : root, ignored).lexically_normal().string();
+	while (!path.empty() && path.back() == '/')
+		path.pop_back();
+	return path;
+}
+
+} // namespace
+
+WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
+	m_owner(owner),
+	m_listener(nullptr),
+	m_backend(WebViewBackend::create(x, y, width, height, this)),
+	m_alpha(0),
+	m_fading(false),
+	m_fadeStart(-1),
+	m_fadeFrom(0)
+{
+	m_backend->setOpacity(0);
+	liveViews().push_back(this);
+}
+
+WebViewImpl::~WebViewImpl()
+{
+	std::vector<WebViewImpl*>& views = liveViews();
+	views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+void WebViewImpl::loadUrl(const std::string& url)
+{
+	m_trustedOrigin = originOf(url);
+	m_trustedFolder.clear();
+	m_backend->loadUri(url);
+}
+
+void WebViewImpl::loadLocalUrl(const std::string& path)
+{
+	std::string folder, name, extension;
+	if (!splitBundlePath(path, folder, name, extension))
+	{
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Refused the local page \"%s\": not a folder, a file name and an extension inside the bundle",
+			path.c_str());
+		return;
+	}
+	const std::string file = folder + "/" + name + "." + extension;
+	std::string html;
+	try
+	{
+		io::BundleInputStream in(file);
+		char buffer[4096];
+		for (int n; (n = in.read(buffer, sizeof(buffer))) > 0;)
+			html.append(buffer, static_cast<size_t>(n));
+	}
+	catch (const lang::Exception&)
+	{
+		// Like a missing resource: nothing loads and the listener hears nothing.
+		return;
+	}
+	std::string relative = file;
+	while (!relative.empty() && relative[0] == '/')
+		relative.erase(0, 1);
+	const std::string root = bundleRootPath();
+	m_trustedFolder = fileUri(root + "/");
+	m_trustedOrigin.clear();
+	const std::string base = fileUri(root + "/" + relative);
+	m_backend->loadHtml(html, base);
+}
+
+void WebViewImpl::reload()
+{
+	m_backend->reload();
+}
+
+void WebViewImpl::show()
+{
+	m_fading = true;
+	m_fadeStart = -1;
+	m_fadeFrom = m_alpha;
+}
+
+void WebViewImpl::hide()
+{
+	m_fading = false;
+	m_alpha = 0;
+	m_backend->setOpacity(0);
+}
+
+bool WebViewImpl::executeJavaScript(const std::string& script, std::string& result)
+{
+	result.clear();
+	return m_backend->evaluate(script, result);
+}
+
+void WebViewImpl::asyncExecuteJavaScript(const std::string& script)
+{
+	m_backend->evaluateAsync(WebViewScripts::asyncWrapper(script));
+}
+
+void WebViewImpl::tick(double now)
+{
+	if (m_fading)
+	{
+		if (m_fadeStart < 0)
+			m_fadeStart = now;
+		const double t = (now - m_fadeStart) / FADE_SECONDS;
+		if (t >= 1)
+		{
+			m_alpha = 1;
+			m_fading = false;
+		}
+		else
+			m_alpha = m_fadeFrom + static_cast<float>((1 - m_fadeFrom) * std::max(t, 0.0));
+		m_backend->setOpacity(m_alpha);
+	}
+	m_backend->poll();
+}
+
+void WebViewImpl::tickAll(double now)
+{
+	// A view may go away while another one's page runs; tick a copy.
+	std::vector<lang::Ptr<WebViewImpl>> views(liveViews().begin(), liveViews().end());
+	for (const lang::Ptr<WebViewImpl>& view : views)
+		view->tick(now);
+}
+
+bool WebViewImpl::splitBundlePath(const std::string& path, std::string& folder, std::string& name,
+	std::string& extension)
+{
+	const size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return false;
+	const size_t dot = path.rfind('.');
+	if (dot == std::string::npos || dot < slash)
+		return false;
+	folder = path.substr(0, slash);
+	name = path.substr(slash + 1, dot - slash - 1);
+	extension = path.substr(dot + 1);
+	if (name.empty() || extension.empty())
+		return false;
+	size_t begin = 0;
+	while (begin <= folder.size())
+	{
+		size_t end = std::min(folder.find('/', begin), folder.size());
+		if (folder.compare(begin, end - begin, "..") == 0)
+			return false;
+		begin = end + 1;
+	}
+	return true;
+}
+
+std::string WebViewImpl::unescape(const std::string& text)
+{
+	std::string out;
+	out.reserve(text.size());
+	for (size_t i = 0; i < text.size(); ++i)
+	{
+		int high, low;
+		if (text[i] == '%' && i + 2 < text.size() && (high = hexValue(text[i + 1])) >= 0 &&
+			(low = hexValue(text[i + 2])) >= 0)
+		{
+			out += static_cast<char>(high * 16 + low);
+			i += 2;
+		}
+		else
+			out += text[i];
+	}
+	return out;
+}
+
+std::string WebViewImpl::originOf(const std::string& uri)
+{
+	const size_t colon = uri.find(':');
+	if (colon == std::string::npos || colon == 0 || uri.compare(colon, 3, "://") != 0)
+		return std::string();
+	std::string scheme = uri.substr(0, colon);
+	for (char& c : scheme)
+		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	const size_t start = colon + 3;
+	const size_t end = std::min(uri.find_first_of("/?#", start), uri.size());
+	std::string authority = uri.substr(start, end - start);
+	const size_t at = authority.rfind('@');
+	if (at != std::string::npos)
+		authority.erase(0, at + 1);
+	for (char& c : authority)
+		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	if ((scheme == "http" && authority.size() > 3 && authority.compare(authority.size() - 3, 3, ":80") == 0) ||
+		(scheme == "https" && authority.size() > 4 && authority.compare(authority.size() - 4, 4, ":443") == 0))
+		authority.erase(authority.rfind(':'));
+	if (authority.empty() && scheme != "file")
+		return std::string();
+	return scheme + "://" + authority;
+}
+
+std::string WebViewImpl::fileUri(const std::string& path)
+{
+	static const char HEX[] = "0123456789ABCDEF";
+	std::string uri = "file://";
+	for (unsigned char c : path)
+	{
+		if (std::isalnum(c) || std::strchr("-._~/", c) != nullptr)
+			uri += static_cast<char>(c);
+		else
+		{
+			uri += '%';
+			uri += HEX[c >> 4];
+			uri += HEX[c & 15];
+		}
+	}
+	return uri;
+}
+
+bool WebViewImpl::isTrusted(const std::string& uri) const
+{
+	if (!m_trustedFolder.empty())
+		return uri.compare(0, m_trustedFolder.size(), m_trustedFolder) == 0 &&
+			uri.find("/../") == std::string::npos;
+	return !m_trustedOrigin.empty() && originOf(uri) == m_trustedOrigin;
+}
+
+lang::Ptr<WebViewImpl> WebViewImpl::keepSelf()
+{
+	return referenceCount() > 0 ? lang::Ptr<WebViewImpl>(this) : lang::Ptr<WebViewImpl>();
+}
+
+lang::Ptr<WebView> WebViewImpl::keepOwner()
+{
+	// A view nobody holds by reference would be deleted by our release.
+	return m_owner->referenceCount() > 0 ? lang::Ptr<WebView>(m_owner) : lang::Ptr<WebView>();
+}
+
+bool WebViewImpl::decideNavigation(const std::string& url, bool linkClicked)
+{
+	lang::Ptr<WebViewImpl> self = keepSelf();
+	lang::Ptr<WebView> owner = keepOwner();
+	const size_t prefixLength = std::strlen(WebViewScripts::CALL_PREFIX);
+
+	if (startsWith(url, WebViewScripts::CALL_PREFIX))
+	{
+		if (m_listener == nullptr)
+			return false;
+		const std::string rest = url.substr(prefixLength);
+		const bool tokenOk = !m_token.empty() && rest.size() > m_token.size() &&
+			rest.compare(0, m_token.size(), m_token) == 0 && rest[m_token.size()] == ':';
+		if (!tokenOk || !isTrusted(m_backend->currentUri()))
+		{
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Refused a call from JavaScript: the page or frame was not loaded by the game");
+			return false;
+		}
+		m_listener->onWebViewCallFromJavaScript(unescape(rest.substr(m_token.size() + 1)), *m_owner);
+		return false;
+	}
+	if (startsWith(url, WebViewScripts::VIEW_CALL_PREFIX))
+	{
+		dispatchViewCall(url.substr(prefixLength));
+		return false;
+	}
+	if (!linkClicked || m_listener == nullptr)
+		return true;
+
+	const int decision = m_listener->onWebViewLinkClicked(url, *m_owner);
+	if (decision == WebViewListener::DONT_LOAD_PAGE)
+		return false;
+	if (decision == WebViewListener::LOAD_PAGE_INTO_EXTERNAL_BROWSER)
+	{
+		if (!m_launcher)
+			m_launcher = new Launcher;
+		if (!m_launcher->openURL(url))
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The system browser did not open %s", url.c_str());
+		return false;
+	}
+	return true;
+}
+
+void WebViewImpl::dispatchViewCall(const std::string& name)
+{
+	const std::string ns = WebViewScripts::NAMESPACE;
+	if (name == ns + ".show")
+		show();
+	else if (name == ns + ".hide")
+		hide();
+}
+
+void WebViewImpl::injectScripts()
+{
+	m_token = isTrusted(m_backend->currentUri()) ? newToken() : std::string();
+	std::string ignored;
+	m_backend->evaluate(WebViewScripts::callNative(m_token), ignored);
+	m_backend->evaluate(WebViewScripts::nativeInterface(), ignored);
+}
+
+std::string WebViewImpl::title()
+{
+	std::string text;
+	if (!m_backend->evaluate("document.title", text))
+		text.clear();
+	return text;
+}
+
+void WebViewImpl::loadFinished()
+{
+	lang::Ptr<WebViewImpl> self = keepSelf();
+	lang::Ptr<WebView> owner = keepOwner();
+	injectScripts();
+	if (m_listener != nullptr)
+		m_listener->onWebViewPageLoaded(true, title(), *m_owner);
+}
+
+void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
+{
+	lang::Ptr<WebViewImpl> self = keepSelf();
+	lang::Ptr<WebView> owner = keepOwner();
+	if (m_listener == nullptr || failure == WebViewBackend::LOAD_REFUSED)
+		return;
+	if (failure == WebViewBackend::LOAD_CANCELLED)
+		m_listener->onWebViewPageLoaded(true, title(), *m_owner);
+	else
+		m_listener->onWebViewPageLoaded(false, "", *m_owner);
+}
+
+} // pf

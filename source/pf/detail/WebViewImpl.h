@@ -1,0 +1,110 @@
+#ifndef PF_DETAIL_WEBVIEWIMPL_H
+#define PF_DETAIL_WEBVIEWIMPL_H
+
+#include "WebViewBackend.h"
+#include <lang/Object.h>
+#include <lang/Ptr.h>
+#include <pf/Launcher.h>
+#include <memory>
+#include <string>
+
+namespace pf
+{
+
+class WebView;
+class WebViewListener;
+
+/**
+ * What pf::WebView decides, the same over every back end: navigations and the
+ * bridge's calls, the scripts put into each page, bundle paths, the fade.
+ *
+ * Trust: each load remembers what the game asked for, the origin of a remote
+ * URL or the bundle folder of a local page. After each finished load the
+ * bridge script gets a new random token when the page shown is trusted, else
+ * none; a call is taken only with the current token while a trusted page is
+ * shown. Frames of other origins cannot read the token of the page around
+ * them.
+ */
+class WebViewImpl : public lang::Object, private WebViewBackend::Client
+{
+public:
+	static constexpr double FADE_SECONDS = 0.5;
+
+	WebViewImpl(WebView* owner, int x, int y, int width, int height);
+	~WebViewImpl() override;
+
+	void loadUrl(const std::string& url);
+	void loadLocalUrl(const std::string& path);
+	void reload();
+	void show();
+	void hide();
+
+	void setListener(WebViewListener* listener) { m_listener = listener; }
+	WebViewListener* getListener() const { return m_listener; }
+
+	bool executeJavaScript(const std::string& script, std::string& result);
+	void asyncExecuteJavaScript(const std::string& script);
+
+	/** The fade and the window's place at this time (seconds of any steady clock). */
+	void tick(double now);
+
+	/** The page's opacity, 0 to 1. */
+	float alpha() const { return m_alpha; }
+
+	/** Opens the links that the listener sends to the system browser. */
+	void setLauncher(Launcher* launcher) { m_launcher = launcher; }
+
+	WebViewBackend& backend() { return *m_backend; }
+
+	/** The token of the page shown; empty when it may not call the listener. */
+	const std::string& token() const { return m_token; }
+
+	/** Every live view's tick (main thread). */
+	static void tickAll(double now);
+
+	/**
+	 * "folder/name.extension", split at the last "/" and the last "." after
+	 * it. False without either, with an empty name or extension, and for a
+	 * ".." anywhere.
+	 */
+	static bool splitBundlePath(const std::string& path, std::string& folder, std::string& name,
+		std::string& extension);
+
+	/** %XX escapes replaced by their bytes; malformed ones stay as they are. */
+	static std::string unescape(const std::string& text);
+
+	/** "scheme://host[:port]" in lower case without a default port; empty when the URI has no host. */
+	static std::string originOf(const std::string& uri);
+
+	/** The file:// URI of an absolute path. */
+	static std::string fileUri(const std::string& path);
+
+	bool decideNavigation(const std::string& url, bool linkClicked) override;
+	void loadFinished() override;
+	void loadFailed(WebViewBackend::Failure failure) override;
+
+private:
+	WebView* m_owner;
+	WebViewListener* m_listener;
+	std::unique_ptr<WebViewBackend> m_backend;
+	lang::Ptr<Launcher> m_launcher;
+	std::string m_trustedOrigin;
+	std::string m_trustedFolder;
+	std::string m_token;
+	float m_alpha;
+	bool m_fading;
+	double m_fadeStart;
+	float m_fadeFrom;
+
+	bool isTrusted(const std::string& uri) const;
+	void injectScripts();
+	std::string title();
+	void dispatchViewCall(const std::string& name);
+	/** A reference that keeps the view alive while a listener runs, when someone holds it. */
+	lang::Ptr<WebView> keepOwner();
+	lang::Ptr<WebViewImpl> keepSelf();
+};
+
+} // pf
+
+#endif

@@ -1,0 +1,63 @@
+#include "../detail/WebViewBackend.h"
+#include "../null/NullWebViewBackend.h"
+#include "WebViewWindow_linux.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+namespace pf
+{
+
+namespace
+{
+
+WebViewBackend::Factory s_factory = nullptr;
+
+// GTK starts once per process, on the first need: -1 not tried yet, else the answer.
+int s_gtkStarted = -1;
+
+bool gtkStarted()
+{
+	if (s_gtkStarted < 0)
+	{
+		const char* display = std::getenv("DISPLAY");
+		s_gtkStarted = display != nullptr && *display != '\0' && gtk_init_check(nullptr, nullptr) &&
+			GDK_IS_X11_DISPLAY(gdk_display_get_default());
+	}
+	return s_gtkStarted == 1;
+}
+
+} // namespace
+
+WebViewBackend* WebViewBackend::create(int x, int y, int width, int height, Client* client)
+{
+	if (s_factory != nullptr)
+		return s_factory(x, y, width, height, client);
+	if (gtkStarted())
+		return new WebViewWindow(x, y, width, height, client);
+	return new NullWebViewBackend;
+}
+
+bool WebViewBackend::available()
+{
+	return s_factory != nullptr || gtkStarted();
+}
+
+void WebViewBackend::drainEvents()
+{
+	if (s_gtkStarted == 1)
+		while (g_main_context_iteration(nullptr, FALSE))
+		{
+		}
+}
+
+WebViewBackend::Factory WebViewBackend::setFactory(Factory factory)
+{
+	Factory previous = s_factory;
+	s_factory = factory;
+	return previous;
+}
+
+} // pf

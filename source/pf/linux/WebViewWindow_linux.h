@@ -1,0 +1,61 @@
+#ifndef PF_LINUX_WEBVIEWWINDOW_H
+#define PF_LINUX_WEBVIEWWINDOW_H
+
+#include "../detail/WebViewBackend.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace pf
+{
+
+/**
+ * A WebKitWebView in an undecorated GTK window kept over the game's SDL
+ * window. GTK's events are handled by WebViewBackend::drainEvents from the
+ * game's own loop; there is no gtk_main.
+ */
+class WebViewWindow : public WebViewBackend
+{
+public:
+	/** Needs GTK started (WebViewBackend::available()). */
+	WebViewWindow(int x, int y, int width, int height, Client* client);
+	~WebViewWindow() override;
+
+	WebViewWindow(const WebViewWindow&) = delete;
+	WebViewWindow& operator=(const WebViewWindow&) = delete;
+
+	void loadUri(const std::string& uri) override;
+	void loadHtml(const std::string& html, const std::string& baseUri) override;
+	void reload() override;
+	void setOpacity(float alpha) override;
+	bool evaluate(const std::string& script, std::string& result) override;
+	void evaluateAsync(const std::string& script) override;
+	std::string currentUri() const override;
+	void poll() override;
+
+	/** How long evaluate waits for the page's answer. */
+	static constexpr int EVALUATE_TIMEOUT_MILLIS = 5000;
+
+private:
+	Client* m_client;
+	GtkWidget* m_window;
+	WebKitWebView* m_view;
+	int m_x;
+	int m_y;
+	bool m_visible;
+	bool m_failed;
+	unsigned long m_transientFor;
+
+	/** Moves the window to the rectangle over the game window and stacks it above. */
+	void place();
+
+	static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+		WebKitPolicyDecisionType type, gpointer self);
+	static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
+		gpointer self);
+};
+
+} // pf
+
+#endif

@@ -1,0 +1,280 @@
+#include "SandboxStore.h"
+#include "../AppDataFile.h"
+
+#include <lang/log.h>
+
+#include <cJSON.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace pf
+{
+
+const char* const SandboxStore::FILE_NAME = "sandbox_store.json";
+
+namespace
+{
+
+struct JsonDeleter
+{
+	void operator()(cJSON* json) const { cJSON_Delete(json); }
+};
+
+typedef std::unique_ptr<cJSON, JsonDeleter> Json;
+
+Json parse(const std::string& text)
+{
+	return Json(text.empty() ? nullptr : cJSON_ParseWithLength(text.data(), text.size()));
+}
+
+std::string stringOf(const cJSON* object, const char* key, const std::string& otherwise = "")
+{
+	const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
+	return cJSON_IsString(item) ? item->valuestring : otherwise;
+}
+
+int intOf(const cJSON* object, const char* key, int otherwise)
+{
+	const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
+	return cJSON_IsNumber(item) ? item->valueint : otherwise;
+}
+
+const char* stateName(StoreTransaction::State state)
+{
+	switch (state)
+	{
+	case StoreTransaction::PURCHASED: return "purchased";
+	case StoreTransaction::FAILED: return "failed";
+	case StoreTransaction::RESTORED: return "restored";
+	default: return "purchasing";
+	}
+}
+
+StoreTransaction::State stateOf(const std::string& name)
+{
+	if (name == "purchased")
+		return StoreTransaction::PURCHASED;
+	if (name == "failed")
+		return StoreTransaction::FAILED;
+	if (name == "restored")
+		return StoreTransaction::RESTORED;
+	return StoreTransaction::PURCHASING;
+}
+
+cJSON* toJson(const StoreTransaction& t)
+{
+	cJSON* o = cJSON_CreateObject();
+	cJSON_AddStringToObject(o, "transaction", t.transactionId.c_str());
+	cJSON_AddStringToObject(o, "state", stateName(t.state));
+	cJSON_AddStringToObject(o, "product", t.productId.c_str());
+	cJSON_AddNumberToObject(o, "quantity", t.quantity);
+	cJSON_AddStringToObject(o, "receipt", std::string(t.receipt.begin(), t.receipt.end()).c_str());
+	cJSON_AddStringToObject(o, "originalProduct", t.originalProductId.c_str());
+	cJSON_AddNumberToObject(o, "originalQuantity", t.originalQuantity);
+	cJSON_AddNumberToObject(o, "error", t.errorCode);
+	cJSON_AddStringToObject(o, "message", t.errorDescription.c_str());
+	return o;
+}
+
+StoreTransaction fromJson(const cJSON* o)
+{
+	StoreTransaction t;
+	t.transactionId = stringOf(o, "transaction");
+	t.state = stateOf(stringOf(o, "state"));
+	t.productId = stringOf(o, "product");
+	t.quantity = intOf(o, "quantity", 1);
+	std::string receipt = stringOf(o, "receipt");
+	t.receipt.assign(receipt.begin(), receipt.end());
+	t.originalProductId = stringOf(o, "originalProduct");
+	t.originalQuantity = intOf(o, "originalQuantity", 0);
+	t.errorCode = intOf(o, "error", 0);
+	t.errorDescription = stringOf(o, "message");
+	return t;
+}
+
+} // namespace
+
+SandboxStore::SandboxStore() :
+	m_nextTransaction(1)
+{
+	load();
+}
+
+void SandboxStore::load()
+{
+	if (!AppDataFile::read(FILE_NAME, m_text))
+		return;
+	Json root = parse(m_text);
+	if (!cJSON_IsObject(root.get()))
+	{
+		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"%s is not a JSON object; the sandbox store is empty", FILE_NAME);
+		m_text.clear();
+		return;
+	}
+	const cJSON* item;
+	cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "unfinished"))
+		if (cJSON_IsObject(item))
+			m_unfinished.push_back(fromJson(item));
+	m_nextTransaction = std::max(1, intOf(root.get(), "nextTransaction", 1));
+}
+
+void SandboxStore::save()
+{
+	Json root = parse(m_text);
+	if (!cJSON_IsObject(root.get()))
+		root.reset(cJSON_CreateObject());
+	cJSON* list = cJSON_CreateArray();
+	for (const StoreTransaction& t : m_unfinished)
+		cJSON_AddItemToArray(list, toJson(t));
+	cJSON_DeleteItemFromObjectCaseSensitive(root.get(), "unfinished");
+	cJSON_AddItemToObject(root.get(), "unfinished", list);
+	cJSON_DeleteItemFromObjectCaseSensitive(root.get(), "nextTransaction");
+	cJSON_AddNumberToObject(root.get(), "nextTransaction", m_nextTransaction);
+	char* text = cJSON_Print(root.get());
+	if (text)
+	{
+		m_text = text;
+		cJSON_free(text);
+		AppDataFile::write(FILE_NAME, m_text);
+	}
+}
+
+bool SandboxStore::canMakePayments()
+{
+	Json root = parse(m_text);
+	const cJSON* allowed = cJSON_GetObjectItemCaseSensitive(root.get(), "canMakePayments");
+	return !cJSON_IsBool(allowed) || cJSON_IsTrue(allowed);
+}
+
+void SandboxStore::addObserver(Observer* observer)
+{
+	StoreBackend::addObserver(observer);
+	if (!m_unfinished.empty())
+	{
+		std::vector<StoreTransaction> waiting = m_unfinished;
+		post([waiting](Observer& o) { o.updatedTransactions(waiting); }, observer);
+	}
+}
+
+StoreTransaction SandboxStore::enqueue(StoreTransaction t)
+{
+	t.transactionId = "sandbox-" + std::to_string(m_nextTransaction++);
+	m_unfinished.push_back(t);
+	save();
+	return t;
+}
+
+void SandboxStore::addPayment(const std::string& productId)
+{
+	Json root = parse(m_text);
+	bool listed = false;
+	const cJSON* product;
+	cJSON_ArrayForEach(product, cJSON_GetObjectItemCaseSensitive(root.get(), "products"))
+		listed = listed || stringOf(product, "id") == productId;
+	const cJSON* purchase = cJSON_GetObjectItemCaseSensitive(
+		cJSON_GetObjectItemCaseSensitive(root.get(), "purchases"), productId.c_str());
+
+	StoreTransaction t;
+	t.productId = productId;
+	const std::string outcome = stringOf(purchase, "outcome", "purchased");
+	if (!listed)
+	{
+		t.state = StoreTransaction::FAILED;
+		t.errorCode = 3;
+		t.errorDescription = "Invalid product identifier.";
+	}
+	else if (outcome == "failed" || outcome == "cancelled")
+	{
+		t.state = StoreTransaction::FAILED;
+		t.errorCode = intOf(purchase, "error", outcome == "cancelled" ? 2 : 0);
+		t.errorDescription = stringOf(purchase, "message", "Cannot connect to the store.");
+	}
+	else
+	{
+		t.state = StoreTransaction::PURCHASED;
+		t.quantity = intOf(purchase, "quantity", 1);
+		const std::string receipt = stringOf(purchase, "receipt", "sandbox receipt for " + productId);
+		t.receipt.assign(receipt.begin(), receipt.end());
+	}
+	t = enqueue(t);
+	post([t](Observer& o) { o.updatedTransactions({t}); });
+}
+
+void SandboxStore::restoreCompletedTransactions()
+{
+	Json root = parse(m_text);
+	const cJSON* error = cJSON_GetObjectItemCaseSensitive(root.get(), "restoreError");
+	if (cJSON_IsObject(error))
+	{
+		const int code = intOf(error, "error", 0);
+		const std::string message = stringOf(error, "message", "Cannot connect to the store.");
+		post([code, message](Observer& o) { o.restoreFailed(code, message); });
+		return;
+	}
+	std::vector<StoreTransaction> restored;
+	const cJSON* id;
+	cJSON_ArrayForEach(id, cJSON_GetObjectItemCaseSensitive(root.get(), "restore"))
+	{
+		if (!cJSON_IsString(id))
+			continue;
+		StoreTransaction t;
+		t.state = StoreTransaction::RESTORED;
+		t.productId = id->valuestring;
+		t.originalProductId = id->valuestring;
+		t.originalQuantity = 1;
+		restored.push_back(enqueue(t));
+	}
+	if (!restored.empty())
+		post([restored](Observer& o) { o.updatedTransactions(restored); });
+	post([](Observer& o) { o.restoreFinished(); });
+}
+
+void SandboxStore::requestProducts(const std::vector<std::string>& ids, Observer* requester)
+{
+	Json root = parse(m_text);
+	const cJSON* error = cJSON_GetObjectItemCaseSensitive(root.get(), "productsError");
+	if (cJSON_IsObject(error))
+	{
+		const int code = intOf(error, "error", 0);
+		const std::string message = stringOf(error, "message", "Cannot connect to the store.");
+		post([code, message](Observer& o) { o.productsFailed(code, message); }, requester);
+		return;
+	}
+	// The products come in the file's order, as a store answers in its own order.
+	std::vector<StoreProduct> products;
+	std::vector<std::string> invalid;
+	const cJSON* p;
+	cJSON_ArrayForEach(p, cJSON_GetObjectItemCaseSensitive(root.get(), "products"))
+	{
+		const std::string id = stringOf(p, "id");
+		if (std::find(ids.begin(), ids.end(), id) == ids.end())
+			continue;
+		StoreProduct product;
+		product.id = id;
+		product.title = stringOf(p, "title");
+		product.description = stringOf(p, "description");
+		const cJSON* price = cJSON_GetObjectItemCaseSensitive(p, "price");
+		product.price = cJSON_IsNumber(price) ? price->valuedouble : 0;
+		product.currency = stringOf(p, "currency", "USD");
+		product.locale = stringOf(p, "locale", "en_US");
+		products.push_back(product);
+	}
+	for (const std::string& id : ids)
+		if (std::none_of(products.begin(), products.end(), [&](const StoreProduct& x) { return x.id == id; }))
+			invalid.push_back(id);
+	post([products, invalid](Observer& o) { o.productsReceived(products, invalid); }, requester);
+}
+
+void SandboxStore::finishTransaction(const std::string& transactionId)
+{
+	auto it = std::find_if(m_unfinished.begin(), m_unfinished.end(),
+		[&](const StoreTransaction& t) { return t.transactionId == transactionId; });
+	if (it == m_unfinished.end())
+		return;
+	m_unfinished.erase(it);
+	save();
+}
+
+} // pf

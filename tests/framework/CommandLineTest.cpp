@@ -1,0 +1,85 @@
+#include <framework/linux/CommandLine_linux.h>
+#include <gtest/gtest.h>
+#include <lang/Exception.h>
+#include <cstdlib>
+#include <string>
+
+using framework::CommandLine;
+
+namespace
+{
+
+CommandLine parse(std::vector<const char*> args)
+{
+	args.insert(args.begin(), "quarry");
+	return CommandLine::parse(int(args.size()), args.data());
+}
+
+/** Puts an environment variable back as it was. */
+struct SavedVariable
+{
+	std::string name;
+	bool had;
+	std::string value;
+	explicit SavedVariable(const char* n) : name(n), had(getenv(n) != nullptr), value(had ? getenv(n) : "") {}
+	~SavedVariable()
+	{
+		if (had)
+			setenv(name.c_str(), value.c_str(), 1);
+		else
+			unsetenv(name.c_str());
+	}
+};
+
+TEST(CommandLine, DefaultsFollowTheDesktopConventions)
+{
+	SavedVariable home("HOME"), xdg("XDG_DATA_HOME");
+	setenv("XDG_DATA_HOME", "/xdg/data", 1);
+	CommandLine line = parse({});
+	EXPECT_EQ(line.launch.appDataRoot, "/xdg/data/quarry");
+	setenv("XDG_DATA_HOME", "relative", 1); // not absolute: ignored, as the convention says
+	setenv("HOME", "/home/player", 1);
+	EXPECT_EQ(parse({}).launch.appDataRoot, "/home/player/.local/share/quarry");
+	unsetenv("XDG_DATA_HOME");
+	EXPECT_EQ(parse({}).launch.appDataRoot, "/home/player/.local/share/quarry");
+
+	const std::string bundle = line.launch.bundleRoot;
+	EXPECT_EQ(bundle.substr(bundle.size() - 5), "/data");
+	EXPECT_EQ(line.frames, 0);
+	EXPECT_EQ(line.captureFrame, 0);
+	EXPECT_FALSE(line.virtualClock);
+	EXPECT_EQ(line.scale, 1);
+	EXPECT_TRUE(line.launch.renderers.empty());
+}
+
+TEST(CommandLine, Options)
+{
+	CommandLine line = parse({"--data-root", "/d", "--bundle-root", "/b", "--scale", "2", "--renderer", "1,0",
+		"--virtual-clock", "--frames", "60", "--capture-frame", "30", "--capture-file", "out.png", "--script",
+		"s.txt", "--url", "quarry://x", "--local-notification", "bonus", "--remote-notification", "{}"});
+	EXPECT_EQ(line.launch.appDataRoot, "/d");
+	EXPECT_EQ(line.launch.bundleRoot, "/b");
+	EXPECT_EQ(line.scale, 2);
+	EXPECT_EQ(line.launch.renderers,
+		(std::vector<gr::Context::PlatformType>{gr::Context::PLATFORM_GLES2, gr::Context::PLATFORM_GLES1}));
+	EXPECT_TRUE(line.virtualClock);
+	EXPECT_EQ(line.frames, 60);
+	EXPECT_EQ(line.captureFrame, 30);
+	EXPECT_EQ(line.captureFile, "out.png");
+	EXPECT_EQ(line.scriptFile, "s.txt");
+	EXPECT_EQ(line.launch.url, "quarry://x");
+	EXPECT_EQ(line.launch.localNotification, "bonus");
+	EXPECT_EQ(line.launch.remoteNotification, "{}");
+}
+
+TEST(CommandLine, BadOptionsThrow)
+{
+	const std::vector<std::vector<const char*>> bad = {
+		{"--nope"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--scale", "3"},
+		{"--renderer", "2"}, {"--renderer", "1,"}, {"--renderer", ""}, {"--capture-frame", "-1"},
+	};
+	for (const auto& args : bad)
+		EXPECT_THROW(parse(args), lang::Exception) << args[0];
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include <framework/null/ManualDisplayLink.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(DisplayLink, FiresEveryIntervalRefreshesWhileRunning)
+{
+	framework::ManualDisplayLink link;
+	int fired = 0;
+	link.refresh();
+	link.start(2, [&]() { ++fired; });
+	for (int i = 0; i < 6; ++i)
+		link.refresh();
+	EXPECT_EQ(fired, 3);
+	link.invalidate();
+	link.refresh();
+	EXPECT_EQ(fired, 3);
+	EXPECT_EQ(link.refreshes(), 8);
+}
+
+TEST(DisplayLink, TargetMayStopTheLinkFromInside)
+{
+	framework::ManualDisplayLink link;
+	int fired = 0;
+	link.start(1, [&]() {
+		++fired;
+		link.invalidate();
+	});
+	link.refresh();
+	link.refresh();
+	EXPECT_EQ(fired, 1);
+	EXPECT_FALSE(link.isRunning());
+}
+
+TEST(DisplayLink, VirtualClockStepsExactlyOneSixtieth)
+{
+	framework::ManualDisplayLink link;
+	double last = link.timestamp();
+	for (int i = 0; i < 1000; ++i)
+	{
+		link.refresh();
+		EXPECT_EQ(float(link.timestamp() - last), float(1.0 / 60.0)) << "refresh " << i;
+		last = link.timestamp();
+	}
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The quarry program with the test application, run headless on SDL's
+// offscreen driver and the virtual clock.
+#include "app/TestApp.h"
+#include <gtest/gtest.h>
+#include <png.h>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+std::string readFile(const std::string& name)
+{
+	std::ifstream in(name, std::ios::binary);
+	std::ostringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+/** The lines the test application logged, without the tag. */
+std::vector<std::string> appLines(const std::string& log)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(log);
+	std::string line;
+	const std::string prefix = "[INFO] (TestApp): ";
+	while (std::getline(in, line))
+		if (line.rfind(prefix, 0) == 0)
+			lines.push_back(line.substr(prefix.size()));
+	return lines;
+}
+
+struct Rgba
+{
+	int r, g, b;
+};
+
+bool near(Rgba pixel, uint32_t argb)
+{
+	// The on-screen buffer is RGB 5-6-5: allow its rounding.
+	auto close = [](int value, int expected) { return value >= expected - 8 && value <= expected + 8; };
+	return close(pixel.r, int((argb >> 16) & 255)) && close(pixel.g, int((argb >> 8) & 255)) &&
+		close(pixel.b, int(argb & 255));
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+	std::string dir;
+
+	void SetUp() override
+	{
+		char name[] = "quarry-e2e-XXXXXX";
+		ASSERT_NE(mkdtemp(name), nullptr);
+		char* cwd = getcwd(nullptr, 0);
+		dir = std::string(cwd) + "/" + name;
+		free(cwd);
+	}
+
+	void TearDown() override
+	{
+		if (!HasFailure())
+			std::system(("rm -rf '" + dir + "'").c_str());
+	}
+
+	pid_t spawn(const std::vector<std::string>& args, const std::string& output)
+	{
+		std::vector<std::string> all = {QUARRY_EXECUTABLE, "--data-root", dir + "/appdata"};
+		all.insert(all.end(), args.begin(), args.end());
+		std::vector<char*> argv;
+		for (std::string& a : all)
+			argv.push_back(&a[0]);
+		argv.push_back(nullptr);
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+		pid_t pid = 0;
+		int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+		posix_spawn_file_actions_destroy(&actions);
+		EXPECT_EQ(error, 0);
+		return pid;
+	}
+
+	int waitFor(pid_t pid)
+	{
+		int status = 0;
+		waitpid(pid, &status, 0);
+		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	}
+};
+
+TEST_F(EndToEnd, SixtyFramesOnEachBackEndCaptureFrameThirtyAndTerminate)
+{
+	for (const char* renderer : {"1", "0"})
+	{
+		SCOPED_TRACE(std::string("renderer ") + renderer);
+		const std::string capture = dir + "/capture" + renderer + ".png";
+		const std::string script = dir + "/script.txt";
+		std::ofstream(script) << "5 touch-began 2 100 200\n"
+								 "6 touch-moved 2 110.9 210\n"
+								 "7 touch-ended 2 120 220\n"
+								 "8 mouse-down 300 400\n"
+								 "9 mouse-move 310 405\n"
+								 "10 mouse-up 320 410\n";
+		const std::string output = dir + "/out" + renderer + ".txt";
+		int code = waitFor(spawn({"--renderer", renderer, "--virtual-clock", "--frames", "60", "--capture-frame",
+									 "30", "--capture-file", capture, "--script", script},
+			output));
+		const std::string log = readFile(output);
+		ASSERT_EQ(code, 0) << log;
+
+		std::vector<std::string> lines = appLines(log);
+		ASSERT_FALSE(lines.empty()) << log;
+		EXPECT_EQ(lines.front(), std::string("init renderer ") + renderer + " size 1024x768 orientation 1");
+		EXPECT_EQ(lines.back(), "terminate after 60 frames");
+		int frames = 0;
+		std::vector<std::string> touches;
+		for (const std::string& line : lines)
+		{
+			if (line.rfind("frame ", 0) == 0)
+			{
+				++frames;
+				// Every step is one refresh of the virtual clock.
+				EXPECT_EQ(line, "frame " + std::to_string(frames) + " step 0.016667");
+			}
+			if (line.rfind("touch", 0) == 0 || line.rfind("key", 0) == 0)
+				touches.push_back(line);
+		}
+		EXPECT_EQ(frames, 60);
+		EXPECT_EQ(touches, (std::vector<std::string>{"touchBegan 100 200", "keyDown LBUTTON", "touchMoved 110 210",
+							   "touchEnded 120 220", "keyUp LBUTTON", "touchBegan 300 400", "keyDown LBUTTON",
+							   "touchMoved 310 405", "touchEnded 320 410", "keyUp LBUTTON"}));
+
+		png_image image;
+		memset(&image, 0, sizeof image);
+		image.version = PNG_IMAGE_VERSION;
+		ASSERT_TRUE(png_image_begin_read_from_file(&image, capture.c_str())) << capture;
+		image.format = PNG_FORMAT_RGBA;
+		std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+		ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+		ASSERT_EQ(image.width, 1024u);
+		ASSERT_EQ(image.height, 768u);
+		auto at = [&](int x, int y) {
+			const uint8_t* p = &pixels[(size_t(y) * 1024 + size_t(x)) * 4];
+			return Rgba{p[0], p[1], p[2]};
+		};
+		// Frame 30's bar spans x 300..399 and y 200..299 from the top; frames 29
+		// and 31 would have it 10 pixels to either side.
+		const int left = testapp::TestApp::barLeft(30);
+		EXPECT_TRUE(near(at(left, 200), testapp::TestApp::BAR));
+		EXPECT_TRUE(near(at(left + 99, 299), testapp::TestApp::BAR));
+		EXPECT_TRUE(near(at(left - 1, 250), testapp::TestApp::BACKGROUND));
+		EXPECT_TRUE(near(at(left + 100, 250), testapp::TestApp::BACKGROUND));
+		EXPECT_TRUE(near(at(left + 50, 199), testapp::TestApp::BACKGROUND));
+		EXPECT_TRUE(near(at(left + 50, 300), testapp::TestApp::BACKGROUND));
+		EXPECT_TRUE(near(at(0, 0), testapp::TestApp::BACKGROUND));
+		EXPECT_TRUE(near(at(1023, 767), testapp::TestApp::BACKGROUND));
+	}
+}
+
+TEST_F(EndToEnd, LaunchNotificationUrlRotationAndActivationReachTheApplication)
+{
+	const std::string script = dir + "/script.txt";
+	std::ofstream(script) << "3 rotate 4\n"
+							 "4 rotate 2\n"
+							 "5 resign\n"
+							 "8 activate\n"
+							 "9 notification lives-full\n"
+							 "10 key-down SPACE\n";
+	const std::string output = dir + "/out.txt";
+	int code = waitFor(spawn({"--virtual-clock", "--frames", "10", "--script", script, "--local-notification",
+								 "daily-bonus", "--url", "quarry://level/3"},
+		output));
+	const std::string log = readFile(output);
+	ASSERT_EQ(code, 0) << log;
+	std::vector<std::string> events;
+	for (const std::string& line : appLines(log))
+		if (line.rfind("frame ", 0) != 0)
+			events.push_back(line);
+	EXPECT_EQ(events, (std::vector<std::string>{
+						  "init renderer 1 size 1024x768 orientation 1",
+						  "notification daily-bonus",
+						  "loadFromUrl quarry://level/3",
+						  "activate 1", "activateAudio 1",
+						  "resolutionChanged 1024x768", "orientationChanged 3",
+						  "activate 0", "activateAudio 0",
+						  "activate 1", "activateAudio 1",
+						  "notification lives-full",
+						  "keyDown SPACE",
+						  "activate 0", "activateAudio 0",
+						  "terminate after 10 frames",
+					  }))
+		<< log;
+}
+
+TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)
+{
+	const std::string output = dir + "/out.txt";
+	pid_t pid = spawn({"--virtual-clock"}, output);
+	for (int i = 0; i < 600 && readFile(output).find("frame 20 step") == std::string::npos; ++i)
+		usleep(50000);
+	kill(pid, SIGTERM);
+	int code = waitFor(pid);
+	const std::string log = readFile(output);
+	EXPECT_EQ(code, 0) << log;
+	std::vector<std::string> lines = appLines(log);
+	ASSERT_FALSE(lines.empty()) << log;
+	EXPECT_EQ(lines.back().rfind("terminate after", 0), 0u) << log;
+}
+
+TEST_F(EndToEnd, BadCommandLineExitsWithUsage)
+{
+	const std::string output = dir + "/out.txt";
+	EXPECT_EQ(waitFor(spawn({"--scale", "7"}, output)), 2);
+	EXPECT_NE(readFile(output).find("--virtual-clock"), std::string::npos);
+}
+
+} // namespace

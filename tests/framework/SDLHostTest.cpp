@@ -1,0 +1,192 @@
+#include "Fakes.h"
+#include <framework/linux/SDLHost_linux.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+using framework::App;
+using framework::AppController;
+using framework::SDLHost;
+using gr::Context;
+
+namespace fwtest
+{
+namespace
+{
+
+/** The real SDL host on the offscreen driver, with a recording application and context. */
+class SDLHostTest : public ::testing::Test
+{
+protected:
+	Calls calls;
+	lang::Ptr<RecordingContext> context;
+	std::unique_ptr<SDLHost> host;
+	std::unique_ptr<AppController> controller;
+
+	void SetUp() override
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		host.reset(new SDLHost(1, true));
+		AppController::Hooks hooks;
+		hooks.configure = [](App::Configuration& config, framework::OSInterface&) {
+			config.autoOrientations = {Context::ORIENTATION_LANDSCAPE_LEFT, Context::ORIENTATION_LANDSCAPE_RIGHT};
+			config.renderer = {Context::PLATFORM_GLES2};
+		};
+		hooks.init = [this](framework::OSInterface* os, Context*) -> App* { return new RecordingApp(os, calls); };
+		auto factory = [this](Context::PlatformType, int, int, Context::OrientationType orientation,
+			std::function<void()>) -> lang::Ptr<Context> {
+			context = new RecordingContext(calls);
+			context->FakeContext::setOrientation(orientation);
+			return context;
+		};
+		controller.reset(new AppController(*host, factory, hooks));
+		controller->didFinishLaunching(AppController::LaunchOptions());
+		send({window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+		calls.clear();
+	}
+
+	void TearDown() override
+	{
+		controller.reset();
+		host.reset();
+	}
+
+	static SDL_Event key(SDL_EventType type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = type;
+		e.key.keysym.sym = sym;
+		e.key.keysym.mod = mod;
+		e.key.repeat = repeat;
+		return e;
+	}
+
+	static SDL_Event button(SDL_EventType type, int x, int y, Uint32 which = 0, Uint8 b = SDL_BUTTON_LEFT)
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = type;
+		e.button.which = which;
+		e.button.button = b;
+		e.button.x = x;
+		e.button.y = y;
+		return e;
+	}
+
+	static SDL_Event motion(int x, int y, Uint32 which = 0)
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = SDL_MOUSEMOTION;
+		e.motion.which = which;
+		e.motion.x = x;
+		e.motion.y = y;
+		return e;
+	}
+
+	static SDL_Event finger(SDL_EventType type, SDL_FingerID id, float x, float y)
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = type;
+		e.tfinger.fingerId = id;
+		e.tfinger.x = x;
+		e.tfinger.y = y;
+		return e;
+	}
+
+	SDL_Event window(Uint8 what)
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = SDL_WINDOWEVENT;
+		e.window.event = what;
+		e.window.windowID = SDL_GetWindowID(host->window());
+		return e;
+	}
+
+	void send(const std::vector<SDL_Event>& events)
+	{
+		for (const SDL_Event& e : events)
+			host->handle(*controller, e);
+	}
+};
+
+TEST_F(SDLHostTest, WindowIsTheLandscapeDeviceScreen)
+{
+	int w = 0, h = 0;
+	SDL_GetWindowSize(host->window(), &w, &h);
+	EXPECT_EQ(w, 1024);
+	EXPECT_EQ(h, 768);
+	EXPECT_FALSE(SDL_GetWindowFlags(host->window()) & SDL_WINDOW_RESIZABLE);
+	EXPECT_EQ(host->glView()->backingWidth(), 1024);
+}
+
+TEST_F(SDLHostTest, LeftMouseButtonIsOneTouchOthersAndTouchMiceAreIgnored)
+{
+	send({motion(1, 1), button(SDL_MOUSEBUTTONDOWN, 10, 20, 0, SDL_BUTTON_RIGHT),
+		button(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_TOUCH_MOUSEID), button(SDL_MOUSEBUTTONDOWN, 10, 20),
+		motion(11, 21, SDL_TOUCH_MOUSEID), motion(12, 22), button(SDL_MOUSEBUTTONUP, 13, 23), motion(14, 24)});
+	EXPECT_EQ(calls, (Calls{"mouseMove 10 20", "keyDown LBUTTON", "mouseMove 12 22", "mouseMove 13 23",
+						  "keyUp LBUTTON"}));
+}
+
+TEST_F(SDLHostTest, FingersAreTouchesAtWindowPositions)
+{
+	send({finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 8, 0.25f, 0.5f)});
+	ASSERT_EQ(App::get()->touches().size(), 2u);
+	EXPECT_EQ(App::get()->touches()[0].x, 512);
+	EXPECT_EQ(App::get()->touches()[0].y, 192);
+	EXPECT_NE(App::get()->touches()[0].id, App::get()->touches()[1].id);
+	send({finger(SDL_FINGERUP, 7, 0.5f, 0.25f)});
+	ASSERT_EQ(App::get()->touches().size(), 1u);
+	EXPECT_EQ(App::get()->touches()[0].x, 256);
+}
+
+TEST_F(SDLHostTest, KeysAndTheRotationShortcut)
+{
+	send({key(SDL_KEYDOWN, SDLK_a), key(SDL_KEYDOWN, SDLK_a, KMOD_NONE, 1), key(SDL_KEYUP, SDLK_a),
+		key(SDL_KEYDOWN, SDLK_F5), key(SDL_KEYDOWN, SDLK_UP, KMOD_LCTRL), key(SDL_KEYDOWN, SDLK_DOWN, KMOD_LCTRL),
+		key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_RCTRL), key(SDL_KEYUP, SDLK_RIGHT, KMOD_RCTRL)});
+	EXPECT_EQ(calls, (Calls{"keyDown A", "keyUp A", "keyDown F5", "setOrientation 3", "reset 768x1024",
+						  "resolutionChanged",
+						  "orientationChanged"}));
+	calls.clear();
+	send({key(SDL_KEYDOWN, SDLK_LEFT, KMOD_LCTRL)});
+	EXPECT_EQ(calls, (Calls{"setOrientation 1", "reset 768x1024", "resolutionChanged", "orientationChanged"}));
+}
+
+TEST_F(SDLHostTest, KeyMapping)
+{
+	struct Case
+	{
+		SDL_Keycode sym;
+		App::KeyType key;
+	};
+	for (Case c : {Case{SDLK_z, App::KEY_Z}, Case{SDLK_0, App::KEY_0}, Case{SDLK_9, App::KEY_9},
+			 Case{SDLK_F12, App::KEY_F12}, Case{SDLK_RETURN, App::KEY_RETURN}, Case{SDLK_RSHIFT, App::KEY_SHIFT},
+			 Case{SDLK_ESCAPE, App::KEY_ESCAPE}, Case{SDLK_KP_PLUS, App::KEY_ADD},
+			 Case{SDLK_VOLUMEUP, App::KEY_VOLUME_UP}, Case{SDLK_F13, App::KEY_NONE}})
+		EXPECT_EQ(SDLHost::keyFor(c.sym), c.key) << c.sym;
+}
+
+TEST_F(SDLHostTest, FocusAndMinimiseDriveActivationOncePerChange)
+{
+	send({window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+		window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+	EXPECT_EQ(calls, (Calls{"activate 0", "activateAudio 0", "activate 1", "activateAudio 1"}));
+	EXPECT_FALSE(host->quitRequested());
+	send({window(SDL_WINDOWEVENT_CLOSE)});
+	EXPECT_TRUE(host->quitRequested());
+}
+
+TEST_F(SDLHostTest, AllowSleepSwitchesTheScreensaver)
+{
+	controller->os()->allowSleep(false);
+	EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+	controller->os()->allowSleep(true);
+	EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+} // namespace
+} // fwtest

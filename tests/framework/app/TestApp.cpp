@@ -1,0 +1,129 @@
+#include "TestApp.h"
+#include <framework/OSInterface.h>
+#include <lang/log.h>
+#include <pf/detail/RemoteNotifications.h>
+#include <pf/linux/LocalNotificationsImpl.h>
+
+#define TESTAPP_LOG(...) lang::log::log("TestApp", __FILE__, __FUNCTION__, __LINE__, lang::log::INFO, __VA_ARGS__)
+
+namespace testapp
+{
+
+TestApp::TestApp(framework::OSInterface* os, gr::Context* context) :
+	framework::App(os), m_context(context), m_frame(0)
+{
+	pf::LocalNotifications::LocalNotificationsImpl::addListener(this);
+	pf::detail::addRemoteNotificationsListener(this);
+	TESTAPP_LOG("init renderer %d size %dx%d orientation %d", int(context->platform()), context->width(),
+		context->height(), int(context->orientation()));
+}
+
+TestApp::~TestApp()
+{
+	pf::detail::removeRemoteNotificationsListener(this);
+	TESTAPP_LOG("terminate after %d frames", m_frame);
+}
+
+void TestApp::update(float step, gr::Context* context, int)
+{
+	++m_frame;
+	TESTAPP_LOG("frame %d step %.6f", m_frame, double(step));
+	gr::RenderState2D& state = context->getRenderState2D();
+	const gr::Rect all = state.clipRect;
+	context->clear(BACKGROUND, true, false, false);
+	state.clipRect = gr::Rect(barLeft(m_frame), 200, barLeft(m_frame) + 100, 300);
+	context->clear(BAR, true, false, false);
+	state.clipRect = all;
+	context->present();
+}
+
+void TestApp::keyDown(KeyType key)
+{
+	TESTAPP_LOG("keyDown %s", toString(key));
+}
+
+void TestApp::keyUp(KeyType key)
+{
+	TESTAPP_LOG("keyUp %s", toString(key));
+}
+
+void TestApp::orientationChanged()
+{
+	TESTAPP_LOG("orientationChanged %d", int(m_context->orientation()));
+}
+
+void TestApp::resolutionChanged()
+{
+	TESTAPP_LOG("resolutionChanged %dx%d", m_context->width(), m_context->height());
+}
+
+void TestApp::mouseMove(int x, int y)
+{
+	TESTAPP_LOG("mouseMove %d %d", x, y);
+}
+
+void TestApp::touchBegan(const framework::TouchEvent& event)
+{
+	App::touchBegan(event);
+	TESTAPP_LOG("touchBegan %d %d", event.x, event.y);
+}
+
+void TestApp::touchMoved(const framework::TouchEvent& event)
+{
+	App::touchMoved(event);
+	TESTAPP_LOG("touchMoved %d %d", event.x, event.y);
+}
+
+void TestApp::touchEnded(const framework::TouchEvent& event)
+{
+	App::touchEnded(event);
+	TESTAPP_LOG("touchEnded %d %d", event.x, event.y);
+}
+
+void TestApp::activate(bool active)
+{
+	App::activate(active);
+	TESTAPP_LOG("activate %d", int(active));
+}
+
+bool TestApp::activateAudio(bool active)
+{
+	TESTAPP_LOG("activateAudio %d", int(active));
+	return true;
+}
+
+void TestApp::loadFromUrl(const std::string& url)
+{
+	TESTAPP_LOG("loadFromUrl %s", url.c_str());
+}
+
+void TestApp::notificationReceived(const std::string& eventName)
+{
+	TESTAPP_LOG("notification %s", eventName.c_str());
+}
+
+void TestApp::onRemoteNotification(const std::string& payloadJson)
+{
+	TESTAPP_LOG("remoteNotification %s", payloadJson.c_str());
+}
+
+} // testapp
+
+namespace framework
+{
+
+void configure(App::Configuration& config, OSInterface&)
+{
+	config.autoOrientations.push_back(gr::Context::ORIENTATION_LANDSCAPE_LEFT);
+	config.autoOrientations.push_back(gr::Context::ORIENTATION_LANDSCAPE_RIGHT);
+	config.width = 768;
+	config.height = 1024;
+	config.renderer.push_back(gr::Context::PLATFORM_GLES2);
+}
+
+App* init(OSInterface* os, gr::Context* context)
+{
+	return new testapp::TestApp(os, context);
+}
+
+} // framework

@@ -1,0 +1,301 @@
+#include "TempAppData.h"
+
+#include <pf/Commerce.h>
+#include <pf/CommerceListener.h>
+#include <pf/detail/PriceFormatter.h>
+#include <pf/null/RecordedDialogs.h>
+#include <pf/store/DisabledStore.h>
+#include <pf/store/SandboxStore.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+typedef std::tuple<std::string, int, int> Report;
+typedef std::vector<Report> Reports;
+
+class Recorder : public pf::CommerceListener
+{
+public:
+	Reports reports;
+	std::function<void(const std::string&)> onReport;
+
+	void paymentFinished(const std::string& id, PaymentStatus status, pf::Commerce::CommerceError error) override
+	{
+		reports.emplace_back(id, status, error);
+		if (onReport)
+			onReport(id);
+	}
+	void initFinished(PaymentProviderStatus) override {}
+	void getPurchaseHistoryFinished(const std::string&) override {}
+};
+
+const char* const SHOP = R"({
+  "products": [
+    {"id": "gems", "title": "Gems", "description": "A pile of gems", "price": 1.99, "currency": "EUR", "locale": "de_DE"},
+    {"id": "coins", "title": "Coins", "description": "A bag of coins", "price": 0.99, "currency": "USD", "locale": "en_US"},
+    {"id": "hat", "title": "Hat", "description": "A hat", "price": 120, "currency": "JPY", "locale": "ja_JP"},
+    {"id": "broken", "title": "Broken", "description": "", "price": 1, "currency": "USD", "locale": "en_US"}
+  ],
+  "purchases": {
+    "coins": {"outcome": "purchased", "quantity": 3, "receipt": "receipt-of-coins"},
+    "hat": {"outcome": "cancelled"},
+    "broken": {"outcome": "failed", "error": 0, "message": "Cannot connect to iTunes Store"}
+  },
+  "restore": ["coins", "gems"]
+})";
+
+const char* IDS[] = {"coins", "gems", "hat", "broken"};
+
+class CommerceTest : public ::testing::Test
+{
+protected:
+	pftest::TempAppData appData;
+	Recorder recorder;
+	lang::Ptr<pf::RecordedDialogs> dialogs = new pf::RecordedDialogs;
+
+	lang::Ptr<pf::Commerce> open(const std::string& file, unsigned count = 4, const char** ids = IDS,
+		pf::CommerceListener* listener = nullptr)
+	{
+		appData.write(pf::SandboxStore::FILE_NAME, file);
+		return new pf::Commerce(count, ids, listener, new pf::SandboxStore, dialogs.ptr());
+	}
+
+	Reports poll(pf::Commerce& c)
+	{
+		recorder.reports.clear();
+		c.checkForCallback();
+		return recorder.reports;
+	}
+};
+
+TEST_F(CommerceTest, ReportTableThroughTheSandboxStore)
+{
+	struct Row
+	{
+		const char* event;
+		std::function<bool(pf::Commerce&, Recorder&)> act;
+		Reports expected;
+	};
+	const Row rows[] = {
+		{"purchased", [](pf::Commerce& c, Recorder& r) { return c.buyItemId("coins", &r); },
+			{Report{"coins", 1, 0}}},
+		{"restored, then the queue finished", [](pf::Commerce& c, Recorder& r) { return c.restoreItems(&r); },
+			{Report{"coins", 3, 0}, Report{"gems", 3, 0}, Report{"", 1, 0}}},
+		{"failed, with the identifier bought", [](pf::Commerce& c, Recorder& r) { return c.buyItemId("broken", &r); },
+			{Report{"broken", 2, 6}}},
+		{"cancelled", [](pf::Commerce& c, Recorder& r) { return c.buyItemId("hat", &r); },
+			{Report{"hat", 2, 2}}},
+		{"unknown product", [](pf::Commerce& c, Recorder& r) { return c.buyItemId("boat", &r); },
+			{Report{"boat", 2, 3}}},
+		{"listing, all valid", [](pf::Commerce& c, Recorder& r) { return c.listAvailableItems(&r); },
+			{Report{"", 1, 0}}},
+	};
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.event);
+		lang::Ptr<pf::Commerce> c = open(SHOP);
+		EXPECT_TRUE(row.act(*c, recorder));
+		EXPECT_EQ(poll(*c), row.expected);
+		EXPECT_EQ(poll(*c), Reports()) << "each outcome is reported once";
+	}
+}
+
+TEST_F(CommerceTest, RefusedPurchasesReportAtOnceWithTheirDialog)
+{
+	lang::Ptr<pf::Commerce> c = open(SHOP);
+	EXPECT_FALSE(c->buyItemId("", &recorder));
+	EXPECT_EQ(recorder.reports, (Reports{Report{"", 2, 5}}));
+	ASSERT_EQ(dialogs->dialogs.size(), 1u);
+	EXPECT_EQ(dialogs->dialogs[0].title, "Payment Error");
+	EXPECT_EQ(dialogs->dialogs[0].message, "No items available.");
+	EXPECT_EQ(dialogs->dialogs[0].button, "OK");
+	EXPECT_EQ(poll(*c), Reports()) << "nothing reached the store";
+
+	recorder.reports.clear();
+	lang::Ptr<pf::Commerce> forbidden = open(R"({"canMakePayments": false, "products": [{"id": "coins"}]})");
+	EXPECT_FALSE(forbidden->isEnabled());
+	EXPECT_FALSE(forbidden->buyItemId("coins", &recorder));
+	EXPECT_EQ(recorder.reports, (Reports{Report{"", 2, 4}}));
+	EXPECT_EQ(dialogs->dialogs.back().message, "In-App purchase is disabled from the device settings.");
+}
+
+TEST_F(CommerceTest, DisabledStoreRefusesEveryPayment)
+{
+	lang::Ptr<pf::Commerce> c = new pf::Commerce(4, IDS, nullptr, new pf::DisabledStore, dialogs.ptr());
+	EXPECT_FALSE(c->isEnabled());
+	EXPECT_FALSE(c->buyItemId("coins", &recorder));
+	EXPECT_EQ(recorder.reports, (Reports{Report{"", 2, 4}}));
+	EXPECT_TRUE(c->restoreItems(&recorder));
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 1, 0}}));
+	EXPECT_TRUE(c->listAvailableItems(&recorder));
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 2, 5}}));
+	EXPECT_TRUE(c->getItems().empty());
+}
+
+TEST_F(CommerceTest, FailedTransactionErrorCodes)
+{
+	// code, reported error, dialog shown
+	const std::tuple<int, int, bool> cases[] = {
+		{0, 6, true}, {1, 1, true}, {2, 2, false}, {3, 3, true}, {4, 4, true}, {5, 6, true}, {-1, 6, true}, {99, 6, true},
+	};
+	for (const auto& [code, error, dialog] : cases)
+	{
+		SCOPED_TRACE(code);
+		dialogs->dialogs.clear();
+		lang::Ptr<pf::Commerce> c = open(R"({"products": [{"id": "coins"}], "purchases": {"coins":
+			{"outcome": "failed", "error": )" + std::to_string(code) + R"(, "message": "Nope"}}})");
+		c->buyItemId("coins", &recorder);
+		EXPECT_EQ(poll(*c), (Reports{Report{"coins", 2, error}}));
+		ASSERT_EQ(dialogs->dialogs.size(), dialog ? 1u : 0u);
+		if (dialog)
+		{
+			EXPECT_EQ(dialogs->dialogs[0].title, "Nope");
+			EXPECT_EQ(dialogs->dialogs[0].message, "");
+			EXPECT_EQ(dialogs->dialogs[0].button, "OK");
+		}
+	}
+}
+
+TEST_F(CommerceTest, ListingFillsItemsInTheStoresOrder)
+{
+	lang::Ptr<pf::Commerce> c = open(SHOP);
+	c->listAvailableItems(&recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 1, 0}}));
+	const auto& items = c->getItems();
+	ASSERT_EQ(items.size(), 4u);
+	EXPECT_EQ(items[0]->m_id, "gems");
+	EXPECT_EQ(items[0]->m_type, 1);
+	EXPECT_EQ(items[0]->m_title, "Gems");
+	EXPECT_EQ(items[0]->m_description, "A pile of gems");
+	EXPECT_EQ(items[0]->m_price, "1,99\xC2\xA0\xE2\x82\xAC");
+	EXPECT_EQ(items[1]->m_price, "$0.99");
+	EXPECT_EQ(items[2]->m_price, "\xC2\xA5" "120");
+	EXPECT_EQ(items[1]->m_quantity, 0);
+
+	// One unknown identifier among valid ones: the valid ones are still listed.
+	const char* more[] = {"coins", "boat"};
+	lang::Ptr<pf::Commerce> partly = open(SHOP, 2, more);
+	partly->listAvailableItems(&recorder);
+	EXPECT_EQ(poll(*partly), (Reports{Report{"", 2, 5}}));
+	ASSERT_EQ(partly->getItems().size(), 1u);
+	EXPECT_EQ(partly->getItems()[0]->m_id, "coins");
+}
+
+TEST_F(CommerceTest, PurchaseAndRestoreUpdateTheItems)
+{
+	lang::Ptr<pf::Commerce> c = open(SHOP);
+	c->listAvailableItems(&recorder);
+	poll(*c);
+	const lang::Ptr<pf::CommerceItem> coins = c->getItems()[1];
+
+	c->buyItemId("coins", &recorder);
+	poll(*c);
+	EXPECT_EQ(coins->m_quantity, 3);
+	EXPECT_EQ(std::string(coins->m_receipt.begin(), coins->m_receipt.end()), "receipt-of-coins");
+
+	c->restoreItems(&recorder);
+	poll(*c);
+	EXPECT_EQ(coins->m_quantity, 1);
+	EXPECT_TRUE(coins->m_receipt.empty());
+}
+
+TEST_F(CommerceTest, RequestsThatFailAsAWholeAreReported)
+{
+	lang::Ptr<pf::Commerce> c = open(R"({"productsError": {"error": 0, "message": "Offline"},
+		"restoreError": {"error": 1, "message": "Not signed in"}})");
+	c->listAvailableItems(&recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 2, 6}}));
+	EXPECT_TRUE(dialogs->dialogs.empty()) << "a listing fails without bothering the player";
+	c->restoreItems(&recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 2, 1}}));
+	ASSERT_EQ(dialogs->dialogs.size(), 1u);
+	EXPECT_EQ(dialogs->dialogs[0].title, "Not signed in");
+
+	lang::Ptr<pf::Commerce> cancelled = open(R"({"restoreError": {"error": 2}})");
+	cancelled->restoreItems(&recorder);
+	EXPECT_EQ(poll(*cancelled), (Reports{Report{"", 2, 2}}));
+	EXPECT_EQ(dialogs->dialogs.size(), 1u);
+}
+
+TEST_F(CommerceTest, OutcomeWithoutListenerWaitsAndItsTransactionStaysOpen)
+{
+	// A purchase an earlier run left unfinished, as the store keeps it.
+	{
+		appData.write(pf::SandboxStore::FILE_NAME, SHOP);
+		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+		store->addPayment("coins");
+		ASSERT_EQ(store->unfinished().size(), 1u);
+	}
+	lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+	ASSERT_EQ(store->unfinished().size(), 1u) << "the queue survives a restart";
+	lang::Ptr<pf::Commerce> c = new pf::Commerce(4, IDS, nullptr, store, dialogs.ptr());
+	c->checkForCallback();
+	c->checkForCallback();
+	EXPECT_EQ(store->unfinished().size(), 1u) << "not finished while nobody heard of it";
+
+	// Finished only after the game was told.
+	size_t openWhileTold = 0;
+	recorder.onReport = [&](const std::string& id) { if (id == "coins") openWhileTold = store->unfinished().size(); };
+	c->listAvailableItems(&recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"coins", 1, 0}, Report{"", 1, 0}}));
+	EXPECT_EQ(openWhileTold, 1u);
+	EXPECT_TRUE(store->unfinished().empty());
+	EXPECT_TRUE(pf::SandboxStore().unfinished().empty()) << "and the file knows it";
+}
+
+TEST_F(CommerceTest, ConstructorListenerHearsEarlyOutcomes)
+{
+	appData.write(pf::SandboxStore::FILE_NAME, SHOP);
+	lang::Ptr<pf::SandboxStore>(new pf::SandboxStore)->addPayment("coins");
+	lang::Ptr<pf::Commerce> c = new pf::Commerce(4, IDS, &recorder, new pf::SandboxStore, dialogs.ptr());
+	EXPECT_EQ(poll(*c), (Reports{Report{"coins", 1, 0}}));
+}
+
+TEST_F(CommerceTest, DestroyedFrontEndLeavesTheStore)
+{
+	appData.write(pf::SandboxStore::FILE_NAME, SHOP);
+	lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+	{
+		lang::Ptr<pf::Commerce> c = new pf::Commerce(4, IDS, &recorder, store, dialogs.ptr());
+		EXPECT_EQ(store->observerCount(), 1);
+		c->buyItemId("coins", &recorder);
+		c->listAvailableItems(&recorder);
+	}
+	EXPECT_EQ(store->observerCount(), 0);
+	store->dispatch(); // would reach the freed front-end otherwise
+	EXPECT_TRUE(recorder.reports.empty());
+	EXPECT_EQ(store->unfinished().size(), 1u);
+}
+
+TEST(PriceFormatter, Locales)
+{
+	const char* const nbsp = "\xC2\xA0";
+	const std::tuple<double, const char*, const char*, std::string> cases[] = {
+		{0.99, "USD", "en_US", "$0.99"},
+		{1234.5, "USD", "en_US", "$1,234.50"},
+		{1234567.891, "GBP", "en_GB", "\xC2\xA3" "1,234,567.89"},
+		{1.99, "EUR", "de_DE", std::string("1,99") + nbsp + "\xE2\x82\xAC"},
+		{1234.5, "EUR", "de_DE", std::string("1.234,50") + nbsp + "\xE2\x82\xAC"},
+		{1234.5, "EUR", "fr_FR", std::string("1") + nbsp + "234,50" + nbsp + "\xE2\x82\xAC"},
+		{0.99, "EUR", "nl_NL", std::string("\xE2\x82\xAC") + nbsp + "0,99"},
+		{4.9, "BRL", "pt_BR", std::string("R$") + nbsp + "4,90"},
+		{120, "JPY", "ja_JP", "\xC2\xA5" "120"},
+		{119.6, "JPY", "en_US", "\xC2\xA5" "120"},
+		{0.995, "USD", "en_US", "$1.00"},
+		{0, "USD", "en_US", "$0.00"},
+		{2.5, "SEK", "en_US", std::string("SEK") + nbsp + "2.50"},
+		{2.5, "SEK", "sv_SE", std::string("2,50") + nbsp + "SEK"},
+		{1.5, "USD", "", "$1.50"},
+	};
+	for (const auto& [price, currency, locale, expected] : cases)
+		EXPECT_EQ(pf::PriceFormatter::format(price, currency, locale), expected) << price << " " << currency << " " << locale;
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+# The web view and its Lua binding: logic over a fake page engine, and
+# WebKitGTK under the test runner's X server.
+pkg_check_modules(QUARRY_WEBVIEW_TEST_X11 REQUIRED IMPORTED_TARGET x11)
+find_package(SDL2 REQUIRED)
+quarry_test(test_webview
+  SOURCES
+    WebViewTest.cpp
+    WebViewLuaTest.cpp
+    WebViewWindowTest.cpp
+  DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11)
+
+# The screenshot test reads the whole screen: no other test's window may
+# come and go meanwhile.
+set(_webview_serial ${CMAKE_CURRENT_BINARY_DIR}/test_webview_serial.cmake)
+file(WRITE ${_webview_serial}
+  "foreach(t IN LISTS test_webview_TESTS)\n"
+  "  if(t MATCHES \"^WebViewWindowTest[.]PageShows\")\n"
+  "    set_tests_properties(\${t} PROPERTIES RUN_SERIAL TRUE)\n"
+  "  endif()\n"
+  "endforeach()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_webview_serial})

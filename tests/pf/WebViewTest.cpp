@@ -1,0 +1,461 @@
+#include "FakeWebViewBackend.h"
+#include "lang/RecordingListener.h"
+#include "pf/detail/WebViewImpl.h"
+#include "pf/detail/WebViewScripts.h"
+#include "pf/linux/LauncherImpl.h"
+
+#include <pf/WebView.h>
+#include <pf/WebViewListener.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+using pftest::FakeWebViewBackend;
+
+namespace
+{
+
+struct Heard
+{
+	std::string what;
+	std::string text;
+	bool ok;
+};
+
+// Records every listener call and answers link clicks with `decision`.
+class RecordingWebViewListener : public pf::WebViewListener
+{
+public:
+	std::vector<Heard> heard;
+	int decision = 1;
+
+	void onWebViewPageLoaded(bool ok, const std::string& title, pf::WebView&) override
+	{
+		heard.push_back({"loaded", title, ok});
+	}
+	int onWebViewLinkClicked(const std::string& url, pf::WebView&) override
+	{
+		heard.push_back({"link", url, true});
+		return decision;
+	}
+	void onWebViewCallFromJavaScript(const std::string& message, pf::WebView&) override
+	{
+		heard.push_back({"call", message, true});
+	}
+};
+
+class WebViewTest : public ::testing::Test
+{
+protected:
+	pftest::UseFakeWebViews fakes;
+	RecordingListener log;
+	RecordingWebViewListener listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(10, 20, 300, 200);
+	FakeWebViewBackend& page = *FakeWebViewBackend::last;
+
+	void SetUp() override { view->setListener(&listener); }
+
+	pf::WebViewBackend::Client& client() { return *page.client; }
+
+	// The game loads a page of its own site and the page finishes loading.
+	void loadTrustedPage()
+	{
+		view->loadUrl("https://game.example/menu/index.html");
+		client().loadFinished();
+		listener.heard.clear();
+	}
+
+	bool sendFromPage(const std::string& token, const std::string& message)
+	{
+		return client().decideNavigation("js-call:" + token + ":" + message, false);
+	}
+
+	size_t calls() const
+	{
+		size_t n = 0;
+		for (const Heard& h : listener.heard)
+			n += h.what == "call";
+		return n;
+	}
+
+	int warningsAbout(const std::string& text)
+	{
+		int n = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			n += e.message.find(text) != std::string::npos;
+		return n;
+	}
+};
+
+TEST(WebViewScriptsTest, TextsPutIntoPages)
+{
+	const std::string ns =
+		"if (typeof(Quarvel) == 'undefined') { Quarvel = {}; };\n"
+		"if (typeof(Quarvel.Platform) == 'undefined') { Quarvel.Platform = {}; };\n"
+		"if (typeof(Quarvel.Platform.WebView) == 'undefined') { Quarvel.Platform.WebView = {}; };\n"
+		"Quarvel.Platform.WebView.version = 1;\n"
+		"Quarvel.Platform.WebView.show = function() { callWebViewFunction('Quarvel.Platform.WebView.show');};\n"
+		"Quarvel.Platform.WebView.hide = function() { callWebViewFunction('Quarvel.Platform.WebView.hide');};\n";
+	EXPECT_EQ(ns, pf::assembleInjectionCode("Quarvel.Platform.WebView", {"show", "hide"}, 1));
+
+	EXPECT_EQ("function callWebViewFunction(functionName) {  var iframe = document.createElement('IFRAME');"
+			  "  iframe.setAttribute('src', 'wv-call:' + functionName);"
+			  "  document.documentElement.appendChild(iframe);  iframe.parentNode.removeChild(iframe);"
+			  "  iframe = null;};" + ns,
+		pf::WebViewScripts::nativeInterface());
+
+	EXPECT_EQ("function callNativeFunction(message) {  var iframe = document.createElement('IFRAME');"
+			  "  iframe.setAttribute('src', 'js-call:0a1b:' + message);"
+			  "  document.documentElement.appendChild(iframe);  iframe.parentNode.removeChild(iframe);"
+			  "  iframe = null;};",
+		pf::WebViewScripts::callNative("0a1b"));
+
+	EXPECT_EQ("function asyncExec() {x = 2;}setTimeout(asyncExec, 0);", pf::WebViewScripts::asyncWrapper("x = 2;"));
+}
+
+TEST(WebViewPathsTest, BundlePathSplitsAtLastSlashAndLastDot)
+{
+	struct Case
+	{
+		const char* path;
+		bool ok;
+		const char* folder;
+		const char* name;
+		const char* extension;
+	};
+	const Case cases[] = {
+		{"web/page.html", true, "web", "page", "html"},
+		{"web.v2/help/page.min.html", true, "web.v2/help", "page.min", "html"},
+		{"/page.html", true, "", "page", "html"},
+		{"page.html", false, "", "", ""},
+		{"web/page", false, "", "", ""},
+		{"web.d/page", false, "", "", ""},
+		{"web/.html", false, "", "", ""},
+		{"web/page.", false, "", "", ""},
+		{"../secret/page.html", false, "", "", ""},
+		{"web/../../page.html", false, "", "", ""},
+		{"web/..", false, "", "", ""},
+	};
+	for (const Case& c : cases)
+	{
+		std::string folder, name, extension;
+		EXPECT_EQ(c.ok, pf::WebViewImpl::splitBundlePath(c.path, folder, name, extension)) << c.path;
+		if (c.ok)
+		{
+			EXPECT_EQ(c.folder, folder) << c.path;
+			EXPECT_EQ(c.name, name) << c.path;
+			EXPECT_EQ(c.extension, extension) << c.path;
+		}
+	}
+}
+
+TEST(WebViewPathsTest, UnescapeAndOrigins)
+{
+	EXPECT_EQ("f('a b', \"c\")", pf::WebViewImpl::unescape("f(%27a%20b%27,%20%22c%22)"));
+	EXPECT_EQ("100%", pf::WebViewImpl::unescape("100%"));
+	EXPECT_EQ("%zz%4", pf::WebViewImpl::unescape("%zz%4"));
+	EXPECT_EQ("\xc3\xa9", pf::WebViewImpl::unescape("%C3%A9"));
+
+	EXPECT_EQ("https://game.example", pf::WebViewImpl::originOf("HTTPS://Game.Example:443/a?b#c"));
+	EXPECT_EQ("http://game.example:8080", pf::WebViewImpl::originOf("http://user@game.example:8080/"));
+	EXPECT_EQ("http://game.example", pf::WebViewImpl::originOf("http://game.example"));
+	EXPECT_EQ("", pf::WebViewImpl::originOf("about:blank"));
+	EXPECT_EQ("", pf::WebViewImpl::originOf("js-call:x"));
+}
+
+TEST_F(WebViewTest, NavigationDecisions)
+{
+	struct Case
+	{
+		const char* url;
+		bool linkClicked;
+		int decision;
+		bool allowed;
+		bool asked;
+	};
+	const Case cases[] = {
+		{"https://game.example/next", false, 0, true, false},
+		{"https://game.example/next", true, 0, false, true},
+		{"https://game.example/next", true, 1, true, true},
+		{"https://game.example/next", true, 7, true, true},
+		{"https://game.example/next", true, -3, true, true},
+		{"wv-call:Quarvel.Platform.WebView.show", true, 1, false, false},
+		{"wv-call:Quarvel.Platform.WebView.other", false, 1, false, false},
+		{"js-call:f()", false, 1, false, false},
+	};
+	for (const Case& c : cases)
+	{
+		listener.heard.clear();
+		listener.decision = c.decision;
+		EXPECT_EQ(c.allowed, client().decideNavigation(c.url, c.linkClicked)) << c.url << " " << c.decision;
+		EXPECT_EQ(c.asked, !listener.heard.empty() && listener.heard[0].what == "link") << c.url;
+	}
+
+	// Without a listener every link loads.
+	pf::WebView lone(0, 0, 10, 10);
+	EXPECT_TRUE(FakeWebViewBackend::last->client->decideNavigation("https://x.example/", true));
+}
+
+TEST_F(WebViewTest, SystemBrowserOnlyThroughTheLaunchersSafePath)
+{
+	char pattern[] = "/tmp/quarry-webview-launch-XXXXXX";
+	ASSERT_NE(nullptr, ::mkdtemp(pattern));
+	const std::string dir = pattern;
+	const std::string opener = dir + "/opener";
+	std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "/opened'\n";
+	::chmod(opener.c_str(), 0755);
+	lang::Ptr<pf::Launcher> launcher = new pf::Launcher(new pf::Launcher::Impl(opener, "false"));
+
+	// The impl is reachable through the view; the launcher replaces the desktop's.
+	view->impl().setLauncher(launcher);
+	listener.decision = pf::WebViewListener::LOAD_PAGE_INTO_EXTERNAL_BROWSER;
+	EXPECT_FALSE(client().decideNavigation("https://shop.example/item?id=1", true));
+	EXPECT_FALSE(client().decideNavigation("file:///etc/passwd", true));
+	EXPECT_FALSE(client().decideNavigation("javascript:alert(1)", true));
+
+	std::ifstream in(dir + "/opened");
+	std::stringstream opened;
+	opened << in.rdbuf();
+	EXPECT_EQ("https://shop.example/item?id=1\n", opened.str());
+	EXPECT_EQ(2, warningsAbout("The system browser did not open"));
+	std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(WebViewTest, PageCallsReachTheListenerUnescaped)
+{
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	ASSERT_EQ(32u, token.size());
+	EXPECT_NE(std::string::npos, page.evaluated.at(0).find("'js-call:" + token + ":' + message"));
+
+	EXPECT_FALSE(sendFromPage(token, "Bridge.f(%27it%27s%20here%27,%202)"));
+	ASSERT_EQ(1u, listener.heard.size());
+	EXPECT_EQ("call", listener.heard[0].what);
+	EXPECT_EQ("Bridge.f('it's here', 2)", listener.heard[0].text);
+
+	// Each finished load gives the page a new token; the old one is dead.
+	client().loadFinished();
+	EXPECT_NE(token, view->impl().token());
+	listener.heard.clear();
+	EXPECT_FALSE(sendFromPage(token, "f()"));
+	EXPECT_TRUE(listener.heard.empty());
+}
+
+// Only the page the game loaded may call: not a frame that lacks the token,
+// not a page of another origin reached by a redirect or a link.
+TEST_F(WebViewTest, CallsFromPagesTheGameDidNotLoadAreRefused)
+{
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+
+	struct Case
+	{
+		const char* what;
+		std::string url;
+	};
+	const Case forged[] = {
+		{"no token", "js-call:Bridge.f(1)"},
+		{"empty token", "js-call::Bridge.f(1)"},
+		{"guessed token", "js-call:" + std::string(32, '0') + ":Bridge.f(1)"},
+		{"token without separator", "js-call:" + token + "Bridge.f(1)"},
+		{"token prefix", "js-call:" + token.substr(0, 31) + ":Bridge.f(1)"},
+	};
+	for (const Case& c : forged)
+		EXPECT_FALSE(client().decideNavigation(c.url, false)) << c.what;
+	EXPECT_EQ(0u, calls());
+
+	// A redirect to another origin: the token of the old page is no good.
+	page.uri = "https://ads.example/landing";
+	EXPECT_FALSE(sendFromPage(token, "Bridge.f(1)"));
+	// That page finishes loading: it gets no token at all.
+	client().loadFinished();
+	EXPECT_EQ("", view->impl().token());
+	EXPECT_NE(std::string::npos, page.evaluated.at(page.evaluated.size() - 3).find("'js-call::' + message"));
+	EXPECT_FALSE(sendFromPage("", "Bridge.f(1)"));
+	EXPECT_EQ(0u, calls());
+	EXPECT_EQ(7, warningsAbout("Refused a call from JavaScript"));
+
+	// Back on the game's own origin (another page of it) calls work again.
+	page.uri = "https://game.example:443/menu/other.html";
+	client().loadFinished();
+	EXPECT_FALSE(sendFromPage(view->impl().token(), "Bridge.f(1)"));
+	EXPECT_EQ(1u, calls());
+}
+
+TEST_F(WebViewTest, BundlePagesLoadWithTheirOwnUrlAsBase)
+{
+	pftest::ScratchBundle bundle;
+	bundle.write("web v1/help.page.html", "<html><title>Help</title></html>");
+
+	view->loadLocalUrl("web v1/help.page.html");
+	EXPECT_EQ("<html><title>Help</title></html>", page.html);
+	EXPECT_EQ("file://" + bundle.dir() + "/web%20v1/help.page.html", page.baseUri);
+
+	// A bundle page may call; one outside the bundle may not.
+	client().loadFinished();
+	EXPECT_EQ(32u, view->impl().token().size());
+	page.uri = "file:///etc/hosts.html";
+	client().loadFinished();
+	EXPECT_EQ("", view->impl().token());
+
+	// Missing files, and paths that leave the bundle, load nothing and report nothing.
+	bundle.write("secret.html", "secret");
+	page.html.clear();
+	listener.heard.clear();
+	for (const char* path : {"web v1/missing.html", "web v1/../secret.html", "../x/secret.html", "help.html"})
+	{
+		view->loadLocalUrl(path);
+		EXPECT_EQ("", page.html) << path;
+	}
+	EXPECT_TRUE(listener.heard.empty());
+}
+
+TEST_F(WebViewTest, LoadResultsReachTheListener)
+{
+	struct Case
+	{
+		const char* what;
+		int failure; // -1 for a finished load
+		bool reported;
+		bool ok;
+		const char* title;
+	};
+	const Case cases[] = {
+		{"finished", -1, true, true, "Page title"},
+		{"cancelled by a newer load", pf::WebViewBackend::LOAD_CANCELLED, true, true, "Page title"},
+		{"network failure", pf::WebViewBackend::LOAD_FAILED, true, false, ""},
+		{"refused navigation", pf::WebViewBackend::LOAD_REFUSED, false, false, ""},
+	};
+	for (const Case& c : cases)
+	{
+		listener.heard.clear();
+		if (c.failure < 0)
+			client().loadFinished();
+		else
+			client().loadFailed(static_cast<pf::WebViewBackend::Failure>(c.failure));
+		ASSERT_EQ(c.reported ? 1u : 0u, listener.heard.size()) << c.what;
+		if (c.reported)
+		{
+			EXPECT_EQ("loaded", listener.heard[0].what);
+			EXPECT_EQ(c.ok, listener.heard[0].ok) << c.what;
+			EXPECT_EQ(c.title, listener.heard[0].text) << c.what;
+		}
+	}
+
+	// The scripts go in before the listener reads the title.
+	page.evaluated.clear();
+	client().loadFinished();
+	ASSERT_EQ(3u, page.evaluated.size());
+	EXPECT_EQ(0u, page.evaluated[0].find("function callNativeFunction(message)"));
+	EXPECT_EQ(pf::WebViewScripts::nativeInterface(), page.evaluated[1]);
+	EXPECT_EQ("document.title", page.evaluated[2]);
+
+	// A page without a title reports an empty one.
+	page.hasTitle = false;
+	listener.heard.clear();
+	client().loadFinished();
+	EXPECT_EQ("", listener.heard.at(0).text);
+}
+
+TEST_F(WebViewTest, ListenerScriptsAndRequestsReachThePage)
+{
+	RecordingWebViewListener other;
+	view->setListener(nullptr);
+	EXPECT_EQ(&listener, view->getListener());
+	view->setListener(&other);
+	EXPECT_EQ(&other, view->getListener());
+	EXPECT_EQ(view.ptr(), other.getWebView());
+
+	page.values["1+1"] = "2";
+	EXPECT_EQ("2", view->executeJavaScript("1+1"));
+	EXPECT_EQ("", view->executeJavaScript("undefined"));
+	view->asyncExecuteJavaScript("go()");
+	EXPECT_EQ(std::vector<std::string>{"function asyncExec() {go()}setTimeout(asyncExec, 0);"}, page.evaluatedAsync);
+
+	view->loadUrl("https://game.example/");
+	view->reload();
+	EXPECT_EQ(std::vector<std::string>{"https://game.example/"}, page.uris);
+	EXPECT_EQ(1, page.reloads);
+	EXPECT_EQ(10, page.x);
+	EXPECT_EQ(200, page.height);
+}
+
+TEST_F(WebViewTest, ShowFadesInAndHideIsImmediate)
+{
+	EXPECT_EQ(0.0f, page.opacity);
+	view->show();
+	view->impl().tick(100.0);
+	EXPECT_FLOAT_EQ(0.0f, page.opacity);
+	view->impl().tick(100.25);
+	EXPECT_FLOAT_EQ(0.5f, page.opacity);
+	view->impl().tick(100.5);
+	EXPECT_FLOAT_EQ(1.0f, page.opacity);
+	view->impl().tick(101.0);
+	EXPECT_FLOAT_EQ(1.0f, page.opacity);
+
+	// The page hides and shows itself through its namespace functions.
+	client().decideNavigation("wv-call:Quarvel.Platform.WebView.hide", false);
+	EXPECT_EQ(0.0f, page.opacity);
+	EXPECT_EQ(0.0f, view->impl().alpha());
+	client().decideNavigation("wv-call:Quarvel.Platform.WebView.show", false);
+	view->impl().tick(200.0);
+	view->impl().tick(200.1);
+	EXPECT_NEAR(0.2f, page.opacity, 1e-4);
+	// A show while fading in starts from where the fade is.
+	view->show();
+	view->impl().tick(300.0);
+	view->impl().tick(300.25);
+	EXPECT_NEAR(0.6f, page.opacity, 1e-4);
+	EXPECT_GT(page.polls, 0);
+}
+
+// A listener that drops the last reference to its view inside the callback.
+class DroppingListener : public pf::WebViewListener
+{
+public:
+	lang::Ptr<pf::WebView> held;
+	bool pageAliveInCallback = false;
+
+	int onWebViewLinkClicked(const std::string&, pf::WebView& view) override
+	{
+		held.reset();
+		pageAliveInCallback = FakeWebViewBackend::last != nullptr;
+		view.hide();
+		return 0;
+	}
+};
+
+TEST(WebViewLifetimeTest, ViewDroppedInItsOwnCallbackLivesUntilItReturns)
+{
+	pftest::UseFakeWebViews fakes;
+	DroppingListener listener;
+	listener.held = new pf::WebView(0, 0, 100, 100);
+	listener.held->setListener(&listener);
+	pf::WebViewBackend::Client* client = FakeWebViewBackend::last->client;
+
+	EXPECT_FALSE(client->decideNavigation("https://game.example/", true));
+	EXPECT_TRUE(listener.pageAliveInCallback);
+	EXPECT_EQ(nullptr, FakeWebViewBackend::last);
+}
+
+TEST(WebViewSupportTest, HeadlessRunsHaveNoWebView)
+{
+	if (std::getenv("DISPLAY") != nullptr)
+		GTEST_SKIP() << "a display is set";
+	EXPECT_FALSE(pf::WebView::isSupported());
+	// A view still works as an object that shows nothing.
+	pf::WebView view(0, 0, 10, 10);
+	view.loadUrl("https://game.example/");
+	view.show();
+	pf::WebView::pollAll();
+	EXPECT_EQ("", view.executeJavaScript("1+1"));
+
+	pftest::UseFakeWebViews fakes;
+	EXPECT_TRUE(pf::WebView::isSupported());
+}
+
+} // namespace
