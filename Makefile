@@ -1,10 +1,11 @@
 # Entry points; see README.md.
 #   make test        install what is missing, build, run every test
 #   make test-asan   the same tests once more under AddressSanitizer + UBSan
+#   make run         build and start the program (ARGS="..." passes options)
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps test test-asan build build-asan clean
+.PHONY: deps test test-asan build build-asan run clean
 
 deps:
 	scripts/deps.sh
@@ -25,6 +26,9 @@ test-asan: build-asan
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	scripts/run-tests.sh build-asan -j $(JOBS) --timeout 900
+
+run: build
+	build/source/framework/quarry --bundle-root data $(ARGS)
 
 clean:
 	rm -rf build build-asan

@@ -1,7 +1,8 @@
 #include "SDLHost_linux.h"
 #include "../null/ManualDisplayLink.h"
-#include "PngWriter_linux.h"
 #include "SDLDisplayLink_linux.h"
+#include <img/ImageWriter.h>
+#include <io/FileOutputStream.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 #include <pf/VideoPlayer.h>
@@ -324,8 +325,10 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 		const int64_t frame = controller.frames();
 		if (options.captureFrame > 0 && frame == options.captureFrame && m_view)
 		{
-			PngWriter::write(options.captureFile, m_view->backingWidth(), m_view->backingHeight(),
-				m_view->readPixels());
+			const std::vector<uint8_t> pixels = m_view->readPixels();
+			io::FileOutputStream out(options.captureFile);
+			img::ImageWriter::writePNG(out, pixels.data(), m_view->backingWidth(), m_view->backingHeight(),
+				gr::SurfaceFormat::SURFACE_A8B8G8R8);
 			info("Captured the screen to %s", options.captureFile.c_str());
 		}
 		if (options.frames > 0 && frame >= options.frames)

@@ -13,8 +13,6 @@ const float ZERO_FLOAT4[4] = {0.f, 0.f, 0.f, 0.f};
 GL_Shader_Default::GL_Shader_Default(GL_Context* context, const std::string& name, int flags)
 	: GL_Shader(context, name)
 	, m_shared(new Shared)
-	, m_baseTexture(nullptr)
-	, m_secondTexture(nullptr)
 	// A white directional light along +z, no ambient or specular, and a white
 	// material, so that lit and material-coloured templates show the
 	// texture or vertex colours unchanged until the caller sets them.
@@ -130,8 +128,8 @@ void GL_Shader_Default::beginPass(int)
 	}
 
 	// Unit 1 first, so that unit 0 is the active one afterwards.
-	applyTextureUnit(1, m_secondTexture);
-	if ((f & FLAG_TEXTURING) && dynamic_cast<GL_Texture*>(m_secondTexture))
+	applyTextureUnit(1, m_secondTexture.ptr());
+	if ((f & FLAG_TEXTURING) && dynamic_cast<GL_Texture*>(m_secondTexture.ptr()))
 	{
 		// Colour from unit 0, alpha modulated by the second texture.
 		glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -139,7 +137,7 @@ void GL_Shader_Default::beginPass(int)
 		glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
 		glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
 	}
-	applyTextureUnit(0, m_baseTexture);
+	applyTextureUnit(0, m_baseTexture.ptr());
 
 	GL_State::enable(GL_NORMALIZE);
 	GL_State::disable(GL_DITHER);

@@ -5,12 +5,11 @@
 #include "GL_Headers.h"
 #include <lang/Object.h>
 #include <lang/Ptr.h>
+#include <gr/BaseTexture.h>
 #include <math/float4.h>
 
 namespace gr
 {
-
-class BaseTexture;
 
 namespace gles1
 {
@@ -68,8 +67,10 @@ private:
 	};
 
 	lang::Ptr<Shared> m_shared;
-	BaseTexture* m_baseTexture;
-	BaseTexture* m_secondTexture;
+	// Held by reference: a texture released by its owner while still set
+	// here must not leave the next pass binding a dead object.
+	lang::Ptr<BaseTexture> m_baseTexture;
+	lang::Ptr<BaseTexture> m_secondTexture;
 	math::float4 m_lightPosition;
 	math::float4 m_lightColor;
 	math::float4 m_ambientColor;

@@ -176,6 +176,25 @@ TEST_F(FixedFunctionShaderTest, ASecondIdenticalPassIssuesNoStateCalls)
 	}
 }
 
+// A shader keeps the textures set on it alive: a texture whose owner lets go
+// while it is still set must still be a live object when the next pass binds it.
+TEST_F(FixedFunctionShaderTest, SetTexturesOutliveTheirOwners)
+{
+	lang::Ptr<GL_Shader_Default> s = shader("sprite");
+	{
+		lang::Ptr<gr::Texture> base = texture();
+		lang::Ptr<gr::Texture> second = texture();
+		s->setTexture("BASEMAP", base);
+		s->setTexture("BASEMAP1", second);
+		EXPECT_EQ(2, base->referenceCount());
+	}
+	s->begin();
+	s->beginPass(0);
+	s->endPass();
+	s->end();
+	EXPECT_NE(0, integer(GL_TEXTURE_BINDING_2D));
+}
+
 TEST_F(FixedFunctionShaderTest, SharedSettingsAndCameraPosition)
 {
 	lang::Ptr<GL_Shader_Default> a = shader("sprite");
