@@ -1,14 +1,33 @@
 #ifndef LANG_MATH_H
 #define LANG_MATH_H
 
+#include <cstdint>
+#include <limits>
+
 namespace lang
 {
 
-/** Numeric constants shared by the engine. */
+/** Numeric constants and conversions shared by the engine. */
 class Math
 {
 public:
 	static constexpr float PI = 3.14159274f;
+
+	/**
+	 * Truncates toward zero. Numbers from scripts and files can be anything:
+	 * values beyond the 32-bit range saturate and NaN gives 0, where a plain
+	 * cast would be undefined.
+	 */
+	static int32_t toInt32(double v)
+	{
+		if (!(v == v))
+			return 0;
+		if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+			return std::numeric_limits<int32_t>::min();
+		if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+			return std::numeric_limits<int32_t>::max();
+		return static_cast<int32_t>(v);
+	}
 };
 
 } // lang

@@ -1,6 +1,7 @@
 #ifndef LUA_RETURNVALUE_H
 #define LUA_RETURNVALUE_H
 
+#include <lang/Math.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <limits>
@@ -28,19 +29,8 @@ struct LuaArgument<float>
 template <>
 struct LuaArgument<int>
 {
-	// Truncates toward zero; values beyond the int range saturate instead of
-	// being undefined, and NaN reads as 0.
-	static int get(LuaState* state, int i)
-	{
-		float v = state->toNumber(i);
-		if (!(v == v))
-			return 0;
-		if (v >= 2147483648.0f)
-			return std::numeric_limits<int>::max();
-		if (v <= -2147483648.0f)
-			return std::numeric_limits<int>::min();
-		return static_cast<int>(v);
-	}
+	// Script numbers beyond the int range saturate and NaN reads as 0.
+	static int get(LuaState* state, int i) { return lang::Math::toInt32(state->toNumber(i)); }
 };
 
 template <>

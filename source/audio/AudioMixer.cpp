@@ -5,6 +5,7 @@
 #include <lang/Format.h>
 #include <lang/log.h>
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 
@@ -14,18 +15,8 @@ namespace audio
 namespace
 {
 
-// Holds a lang::Mutex for one scope.
-class Lock
-{
-public:
-	explicit Lock(lang::Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
-	~Lock() { m_mutex.unlock(); }
-
-private:
-	lang::Mutex& m_mutex;
-	Lock(const Lock&) = delete;
-	Lock& operator=(const Lock&) = delete;
-};
+// lang::Mutex is BasicLockable.
+using Lock = std::lock_guard<lang::Mutex>;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <lang/Func1.h>
 #include <lang/Functor.h>
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 namespace audio
@@ -13,17 +14,8 @@ namespace audio
 namespace
 {
 
-class Lock
-{
-public:
-	explicit Lock(lang::Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
-	~Lock() { m_mutex.unlock(); }
-
-private:
-	lang::Mutex& m_mutex;
-	Lock(const Lock&) = delete;
-	Lock& operator=(const Lock&) = delete;
-};
+// lang::Mutex is BasicLockable.
+using Lock = std::lock_guard<lang::Mutex>;
 
 // The outputs alive in this process, so that an interruption reaches every
 // one of them and never one that is gone.

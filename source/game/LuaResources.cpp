@@ -1,4 +1,5 @@
 #include <game/LuaResources.h>
+#include <lang/Math.h>
 
 #include <audio/AudioClip.h>
 #include <audio/AudioConfiguration.h>
@@ -20,17 +21,10 @@ namespace game
 namespace
 {
 
-// Lua numbers to ints truncate toward zero; values past the int range
-// saturate and NaN reads as 0, where a plain cast would be undefined.
+// Lua numbers to ints: past the int range they saturate, NaN reads as 0.
 int truncate(float v)
 {
-	if (!(v == v))
-		return 0;
-	if (v >= 2147483648.0f)
-		return std::numeric_limits<int>::max();
-	if (v <= -2147483648.0f)
-		return std::numeric_limits<int>::min();
-	return static_cast<int>(v);
+	return lang::Math::toInt32(v);
 }
 
 // A flag that counts only when it is a boolean.

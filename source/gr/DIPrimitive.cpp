@@ -2,7 +2,7 @@
 #include <gr/GraphicsException.h>
 #include <gr/SortBuffer.h>
 
-#include "Truncate.h"
+#include <lang/Math.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -318,7 +318,7 @@ void DIPrimitive::packBones()
 				continue;
 			if (!(j[k] > -1.f && j[k] < float(MAX_BONES)))
 				throw GraphicsException(lang::Format("Bone number {0} out of range 0 to 254", double(j[k])));
-			used[truncateToInt(j[k])] = true;
+			used[lang::Math::toInt32(j[k])] = true;
 		}
 	}
 
@@ -341,7 +341,7 @@ void DIPrimitive::packBones()
 		float* j = &indices.x;
 		for (int k = 0; k < 4; ++k)
 		{
-			int bone = (j[k] > -1.f && j[k] < float(MAX_BONES)) ? truncateToInt(j[k]) : -1;
+			int bone = (j[k] > -1.f && j[k] < float(MAX_BONES)) ? lang::Math::toInt32(j[k]) : -1;
 			j[k] = float(bone >= 0 && used[bone] ? position[bone] : 0);
 		}
 		setVertexBoneIndices(v, &indices, 1);
@@ -411,7 +411,7 @@ void DIPrimitive::getTriangleDistances(const math::float3& eye, const math::floa
 			for (int k = 0; k < 2; ++k)
 			{
 				float weight = k == 0 ? w.x : 1.f - w.x;
-				int bone = truncateToInt(jk[k]);
+				int bone = lang::Math::toInt32(jk[k]);
 				if (bone < 0 || bone >= boneCount)
 					continue; // a stored index past the palette must not read past it
 				const float* m = &bones[bone].m[0][0];

@@ -1,7 +1,7 @@
 #include <gr/VertexFormat.h>
 
 #include "HalfFloat.h"
-#include "Truncate.h"
+#include <lang/Math.h>
 
 #include <cstring>
 
@@ -241,21 +241,21 @@ void VertexFormat::setData(DataFormat format, void* dst, const math::float4& val
 	case STORE_SHORT:
 		for (int i = 0; i < dim; ++i)
 		{
-			uint32_t s = uint32_t(truncateToInt(v[i]));
+			uint32_t s = uint32_t(lang::Math::toInt32(v[i]));
 			p[2 * i] = uint8_t(s);
 			p[2 * i + 1] = uint8_t(s >> 8);
 		}
 		break;
 	case STORE_BYTE:
 		for (int i = 0; i < dim; ++i)
-			p[i] = uint8_t(uint32_t(truncateToInt(v[i])));
+			p[i] = uint8_t(uint32_t(lang::Math::toInt32(v[i])));
 		break;
 	case STORE_PACKED:
 	{
-		uint32_t word = (uint32_t(truncateToInt(v[0])) & 31u)
-			| ((uint32_t(truncateToInt(v[1])) << 5) & 0x3E0u)
-			| ((uint32_t(truncateToInt(v[2])) << 10) & 0x7C00u)
-			| (truncateToInt(v[3]) != 0 ? 0x8000u : 0u);
+		uint32_t word = (uint32_t(lang::Math::toInt32(v[0])) & 31u)
+			| ((uint32_t(lang::Math::toInt32(v[1])) << 5) & 0x3E0u)
+			| ((uint32_t(lang::Math::toInt32(v[2])) << 10) & 0x7C00u)
+			| (lang::Math::toInt32(v[3]) != 0 ? 0x8000u : 0u);
 		p[0] = uint8_t(word);
 		p[1] = uint8_t(word >> 8);
 		break;

@@ -1,4 +1,5 @@
 #include <lang/Formattable.h>
+#include <lang/Math.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,19 +22,6 @@ void copyTerminated(char* buf, int size, const char* text, int len)
 	int n = len < size ? len : size;
 	std::memcpy(buf, text, static_cast<size_t>(n));
 	buf[len < size ? len : size - 1] = 0;
-}
-
-// Truncation toward zero that saturates at the 32-bit limits instead of
-// overflowing; NaN gives 0.
-int32_t toInt32(double v)
-{
-	if (std::isnan(v))
-		return 0;
-	if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-		return std::numeric_limits<int32_t>::min();
-	if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-		return std::numeric_limits<int32_t>::max();
-	return static_cast<int32_t>(v);
 }
 
 uint32_t toUInt32(double v)
@@ -139,7 +127,7 @@ int Formattable::format(char* buf, int size, const std::string& fmt, int numberS
 		if (integerConversion == 'x' || integerConversion == 'X')
 			text = printNumber(conversion, static_cast<unsigned>(toUInt32(m_dbl)));
 		else
-			text = printNumber(conversion, static_cast<int>(toInt32(m_dbl)));
+			text = printNumber(conversion, static_cast<int>(lang::Math::toInt32(m_dbl)));
 	}
 	else
 	{
