@@ -56,10 +56,16 @@ public:
 	void removeAllNotifications();
 
 	/** Adds a listener to the process-wide list unless it is already there. */
-	void addListener(LocalNotificationsListener* listener);
+	static void addListener(LocalNotificationsListener* listener);
 
 	/** Takes a listener off the process-wide list. */
-	void removeListener(LocalNotificationsListener* listener);
+	static void removeListener(LocalNotificationsListener* listener);
+
+	/**
+	 * Tells every listener of a notification that reached the application
+	 * from outside this schedule, such as the one the shell was launched with.
+	 */
+	static void notifyListeners(const std::string& eventName);
 
 	/** Delivers every notification that is due, earliest first. */
 	void checkForNotifications();

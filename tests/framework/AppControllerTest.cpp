@@ -2,8 +2,8 @@
 #include <framework/AppActivationListeners.h>
 #include <gr/GraphicsException.h>
 #include <gtest/gtest.h>
+#include <pf/LocalNotifications.h>
 #include <pf/VideoPlayer.h>
-#include <pf/linux/LocalNotificationsImpl.h>
 #include <unistd.h>
 #include <algorithm>
 
@@ -383,7 +383,7 @@ TEST_F(AppControllerTest, LaunchingNotificationReachesTheGameOnceItIsUp)
 	};
 	hooks.init = [this](framework::OSInterface* os, Context*) -> App* {
 		RecordingApp* created = new RecordingApp(os, calls);
-		pf::LocalNotifications::LocalNotificationsImpl::addListener(created);
+		pf::LocalNotifications::addListener(created);
 		calls.push_back("init");
 		return created;
 	};
@@ -399,7 +399,7 @@ TEST_F(AppControllerTest, LaunchingNotificationReachesTheGameOnceItIsUp)
 TEST_F(AppControllerTest, NotificationsWhileRunningReachTheListeners)
 {
 	launch();
-	pf::LocalNotifications::LocalNotificationsImpl::addListener(app());
+	pf::LocalNotifications::addListener(app());
 	controller->didReceiveLocalNotification("lives-full");
 	controller->didReceiveLocalNotification("");
 	EXPECT_EQ(calls, (Calls{"notification lives-full"}));

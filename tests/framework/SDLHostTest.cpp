@@ -1,10 +1,19 @@
 #include "Fakes.h"
+#include "pf/TestVideos.h"
+#include "support/TempBundle.h"
 #include <framework/linux/SDLHost_linux.h>
 #include <gtest/gtest.h>
+#include <pf/VideoPlayer.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using framework::App;
 using framework::AppController;
+using framework::CommandLine;
+using framework::FrameScript;
 using framework::SDLHost;
 using gr::Context;
 
@@ -186,6 +195,90 @@ TEST_F(SDLHostTest, AllowSleepSwitchesTheScreensaver)
 	EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 	controller->os()->allowSleep(true);
 	EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+// The whole run loop: the game stops its frame loop for a movie, as the game
+// core does; the host keeps giving the player its turns and the end of the
+// playlist starts the frames again, so the run reaches its frame limit.
+TEST(SDLHostRun, FramesRunAgainAfterTheGamesVideo)
+{
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	testsupport::TempBundle bundle;
+	ASSERT_TRUE(pftest::makeTestVideo(bundle.path("intro.ogg"), 3));
+
+	struct PlaylistEnd : pf::VideoPlayerListener
+	{
+		int ended = 0;
+		int64_t framesWhenEnded = -1;
+		const AppController* controller = nullptr;
+		void onVideoPlaylistEnded(pf::VideoPlayer&, std::vector<pf::VideoPlayerPlayListItem>) override
+		{
+			++ended;
+			framesWhenEnded = controller->frames();
+		}
+	} listener;
+	lang::Ptr<pf::VideoPlayer> player;
+	const int VIDEO_FRAME = 10;
+
+	Calls calls;
+	SDLHost host(1, true);
+	AppController::Hooks hooks;
+	hooks.configure = [](App::Configuration& config, framework::OSInterface&) {
+		config.autoOrientations = {Context::ORIENTATION_LANDSCAPE_LEFT, Context::ORIENTATION_LANDSCAPE_RIGHT};
+		config.renderer = {Context::PLATFORM_GLES2};
+	};
+	hooks.init = [&](framework::OSInterface* os, Context*) -> App* {
+		RecordingApp* app = new RecordingApp(os, calls);
+		app->onUpdate = [&, app] {
+			if (app->steps.size() != size_t(VIDEO_FRAME))
+				return;
+			player = new pf::VideoPlayer;
+			player->addListener(&listener);
+			player->setSource("intro.ogg");
+			player->play();
+			player->show();
+			app->getOSInterface()->stopUpdate();
+		};
+		return app;
+	};
+	auto factory = [&](Context::PlatformType, int, int, Context::OrientationType orientation,
+		std::function<void()>) -> lang::Ptr<Context> {
+		lang::Ptr<RecordingContext> context = new RecordingContext(calls);
+		context->FakeContext::setOrientation(orientation);
+		return context;
+	};
+	AppController controller(host, factory, hooks);
+	listener.controller = &controller;
+
+	CommandLine options;
+	options.virtualClock = true;
+	options.frames = 2 * VIDEO_FRAME;
+	options.launch.bundleRoot = bundle.dir();
+	options.launch.appDataRoot = bundle.dir();
+
+	// Had the loop stayed frozen the run would never reach its frame limit;
+	// a quit event ends it after a while so the failure shows.
+	std::atomic<bool> finished(false);
+	std::thread watchdog([&] {
+		for (int i = 0; i < 600 && !finished; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		if (!finished)
+		{
+			SDL_Event quit;
+			SDL_zero(quit);
+			quit.type = SDL_QUIT;
+			SDL_PushEvent(&quit);
+		}
+	});
+	EXPECT_EQ(host.run(controller, options, FrameScript()), 0);
+	finished = true;
+	watchdog.join();
+
+	EXPECT_EQ(listener.ended, 1);
+	EXPECT_EQ(listener.framesWhenEnded, VIDEO_FRAME) << "no frame runs while the movie plays";
+	EXPECT_EQ(std::count(calls.begin(), calls.end(), "update 3"), 2 * VIDEO_FRAME) << "the frames ran again";
+	EXPECT_EQ(calls.back(), "~app");
+	player.reset();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include <framework/AppActivationListeners.h>
 #include <io/detail/Roots.h>
 #include <lang/log.h>
+#include <pf/LocalNotifications.h>
 #include <pf/VideoPlayer.h>
 #include <pf/detail/RemoteNotifications.h>
-#include <pf/linux/LocalNotificationsImpl.h>
 #include <algorithm>
 
 namespace framework
@@ -154,7 +154,7 @@ void AppController::willTerminate()
 void AppController::didReceiveLocalNotification(const std::string& eventName)
 {
 	if (!eventName.empty())
-		pf::LocalNotifications::LocalNotificationsImpl::notifyListeners(eventName);
+		pf::LocalNotifications::notifyListeners(eventName);
 }
 
 void AppController::didReceiveRemoteNotification(const std::string& payloadJson)

@@ -244,6 +244,11 @@ void LocalNotifications::removeListener(LocalNotificationsListener* listener)
 	LocalNotificationsImpl::removeListener(listener);
 }
 
+void LocalNotifications::notifyListeners(const std::string& eventName)
+{
+	LocalNotificationsImpl::notifyListeners(eventName);
+}
+
 void LocalNotifications::checkForNotifications()
 {
 	m_impl->checkForNotifications();

@@ -1,8 +1,8 @@
 #include "TestApp.h"
 #include <framework/OSInterface.h>
 #include <lang/log.h>
+#include <pf/LocalNotifications.h>
 #include <pf/detail/RemoteNotifications.h>
-#include <pf/linux/LocalNotificationsImpl.h>
 
 #define TESTAPP_LOG(...) lang::log::log("TestApp", __FILE__, __FUNCTION__, __LINE__, lang::log::INFO, __VA_ARGS__)
 
@@ -12,7 +12,7 @@ namespace testapp
 TestApp::TestApp(framework::OSInterface* os, gr::Context* context) :
 	framework::App(os), m_context(context), m_frame(0)
 {
-	pf::LocalNotifications::LocalNotificationsImpl::addListener(this);
+	pf::LocalNotifications::addListener(this);
 	pf::detail::addRemoteNotificationsListener(this);
 	TESTAPP_LOG("init renderer %d size %dx%d orientation %d", int(context->platform()), context->width(),
 		context->height(), int(context->orientation()));
