@@ -6,6 +6,7 @@
 #include <io/IOException.h>
 #include <io/detail/Roots.h>
 #include <lang/Exception.h>
+#include <lang/log.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <gtest/gtest.h>
@@ -61,6 +62,19 @@ std::string failure(const std::function<void()>& f)
 	}
 	return "(no exception)";
 }
+
+// Counts the warnings that name a text, for its own lifetime.
+struct WarningCounter : lang::log::Listener
+{
+	explicit WarningCounter(const std::string& text) : text(text) { lang::log::addListener(this); }
+	~WarningCounter() { lang::log::removeListener(this); }
+	void onLogEvent(const lang::log::Event& e) override
+	{
+		count += e.priority == lang::log::WARNING && e.message.find(text) != std::string::npos;
+	}
+	std::string text;
+	int count = 0;
+};
 
 // Fresh bundle and app-data roots for each test.
 class DataFiles : public ::testing::Test
@@ -208,16 +222,21 @@ TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsKeptAsBad)
 	for (const Case& c : cases)
 	{
 		writeFile(appdata("settings.lua"), c.bytes);
+		WarningCounter warnings("settings.lua.bad");
 		lua::LuaTable loaded = readPersistentTable(m_lua, "settings.lua");
 		EXPECT_EQ(0, loaded.size()) << c.what;
 		EXPECT_EQ(c.bytes, readFile(appdata("settings.lua.bad"))) << c.what;
 		EXPECT_EQ(c.bytes, readFile(appdata("settings.lua"))) << c.what;
+		// The player's data is not gone silently: the log says where it went.
+		EXPECT_EQ(1, warnings.count) << c.what;
 	}
 
 	// An empty file holds nothing: the last copy stays.
 	writeFile(appdata("settings.lua"), Bytes());
+	WarningCounter warnings("settings.lua.bad");
 	EXPECT_EQ(0, readPersistentTable(m_lua, "settings.lua").size());
 	EXPECT_EQ(cases[2].bytes, readFile(appdata("settings.lua.bad")));
+	EXPECT_EQ(0, warnings.count);
 }
 
 } // namespace

@@ -168,6 +168,21 @@ TEST_F(FileStreams, ReadingSkippingAndSeekingAFile)
 	EXPECT_EQ("Failed to skip -100 bytes from " + path("f.bin"), messageOf([&] { in.skip(-100); }));
 }
 
+// A failing read must not pass for the end of the file.
+TEST_F(FileStreams, ReadErrorsAreReported)
+{
+	// The first page of the process's own memory is never mapped: reading
+	// it fails with EIO.
+	const std::string mem = "/proc/self/mem";
+	if (access(mem.c_str(), R_OK) != 0)
+		GTEST_SKIP() << "needs " << mem;
+	io::FileInputStream in(mem);
+	char buf[16];
+	EXPECT_EQ("Failed to read 16 bytes from " + mem, messageOf([&] { in.read(buf, 16); }));
+	// The error stays with the file; asking what is left reports it too.
+	EXPECT_EQ("Failed to seek " + mem, messageOf([&] { in.available(); }));
+}
+
 TEST_F(FileStreams, DrainingAFileKeepsItsPath)
 {
 	writeFile("f.bin", std::string(3000, 'q'));
