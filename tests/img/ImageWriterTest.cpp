@@ -182,4 +182,15 @@ TEST(ImageWriter, FailuresEndTheWrite)
 	});
 	const std::string prefix = "PNG writing failed while saving \"capture.out\": ";
 	EXPECT_EQ(prefix, message.substr(0, prefix.size())) << message;
+
+	// libjpeg's own error (past its 65500-pixel limit) must come back as an
+	// exception, not end the process through libjpeg's default handler.
+	const Bytes wide(size_t(70000) * 4, 0x40);
+	RecordingOutput jpegOut;
+	const std::string jpegMessage = ioFailure([&] {
+		ImageWriter::writeJPG(jpegOut, wide.data(), 70000, 1, ABGR, 100);
+	});
+	const std::string jpegPrefix = "JPEG writing failed while saving \"capture.out\": ";
+	EXPECT_EQ(jpegPrefix, jpegMessage.substr(0, jpegPrefix.size())) << jpegMessage;
+	EXPECT_GT(jpegMessage.size(), jpegPrefix.size()) << "the message names libjpeg's reason";
 }

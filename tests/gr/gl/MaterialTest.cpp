@@ -230,6 +230,54 @@ TEST_F(MaterialTest, MoreTexturesThanUnitsFailOnlyWhenTheProgramUsesTheExtraOne)
 	}
 }
 
+// Arrays are read as matrices lying one after another and reach GL
+// transposed, like single matrices, when a pass begins.
+TEST_F(MaterialTest, MatrixArraysReachTheProgramTransposedAtEachPass)
+{
+	write("fx/bones.glsl",
+		"attribute vec4 DT_POSITION;\nuniform mat4 WORLDTM;\nuniform mat4 BONEWORLDTM[3];\n"
+		"void main() { gl_Position = WORLDTM * BONEWORLDTM[0] * BONEWORLDTM[1] * BONEWORLDTM[2] * DT_POSITION; }\n");
+	write("fx/bones.fx", "technique Default { pass P { VertexShader = bones.glsl; PixelShader = p.glsl; } }");
+	lang::Ptr<GL_Shader> shader = load("fx/bones");
+	auto numbered = [](float base) {
+		math::float4x4 m;
+		for (int r = 0; r < 4; ++r)
+			for (int c = 0; c < 4; ++c)
+				m.m[r][c] = base + r * 4 + c;
+		return m;
+	};
+	// GL reads a mat4 uniform column by column.
+	auto uniform = [&](const char* name) {
+		const GLuint program = shader->technique(0)->pass(0)->program()->getProgramObject();
+		std::vector<float> values(16, -1.f);
+		glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
+		return values;
+	};
+	auto columns = [](const math::float4x4& m) {
+		std::vector<float> out;
+		for (int c = 0; c < 4; ++c)
+			for (int r = 0; r < 4; ++r)
+				out.push_back(m.m[r][c]);
+		return out;
+	};
+
+	const math::float4x4 bones[3] = {numbered(100.f), numbered(200.f), numbered(300.f)};
+	shader->setMatrix(gr::Shader::WORLDTM, numbered(1.f));
+	shader->setMatrixArray(gr::Shader::BONEWORLDTM, bones, 3);
+	draw(*shader);
+	EXPECT_EQ(columns(numbered(1.f)), uniform("WORLDTM"));
+	EXPECT_EQ(columns(bones[0]), uniform("BONEWORLDTM[0]"));
+	EXPECT_EQ(columns(bones[1]), uniform("BONEWORLDTM[1]"));
+	EXPECT_EQ(columns(bones[2]), uniform("BONEWORLDTM[2]"));
+
+	// The material keeps its own copy: changing the caller's matrices later changes nothing.
+	math::float4x4 changed[3] = {bones[0], bones[1], bones[2]};
+	shader->setMatrixArray(gr::Shader::BONEWORLDTM, changed, 3);
+	changed[1] = numbered(900.f);
+	draw(*shader);
+	EXPECT_EQ(columns(bones[1]), uniform("BONEWORLDTM[1]"));
+}
+
 TEST_F(MaterialTest, SortInputsReachTheContextOnlyWhileSorting)
 {
 	lang::Ptr<GL_Shader> shader = load("fx/mat");
