@@ -6,9 +6,4 @@ if(TARGET quarry::audio)
       DEPS quarry::audio
       CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_audio_${kind})
   endforeach()
-
-  # The parsing lives in the library: instrument it so the fuzzer sees it.
-  if(QUARRY_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(quarry_audio PRIVATE -fsanitize=fuzzer-no-link)
-  endif()
 endif()

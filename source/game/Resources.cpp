@@ -181,9 +181,24 @@ CompoSpriteSet* Resources::createCompoSpriteSet(const std::string& name, bool fo
 		return it->second;
 	lang::Ptr<CompoSpriteSet> set;
 	{
-		lang::Ptr<io::BundleInputStream> file = new io::BundleInputStream(filePath(name));
-		lang::Ptr<io::ByteArrayInputStream> bytes = new io::ByteArrayInputStream(*file);
-		file = nullptr;
+		// A copy of the raw bytes, not of the stream: errors in the set name
+		// the in-memory copy ("ByteArrayInputStream"), not the file.
+		std::vector<char> data;
+		{
+			io::BundleInputStream file(filePath(name));
+			data.resize(static_cast<size_t>(std::max(file.available(), 0)));
+			int got = 0;
+			while (got < static_cast<int>(data.size()))
+			{
+				const int n = file.read(data.data() + got, static_cast<int>(data.size()) - got);
+				if (n <= 0)
+					break;
+				got += n;
+			}
+			data.resize(static_cast<size_t>(got));
+		}
+		lang::Ptr<io::ByteArrayInputStream> bytes =
+			new io::ByteArrayInputStream(data.data(), static_cast<int>(data.size()));
 		set = new CompoSpriteSet(*bytes, this);
 	}
 	registerCompoSet(key, set);
@@ -218,9 +233,11 @@ TextGroupSet* Resources::createTextGroupSet(const std::string& name, bool force)
 	auto it = m_textSets.find(key);
 	if (!force && it != m_textSets.end())
 		return it->second;
+	// Read before registering: a set whose file failed must not replace
+	// the one that was there, nor stay behind under a new key.
 	lang::Ptr<TextGroupSet> set = new TextGroupSet(filePath(name));
-	m_textSets[key] = set;
 	set->loadLocaleCodes();
+	m_textSets[key] = set;
 	return set;
 }
 

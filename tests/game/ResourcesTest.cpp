@@ -54,24 +54,22 @@ TEST_F(ResourcesTest, createKeysByBaseNameAndReloadsOnlyWhenForced)
 		std::string bytes;
 		std::function<void*(const std::string&, bool)> create;
 		std::function<size_t()> registered;
-		// A text-group set is registered before its file is read.
-		bool failedReloadStaysRegistered;
 	};
 	bundle.write("data/sheets/s.dat", gametest::sheetFile("img.png", {{"s", 0, 0, 4, 4, 0, 0}}));
 	res.createSpriteSheet("sheets/s.dat", false);
 	const Kind kinds[] = {
 		{"sheet", "sheets/k.dat", gametest::sheetFile("img.png", {{"a", 0, 0, 4, 4, 0, 0}}),
 			[&](const std::string& n, bool f) -> void* { return res.createSpriteSheet(n, f); },
-			[&] { return res.getSpriteSheets().count("k"); }, false},
+			[&] { return res.getSpriteSheets().count("k"); }},
 		{"composite set", "sheets/k.dat", gametest::compoFile({{"c", {{"s", 0, 0}}}}),
 			[&](const std::string& n, bool f) -> void* { return res.createCompoSpriteSet(n, f); },
-			[&] { return res.getCompoSpriteSets().count("k"); }, false},
+			[&] { return res.getCompoSpriteSets().count("k"); }},
 		{"bitmap font", "fonts/k.dat", gametest::fontFile("glyphs.png", 30, 2),
 			[&](const std::string& n, bool f) -> void* { return res.createBitmapFont(n, f); },
-			[&] { return res.getFonts().count("k"); }, false},
+			[&] { return res.getFonts().count("k"); }},
 		{"text-group set", "texts/k.dat", gametest::textFile(),
 			[&](const std::string& n, bool f) -> void* { return res.createTextGroupSet(n, f); },
-			[&] { return res.getTextGroupSets().count("k"); }, true},
+			[&] { return res.getTextGroupSets().count("k"); }},
 	};
 	for (const Kind& k : kinds)
 	{
@@ -94,11 +92,17 @@ TEST_F(ResourcesTest, createKeysByBaseNameAndReloadsOnlyWhenForced)
 		bundle.write(std::string("data/") + k.file, "QB3D");
 		EXPECT_THROW(k.create(k.file, true), lang::Exception);
 		EXPECT_EQ(1u, k.registered());
-		if (!k.failedReloadStaysRegistered)
-			EXPECT_EQ(reloaded, k.create(k.file, false));
-		else
-			EXPECT_NE(reloaded, k.create(k.file, false));
+		EXPECT_EQ(reloaded, k.create(k.file, false));
+
+		// A broken file under a new key leaves nothing behind.
+		bundle.write("data/broken/b.dat", "QB3D");
+		EXPECT_THROW(k.create("broken/b.dat", false), lang::Exception);
+		EXPECT_THROW(k.create("broken/b.dat", false), lang::Exception) << "the failed load was not kept";
 	}
+	EXPECT_EQ(0u, res.getTextGroupSets().count("b"));
+	EXPECT_EQ(0u, res.getFonts().count("b"));
+	EXPECT_EQ(0u, res.getSpriteSheets().count("b"));
+	EXPECT_EQ(0u, res.getCompoSpriteSets().count("b"));
 }
 
 TEST_F(ResourcesTest, systemFontsAreKeyedByTheirNameAsGiven)
@@ -203,7 +207,9 @@ TEST_F(ResourcesTest, compositesKeepDrawingAfterTheirSheetIsReleasedOrReloaded)
 TEST_F(ResourcesTest, compositeNeedsItsSpritesLoadedFirst)
 {
 	bundle.write("data/sheets/c.dat", gametest::compoFile({{"pair", {{"piece", 0, 0}}}}));
-	EXPECT_THROW(res.createCompoSpriteSet("sheets/c.dat", false), lang::Exception);
+	// The set is parsed from an in-memory copy of the file, which names the error.
+	EXPECT_EQ("Sprite \"piece\" not loaded while loading ByteArrayInputStream",
+		messageOf([&] { res.createCompoSpriteSet("sheets/c.dat", false); }));
 	EXPECT_TRUE(res.getCompoSpriteSets().empty());
 }
 
