@@ -110,6 +110,30 @@ TEST(DIPrimitiveTest, StorageFollowsTheFormat)
 	EXPECT_EQ(nullptr, indices);
 }
 
+// Both leading arguments are ints: the first vertex comes before the set.
+TEST(DIPrimitiveTest, TextureCoordinatesTakeTheFirstVertexThenTheSet)
+{
+	VertexFormat f;
+	f.addPosition(VertexFormat::DF_FLOAT3)
+		.addTextureCoordinate(VertexFormat::DF_FLOAT2)
+		.addTextureCoordinate(VertexFormat::DF_FLOAT2);
+	TestPrimitive p;
+	p.setFormat(f, 3, 0);
+
+	const math::float4 uv(0.25f, 0.75f, 0, 0);
+	p.setVertexTextureCoordinates(2, 1, &uv, 1);
+
+	math::float4 back[3];
+	p.getVertexTextureCoordinates(0, 1, back, 3);
+	EXPECT_EQ(0.f, back[0].x);
+	EXPECT_EQ(0.f, back[1].x);
+	EXPECT_EQ(0.25f, back[2].x);
+	EXPECT_EQ(0.75f, back[2].y);
+	p.getVertexTextureCoordinates(0, 0, back, 3);
+	for (const math::float4& other : back)
+		EXPECT_EQ(0.f, other.x) << "set 0 stays untouched";
+}
+
 TEST(DIPrimitiveTest, PositionsWithoutAPositionElementReadAsZeros)
 {
 	VertexFormat f;
