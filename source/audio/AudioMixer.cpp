@@ -6,7 +6,6 @@
 #include <lang/log.h>
 #include <algorithm>
 #include <mutex>
-#include <cmath>
 #include <cstring>
 
 namespace audio

@@ -37,14 +37,12 @@ std::string printableId(const uint8_t* id)
 AudioReader::AudioReader(lang::Ptr<io::InputStream> stream, io::FileFormat format) :
 	m_decoder(nullptr), m_mpg123Counted(false)
 {
-	clearFormat();
 	reset(stream, format, AudioConfiguration());
 }
 
 AudioReader::AudioReader(lang::Ptr<io::InputStream> stream, const AudioConfiguration& config) :
 	m_decoder(nullptr), m_mpg123Counted(false)
 {
-	clearFormat();
 	reset(stream, io::FileFormat::UNKNOWN, config);
 }
 

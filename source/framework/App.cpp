@@ -37,11 +37,7 @@ App::~App()
 
 void App::deleteApp()
 {
-	if (sm_app)
-	{
-		delete sm_app;
-		sm_app = nullptr;
-	}
+	delete sm_app; // its destructor clears sm_app
 }
 
 const char* App::toString(KeyType key)

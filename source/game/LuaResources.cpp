@@ -12,7 +12,6 @@
 #include <pf/Launcher.h>
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace game

@@ -7,6 +7,8 @@
 #include <lang/Exception.h>
 #include <lang/log.h>
 
+#include <cJSON.h>
+
 #include <unistd.h>
 
 namespace pf
@@ -50,6 +52,16 @@ bool AppDataFile::write(const std::string& name, const std::string& data)
 			"Could not write %s: %s", name.c_str(), e.what());
 		return false;
 	}
+}
+
+bool AppDataFile::writeJson(const std::string& name, const cJSON* root)
+{
+	char* text = cJSON_Print(root);
+	if (!text)
+		return false;
+	const bool written = write(name, text);
+	cJSON_free(text);
+	return written;
 }
 
 } // pf

@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct cJSON;
+
 namespace pf
 {
 
@@ -18,6 +20,9 @@ public:
 
 	/** Replaces the file in one step (through name.tmp); false on failure. */
 	static bool write(const std::string& name, const std::string& data);
+
+	/** root as indented JSON text, written as write() does; false on failure. */
+	static bool writeJson(const std::string& name, const cJSON* root);
 };
 
 } // pf

@@ -29,6 +29,7 @@ WebView::WebView(int x, int y, int width, int height) :
 
 WebView::~WebView()
 {
+	m_impl->detach();
 }
 
 void WebView::loadUrl(const std::string& url)

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -440,6 +441,43 @@ TEST(WebViewLifetimeTest, ViewDroppedInItsOwnCallbackLivesUntilItReturns)
 	EXPECT_FALSE(client->decideNavigation("https://game.example/", true));
 	EXPECT_TRUE(listener.pageAliveInCallback);
 	EXPECT_EQ(nullptr, FakeWebViewBackend::last);
+}
+
+// A page engine whose turn runs what the test gives it.
+class HookedWebViewBackend : public FakeWebViewBackend
+{
+public:
+	std::function<void()> onPoll;
+
+	using FakeWebViewBackend::FakeWebViewBackend;
+	void poll() override
+	{
+		FakeWebViewBackend::poll();
+		if (onPoll)
+			onPoll();
+	}
+	static pf::WebViewBackend* make(int x, int y, int width, int height, Client* client)
+	{
+		return new HookedWebViewBackend(x, y, width, height, client);
+	}
+};
+
+TEST(WebViewLifetimeTest, ViewDroppedWhileAnotherPageRunsIsNotTickedAgain)
+{
+	const pf::WebViewBackend::Factory previous = pf::WebViewBackend::setFactory(&HookedWebViewBackend::make);
+	RecordingWebViewListener listener;
+	lang::Ptr<pf::WebView> first = new pf::WebView(0, 0, 100, 100);
+	HookedWebViewBackend* firstPage = static_cast<HookedWebViewBackend*>(FakeWebViewBackend::last);
+	lang::Ptr<pf::WebView> second = new pf::WebView(0, 0, 100, 100);
+	HookedWebViewBackend* secondPage = static_cast<HookedWebViewBackend*>(FakeWebViewBackend::last);
+	second->setListener(&listener);
+	firstPage->onPoll = [&]() { second.reset(); };
+	secondPage->onPoll = [secondPage]() { secondPage->client->loadFinished(); };
+
+	pf::WebView::pollAll();
+	EXPECT_TRUE(listener.heard.empty());
+	EXPECT_EQ(nullptr, second.ptr());
+	pf::WebViewBackend::setFactory(previous);
 }
 
 TEST(WebViewSupportTest, HeadlessRunsHaveNoWebView)

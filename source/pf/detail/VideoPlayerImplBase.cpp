@@ -105,7 +105,6 @@ void VideoPlayerImplBase::setSize(int, int, int, int)
 
 void VideoPlayerImplBase::setSource(const std::string& path)
 {
-	m_index = 0;
 	setSource(VideoPlayerPlayListItem(path, VideoPlayerPlayListItem::USER_CONTROL));
 }
 

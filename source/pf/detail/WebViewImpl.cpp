@@ -190,10 +190,12 @@ void WebViewImpl::tick(double now)
 
 void WebViewImpl::tickAll(double now)
 {
-	// A view may go away while another one's page runs; tick a copy.
+	// A view may go away while another one's page runs: tick a copy, and
+	// skip the views whose WebView is gone, as their pages would tell it.
 	std::vector<lang::Ptr<WebViewImpl>> views(liveViews().begin(), liveViews().end());
 	for (const lang::Ptr<WebViewImpl>& view : views)
-		view->tick(now);
+		if (view->m_owner != nullptr)
+			view->tick(now);
 }
 
 bool WebViewImpl::splitBundlePath(const std::string& path, std::string& folder, std::string& name,

@@ -39,6 +39,9 @@ public:
 	void show();
 	void hide();
 
+	/** The WebView is going away; this object may outlive it for a moment. */
+	void detach() { m_owner = nullptr; }
+
 	void setListener(WebViewListener* listener) { m_listener = listener; }
 	WebViewListener* getListener() const { return m_listener; }
 
@@ -53,8 +56,6 @@ public:
 
 	/** Opens the links that the listener sends to the system browser. */
 	void setLauncher(Launcher* launcher) { m_launcher = launcher; }
-
-	WebViewBackend& backend() { return *m_backend; }
 
 	/** The token of the page shown; empty when it may not call the listener. */
 	const std::string& token() const { return m_token; }

@@ -91,12 +91,8 @@ bool AppSettings::setBoolean(const std::string& key, bool value)
 	cJSON* root = Impl::load();
 	cJSON_DeleteItemFromObjectCaseSensitive(root, key.c_str());
 	cJSON_AddItemToObject(root, key.c_str(), cJSON_CreateBool(value));
-	char* text = cJSON_Print(root);
+	const bool written = AppDataFile::writeJson(FILE_NAME, root);
 	cJSON_Delete(root);
-	if (!text)
-		return false;
-	bool written = AppDataFile::write(FILE_NAME, text);
-	cJSON_free(text);
 	return written;
 }
 

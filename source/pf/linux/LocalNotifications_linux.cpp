@@ -90,11 +90,8 @@ void LocalNotifications::LocalNotificationsImpl::save() const
 		cJSON_AddBoolToObject(item, "sound", s.sound);
 		cJSON_AddItemToArray(root, item);
 	}
-	char* text = cJSON_Print(root);
+	AppDataFile::writeJson(STORE_NAME, root);
 	cJSON_Delete(root);
-	if (text)
-		AppDataFile::write(STORE_NAME, text);
-	cJSON_free(text);
 }
 
 bool LocalNotifications::LocalNotificationsImpl::addNotificationAfter(const std::string& eventName,

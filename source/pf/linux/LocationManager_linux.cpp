@@ -19,6 +19,17 @@ void logLine(const char* function, int line, int priority, const std::string& te
 	lang::log::log("pf", __FILE__, function, line, priority, "%s", text.c_str());
 }
 
+// A copy of the list: a listener may come or go while it is told.
+template <class F>
+void tellListeners(const LocationManager::Parent* parent, F tell)
+{
+	if (!parent)
+		return;
+	const std::vector<LocationListener*> listeners = parent->listeners;
+	for (LocationListener* l : listeners)
+		tell(*l);
+}
+
 } // namespace
 
 LocationManager::LocationManager() :
@@ -118,11 +129,7 @@ void LocationManager::didUpdateLocation(const LocationCoordinate* location)
 {
 	m_coordinate = location ? *location : LocationCoordinate();
 	m_status = 1;
-	if (!m_parent)
-		return;
-	const std::vector<LocationListener*> listeners = m_parent->listeners;
-	for (LocationListener* l : listeners)
-		l->locationUpdated(m_coordinate);
+	tellListeners(m_parent, [this](LocationListener& l) { l.locationUpdated(m_coordinate); });
 }
 
 void LocationManager::didFailWithError(int code, const std::string& description)
@@ -132,31 +139,19 @@ void LocationManager::didFailWithError(int code, const std::string& description)
 	if (code != 1)
 		return;
 	stopUpdating();
-	if (!m_parent)
-		return;
-	const std::vector<LocationListener*> listeners = m_parent->listeners;
-	for (LocationListener* l : listeners)
-		l->locationAccessDenied();
+	tellListeners(m_parent, [](LocationListener& l) { l.locationAccessDenied(); });
 }
 
 void LocationManager::didEnterRegion(const CircularRegion& region)
 {
-	if (!m_parent)
-		return;
 	const LocationRegion r = toRegion(region);
-	const std::vector<LocationListener*> listeners = m_parent->listeners;
-	for (LocationListener* l : listeners)
-		l->regionEntered(r);
+	tellListeners(m_parent, [&r](LocationListener& l) { l.regionEntered(r); });
 }
 
 void LocationManager::didExitRegion(const CircularRegion& region)
 {
-	if (!m_parent)
-		return;
 	const LocationRegion r = toRegion(region);
-	const std::vector<LocationListener*> listeners = m_parent->listeners;
-	for (LocationListener* l : listeners)
-		l->regionExited(r);
+	tellListeners(m_parent, [&r](LocationListener& l) { l.regionExited(r); });
 }
 
 void LocationManager::monitoringDidFailForRegion(const CircularRegion& region)

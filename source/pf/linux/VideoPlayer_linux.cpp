@@ -56,11 +56,11 @@ void VideoPlayer::show()
 
 void VideoPlayer::pollAll()
 {
-	// A player told of its movie may create or release players.
+	// A player told of its movie may create or release players: poll a copy.
+	// A released player has already closed its movie, so its poll is empty.
 	std::vector<lang::Ptr<VideoPlayerImpl>> live(players().begin(), players().end());
 	for (const lang::Ptr<VideoPlayerImpl>& player : live)
-		if (std::find(players().begin(), players().end(), player.ptr()) != players().end())
-			player->poll();
+		player->poll();
 }
 
 void VideoPlayer::setOSInterface(framework::OSInterface* os)

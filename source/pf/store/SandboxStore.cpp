@@ -162,7 +162,6 @@ StoreTransaction SandboxStore::enqueue(StoreTransaction t)
 {
 	t.transactionId = "sandbox-" + std::to_string(m_nextTransaction++);
 	m_unfinished.push_back(t);
-	save();
 	return t;
 }
 
@@ -199,6 +198,7 @@ void SandboxStore::addPayment(const std::string& productId)
 		t.receipt.assign(receipt.begin(), receipt.end());
 	}
 	t = enqueue(t);
+	save();
 	post([t](Observer& o) { o.updatedTransactions({t}); });
 }
 
@@ -227,7 +227,10 @@ void SandboxStore::restoreCompletedTransactions()
 		restored.push_back(enqueue(t));
 	}
 	if (!restored.empty())
+	{
+		save();
 		post([restored](Observer& o) { o.updatedTransactions(restored); });
+	}
 	post([](Observer& o) { o.restoreFinished(); });
 }
 

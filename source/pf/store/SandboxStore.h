@@ -55,6 +55,7 @@ private:
 
 	void load();
 	void save();
+	/** Numbers t and queues it; the caller saves, once for a whole batch. */
 	StoreTransaction enqueue(StoreTransaction t);
 };
 
