@@ -3,7 +3,6 @@
 #include <img/ImageReader.h>
 #include <io/IOException.h>
 #include <lang/Format.h>
-#include <cstring>
 #include <string>
 
 namespace img
@@ -83,7 +82,6 @@ void ImageReader::readHeader_bmp()
 	}
 	checkSize(width, height);
 
-	std::memset(m_palette, 0, sizeof(m_palette));
 	readColorMap(m_stream, entryBytes, entries, m_palette);
 	gap -= int64_t(entries) * entryBytes;
 	// Pixel data said to start inside the headers: skipping back would read

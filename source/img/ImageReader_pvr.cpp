@@ -120,6 +120,12 @@ int levelSize(int size, int level)
 	return std::max(1, size >> std::min(level, 31));
 }
 
+io::IOException layoutError(uint32_t surfaces, uint32_t faces, uint32_t depth, const std::string& where)
+{
+	return io::IOException(lang::Format("Invalid PVR texture layout ({0} surfaces, {1} faces, depth {2}) in {3}",
+		std::to_string(surfaces), std::to_string(faces), std::to_string(depth), where));
+}
+
 } // namespace
 
 void ImageReader::readHeader_pvr()
@@ -151,10 +157,7 @@ void ImageReader::readHeader_pvr3()
 	// Face f of level m goes to entry m + f x mips of a list of mips x
 	// surfaces entries: more faces than surfaces would index past it.
 	if (depth == 0 || surfaces == 0 || faces == 0 || faces > surfaces)
-		throw io::IOException(lang::Format(
-			"Invalid PVR texture layout ({0} surfaces, {1} faces, depth {2}) in {3}",
-			std::to_string(surfaces), std::to_string(faces), std::to_string(depth),
-			m_stream->toString()));
+		throw layoutError(surfaces, faces, depth, m_stream->toString());
 	if (metadata > uint32_t(INT_MAX))
 		throw io::IOException(lang::Format("Invalid PVR metadata size {0} in {1}", std::to_string(metadata),
 			m_stream->toString()));
@@ -162,10 +165,7 @@ void ImageReader::readHeader_pvr3()
 	const int mips = int(std::min<uint32_t>(std::max<uint32_t>(fileMips, 1),
 		uint32_t(maxMipLevels(width, height))));
 	if (uint64_t(mips) * surfaces > uint64_t(INT_MAX))
-		throw io::IOException(lang::Format(
-			"Invalid PVR texture layout ({0} surfaces, {1} faces, depth {2}) in {3}",
-			std::to_string(surfaces), std::to_string(faces), std::to_string(depth),
-			m_stream->toString()));
+		throw layoutError(surfaces, faces, depth, m_stream->toString());
 
 	gr::SurfaceFormat::SurfaceFormatType type = gr::SurfaceFormat::SURFACE_UNKNOWN;
 	if (formatHigh == 0)
@@ -225,15 +225,9 @@ void ImageReader::readHeader_pvr2(uint32_t headerLength)
 	const uint32_t surfaces = getUInt32LE(header, 48);
 
 	checkSize(width, height);
-	if (surfaces == 0)
-		throw io::IOException(lang::Format(
-			"Invalid PVR texture layout ({0} surfaces, {1} faces, depth {2}) in {3}",
-			std::to_string(surfaces), 1, 1, m_stream->toString()));
 	const int mips = int(std::min<uint64_t>(fileMips, uint64_t(maxMipLevels(width, height))));
-	if (uint64_t(mips) * surfaces > uint64_t(INT_MAX))
-		throw io::IOException(lang::Format(
-			"Invalid PVR texture layout ({0} surfaces, {1} faces, depth {2}) in {3}",
-			std::to_string(surfaces), 1, 1, m_stream->toString()));
+	if (surfaces == 0 || uint64_t(mips) * surfaces > uint64_t(INT_MAX))
+		throw layoutError(surfaces, 1, 1, m_stream->toString());
 
 	const gr::SurfaceFormat::SurfaceFormatType type = legacyFormat(flags);
 	if (type == gr::SurfaceFormat::SURFACE_UNKNOWN)

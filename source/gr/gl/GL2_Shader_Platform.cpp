@@ -16,6 +16,18 @@ GL_Shader_Platform* GL_Shader_Platform::sm_currentPlatformShader = nullptr;
 namespace
 {
 
+/** The driver's log for a shader or program, read through the matching pair of calls. */
+template <class GetInt, class GetLog>
+std::string infoLog(GLuint object, GetInt getInt, GetLog getLog)
+{
+	GLint logLength = 0;
+	getInt(object, GL_INFO_LOG_LENGTH, &logLength);
+	std::vector<char> log(static_cast<size_t>(logLength > 0 ? logLength : 0) + 1, '\0');
+	if (logLength > 0)
+		getLog(object, logLength, nullptr, log.data());
+	return std::string(log.data());
+}
+
 GLuint compileShader(GLenum kind, const std::vector<char>& source, const std::string& path, const char* message)
 {
 	const GLuint shader = glCreateShader(kind);
@@ -28,14 +40,10 @@ GLuint compileShader(GLenum kind, const std::vector<char>& source, const std::st
 	if (status != 0)
 		return shader;
 
-	GLint logLength = 0;
-	glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-	std::vector<char> log(static_cast<size_t>(logLength > 0 ? logLength : 0) + 1, '\0');
-	if (logLength > 0)
-		glGetShaderInfoLog(shader, logLength, nullptr, log.data());
+	const std::string log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
 	// Nothing refers to a shader that failed; keep the driver from holding it.
 	glDeleteShader(shader);
-	throw GraphicsException(lang::Format(message, path, std::string(log.data())));
+	throw GraphicsException(lang::Format(message, path, log));
 }
 
 // Same value means same bits here: a cache that says "equal" must never hide a change.
@@ -112,13 +120,9 @@ void GL_Shader_Platform::createShaderProgram(GLuint vertexShader, GLuint pixelSh
 	glGetProgramiv(program, GL_LINK_STATUS, &status);
 	if (status == 0)
 	{
-		GLint logLength = 0;
-		glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-		std::vector<char> log(static_cast<size_t>(logLength > 0 ? logLength : 0) + 1, '\0');
-		if (logLength > 0)
-			glGetProgramInfoLog(program, logLength, nullptr, log.data());
+		const std::string log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 		glDeleteProgram(program);
-		throw GraphicsException(lang::Format("Failed to link shader!\n\n{0}", std::string(log.data())));
+		throw GraphicsException(lang::Format("Failed to link shader!\n\n{0}", log));
 	}
 	glValidateProgram(program);
 	GLint valid = 0;

@@ -80,11 +80,7 @@ GL_Context::GL_Context(int width, int height, OrientationType orientation, Prese
 	, m_modelViewDirty(false)
 #endif
 {
-	if (GL_State::sm_current.frontFace != m_frontFace)
-	{
-		GL_State::sm_current.frontFace = m_frontFace;
-		glFrontFace(m_frontFace);
-	}
+	GL_State::setFrontFace(m_frontFace);
 	GL_State::enable(GL_DEPTH_TEST);
 	GL_State().begin(true);
 	setViewport(Rect(0, 0, m_width, m_height));
@@ -137,6 +133,11 @@ bool GL_Context::isExtensionSupported(const char* name)
 			return true;
 	}
 	return false;
+}
+
+int GL_Context::targetWidth() const
+{
+	return m_renderTarget ? m_renderTarget->width() : m_width;
 }
 
 int GL_Context::targetHeight() const
@@ -246,11 +247,7 @@ void GL_Context::flipWindingOrder()
 {
 	flushBatch();
 	m_frontFace = m_frontFace == GL_CCW ? GL_CW : GL_CCW;
-	if (GL_State::sm_current.frontFace != m_frontFace)
-	{
-		GL_State::sm_current.frontFace = m_frontFace;
-		glFrontFace(m_frontFace);
-	}
+	GL_State::setFrontFace(m_frontFace);
 }
 
 // --- resource factories ------------------------------------------------------
@@ -385,8 +382,8 @@ Shader* GL_Context::getSpriteAlphaShader() { return get2DShader(3, "sprite-alpha
 void GL_Context::capture(io::OutputStream& out, io::FileFormat format)
 {
 	flushBatch();
-	const int w = m_renderTarget ? m_renderTarget->width() : m_width;
-	const int h = m_renderTarget ? m_renderTarget->height() : m_height;
+	const int w = targetWidth();
+	const int h = targetHeight();
 	const size_t rowBytes = static_cast<size_t>(w) * 4;
 	std::vector<uint8_t> read(rowBytes * h, 0);
 	std::vector<uint8_t> flipped(rowBytes * h, 0);
@@ -406,8 +403,8 @@ void GL_Context::capture(const std::string& fileName)
 
 lang::Ptr<Image> GL_Context::capture(Image* image)
 {
-	const int w = m_renderTarget ? m_renderTarget->width() : m_width;
-	const int h = m_renderTarget ? m_renderTarget->height() : m_height;
+	const int w = targetWidth();
+	const int h = targetHeight();
 	// The frame arrives as w x h A8B8G8R8 pixels; any other image would be
 	// filled from the wrong number of bytes.
 	if (image && (image->format() != SurfaceFormat::SURFACE_A8B8G8R8 || image->width() != w ||

@@ -173,11 +173,17 @@ private:
 	bool m_modelViewDirty;
 #endif
 
-	/** Height used to flip rectangles into GL's bottom-up coordinates. */
+	/**
+	 * Size of what is drawn into: the render target, else the screen. The
+	 * height also flips rectangles into GL's bottom-up coordinates.
+	 */
+	int targetWidth() const;
 	int targetHeight() const;
 	Shader* get2DShader(int index, const char* name);
 	/** The plain shader for a vertex colour (0..255): blending unless it and the alpha factor are opaque. */
 	Shader* plainShaderFor(const math::float4& color);
+	/** Hands a coloured quad in clip space to the batcher unless it is wholly off screen. */
+	void fillQuad2D(uint32_t color, const math::float3* corners);
 
 	GL_Context(const GL_Context&) = delete;
 	GL_Context& operator=(const GL_Context&) = delete;

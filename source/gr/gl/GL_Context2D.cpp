@@ -1,10 +1,9 @@
 // The context's immediate 2D lines and fills: coloured quads in clip space,
 // placed by the 2D render state like sprites and handed to the batcher.
 #include "GL_Context.h"
+#include "GL_Image.h"
 #include <gr/RenderBatcher.h>
-#include <gr/Texture.h>
 #include <lang/Math.h>
-#include <algorithm>
 #include <cmath>
 
 namespace gr
@@ -29,19 +28,6 @@ math::float3 place(const RenderState2D& s, float w, float h, float ax, float ay,
 	return math::float3(2.f * x / w - 1.f, 1.f - 2.f * y / h, 0.001f);
 }
 
-bool isVisible(const math::float3* corners, int count)
-{
-	float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-	for (int i = 1; i < count; ++i)
-	{
-		minX = std::min(minX, corners[i].x);
-		maxX = std::max(maxX, corners[i].x);
-		minY = std::min(minY, corners[i].y);
-		maxY = std::max(maxY, corners[i].y);
-	}
-	return !(maxY < -1.f || maxX < -1.f || minX >= 1.f || minY >= 1.f);
-}
-
 /** 0xAARRGGBB as four floats 0..255 in the order red, green, blue, alpha. */
 math::float4 vertexColor(uint32_t color)
 {
@@ -59,6 +45,15 @@ Shader* GL_Context::plainShaderFor(const math::float4& color)
 	if (color.w == 255.f && m_renderState.alphaFactor == 1.f)
 		return getPlainShader();
 	return getPlainAlphaShader();
+}
+
+void GL_Context::fillQuad2D(uint32_t color, const math::float3* corners)
+{
+	if (!GL_Image::isOnScreen(corners, 4))
+		return;
+	const math::float4 c = vertexColor(color);
+	const math::float4 colors[4] = {c, c, c, c};
+	renderBatcher()->render(RenderBatcher::TYPE_SHAPES, plainShaderFor(c), corners, nullptr, colors, nullptr);
 }
 
 void GL_Context::drawLine2D(uint32_t color, int x0, int y0, int x1, int y1, int width)
@@ -82,8 +77,8 @@ void GL_Context::drawLine2D(uint32_t color, int x0, int y0, int x1, int y1, int 
 	const int pixels = static_cast<int>(static_cast<float>(width) * (s.scale[1] * cos * cos + s.scale[0] * sin * sin));
 	const float lw = static_cast<float>(pixels > 1 ? pixels : 1);
 
-	const float tw = static_cast<float>(m_renderTarget ? m_renderTarget->width() : m_width);
-	const float th = static_cast<float>(m_renderTarget ? m_renderTarget->height() : m_height);
+	const float tw = static_cast<float>(targetWidth());
+	const float th = static_cast<float>(targetHeight());
 	const float ex = end.x - start.x;
 	const float ey = end.y - start.y;
 	const float clipLen = std::sqrt(ex * ex + ey * ey);
@@ -102,11 +97,7 @@ void GL_Context::drawLine2D(uint32_t color, int x0, int y0, int x1, int y1, int 
 		math::float3(end.x - offX, end.y - offY, 0.001f),
 		math::float3(end.x + offX, end.y + offY, 0.001f),
 	};
-	if (!isVisible(corners, 4))
-		return;
-	const math::float4 c = vertexColor(color);
-	const math::float4 colors[4] = {c, c, c, c};
-	renderBatcher()->render(RenderBatcher::TYPE_SHAPES, plainShaderFor(c), corners, nullptr, colors, nullptr);
+	fillQuad2D(color, corners);
 }
 
 void GL_Context::fillRect2D(uint32_t color, int x, int y, int width, int height)
@@ -124,11 +115,7 @@ void GL_Context::fillRect2D(uint32_t color, int x, int y, int width, int height)
 		place(s, w, h, ax, ay, 0.f, rh),
 		place(s, w, h, ax, ay, rw, rh),
 	};
-	if (!isVisible(corners, 4))
-		return;
-	const math::float4 c = vertexColor(color);
-	const math::float4 colors[4] = {c, c, c, c};
-	renderBatcher()->render(RenderBatcher::TYPE_SHAPES, plainShaderFor(c), corners, nullptr, colors, nullptr);
+	fillQuad2D(color, corners);
 }
 
 void GL_Context::fillCircle2D(uint32_t color, int x, int y, int radius)
@@ -156,7 +143,7 @@ void GL_Context::fillCircle2D(uint32_t color, int x, int y, int radius)
 		corners[i][3] = math::float3(o.x + std::cos(t1) * rx, o.y + std::sin(t1) * ry, 0.001f);
 	}
 	// The whole circle or none of it.
-	if (!isVisible(&corners[0][0], SLICES * 4))
+	if (!GL_Image::isOnScreen(&corners[0][0], SLICES * 4))
 		return;
 	const math::float4 c = vertexColor(color);
 	const math::float4 colors[4] = {c, c, c, c};

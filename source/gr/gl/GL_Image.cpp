@@ -1,6 +1,7 @@
 #include "GL_Image.h"
 #include "GL_Context.h"
 #include <gr/RenderBatcher.h>
+#include <algorithm>
 
 namespace gr
 {
@@ -95,36 +96,20 @@ bool GL_Image::placeQuad(float x, float y, float width, float height, math::floa
 		const float sy = y + ty + py + s.rotation[1] * (u[i] - px) + s.rotation[3] * (v[i] - py);
 		corners[i] = math::float3(kx * sx - 1.f, 1.f - ky * sy, 0.001f);
 	}
-	return isVisibleRotated(corners);
+	return isOnScreen(corners, 4);
 }
 
-namespace
+bool GL_Image::isOnScreen(const math::float3* corners, int count)
 {
-
-struct Bounds
-{
-	float minX, maxX, minY, maxY;
-};
-
-inline Bounds bounds(const math::float3* c)
-{
-	Bounds b{c[0].x, c[0].x, c[0].y, c[0].y};
-	for (int i = 1; i < 4; ++i)
+	float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+	for (int i = 1; i < count; ++i)
 	{
-		b.minX = c[i].x < b.minX ? c[i].x : b.minX;
-		b.maxX = c[i].x > b.maxX ? c[i].x : b.maxX;
-		b.minY = c[i].y < b.minY ? c[i].y : b.minY;
-		b.maxY = c[i].y > b.maxY ? c[i].y : b.maxY;
+		minX = std::min(minX, corners[i].x);
+		maxX = std::max(maxX, corners[i].x);
+		minY = std::min(minY, corners[i].y);
+		maxY = std::max(maxY, corners[i].y);
 	}
-	return b;
-}
-
-} // namespace
-
-bool GL_Image::isVisibleRotated(const math::float3* corners)
-{
-	const Bounds b = bounds(corners);
-	return !(b.maxY < -1.f || b.maxX < -1.f || b.minX >= 1.f || b.minY >= 1.f);
+	return !(maxY < -1.f || maxX < -1.f || minX >= 1.f || minY >= 1.f);
 }
 
 Shader* GL_Image::transformedShader()
@@ -183,7 +168,7 @@ void GL_Image::draw(Context*, const math::float3* corners, const math::float2* u
 	math::float3 clip[4];
 	for (int i = 0; i < 4; ++i)
 		clip[i] = math::float3(kx * corners[i].x - 1.f, 1.f - ky * corners[i].y, corners[i].z);
-	if (!isVisibleRotated(clip))
+	if (!isOnScreen(clip, 4))
 		return;
 	if (!shader)
 		shader = m_texture->format().hasAlpha() ? m_context->getSpriteAlphaShader() : m_context->getSpriteShader();

@@ -50,11 +50,11 @@ public:
 	static void textureSize(int width, int height, int* textureWidth, int* textureHeight);
 
 	/**
-	 * Culling of rotated and corner-given quads in clip space (the unrotated
-	 * path in placeQuad drops quads touching the bottom border, keeps those
-	 * touching the top one).
+	 * Culling in clip space of rotated and corner-given quads and of the
+	 * context's 2D shapes (the unrotated path in placeQuad drops quads
+	 * touching the bottom border, keeps those touching the top one).
 	 */
-	static bool isVisibleRotated(const math::float3* corners);
+	static bool isOnScreen(const math::float3* corners, int count);
 
 private:
 	GL_Context* m_context;

@@ -226,7 +226,7 @@ void GL_Primitive::render()
 	}
 	else
 	{
-		if (s_hasVBOsupport && GL_State::sm_current.elementArrayBuffer != 0)
+		if (s_hasVBOsupport)
 			GL_State::bindElementArrayBuffer(0);
 		const int count = vertexRangeEnd() - vertexRangeBegin();
 		glDrawArrays(mode, vertexRangeBegin(), count);

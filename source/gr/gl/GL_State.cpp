@@ -236,6 +236,15 @@ void GL_State::setDepthMask(bool on)
 	}
 }
 
+void GL_State::setFrontFace(GLenum face)
+{
+	if (sm_current.frontFace != face)
+	{
+		sm_current.frontFace = face;
+		glFrontFace(face);
+	}
+}
+
 void GL_State::setClearColor(float r, float g, float b, float a)
 {
 	float* c = sm_current.clearColor;

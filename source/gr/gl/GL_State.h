@@ -58,6 +58,7 @@ public:
 	static void bindElementArrayBuffer(GLuint name);
 
 	static void setDepthMask(bool on);
+	static void setFrontFace(GLenum face);
 	static void setClearColor(float r, float g, float b, float a);
 
 #if defined(QUARRY_GLES2)

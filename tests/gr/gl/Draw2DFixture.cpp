@@ -1,6 +1,4 @@
 #include "Draw2DFixture.h"
-#include <io/detail/Roots.h>
-#include <cstdlib>
 
 namespace gltest
 {
@@ -29,22 +27,12 @@ const math::float2 Draw2DFixture::FULL_UV[4] = {
 void Draw2DFixture::SetUp()
 {
 	GLFixture::SetUp();
-	const char* root = std::getenv("QUARRY_SOURCE_DIR");
-	ASSERT_NE(nullptr, root);
-	m_previousBundle = io::detail::bundlePath();
-	io::detail::setBundlePath(std::string(root) + "/data");
-	context().setShaderPath("data_ipad/shaders");
+	useShippedShaders();
 	// The pool hands the first fitting primitive to the batcher; made here,
 	// these are the ones every test batch goes to and lastBatch reads.
 	for (bool shapes : {false, true})
 		context().getDynamicPrimitive(gr::Primitive::PRIM_TRIANGLES, batchFormat(shapes), POOLED_VERTICES, 0)
 			->setVertexRangeEnd(0);
-}
-
-void Draw2DFixture::TearDown()
-{
-	GLFixture::TearDown();
-	io::detail::setBundlePath(m_previousBundle);
 }
 
 

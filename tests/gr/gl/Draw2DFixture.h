@@ -19,7 +19,6 @@ class Draw2DFixture : public GLFixture
 {
 protected:
 	void SetUp() override;
-	void TearDown() override;
 
 	/** Vertex data of the last batch drawn (after a flush). */
 	struct Batch
@@ -42,9 +41,6 @@ protected:
 	static uint32_t pixel(const std::vector<uint8_t>& frame, int x, int y) { return rgba(frame, WIDTH, x, y); }
 
 	static const math::float2 FULL_UV[4];
-
-private:
-	std::string m_previousBundle;
 };
 
 /** Whether two 0xRRGGBBAA pixels differ by at most 2 in every channel. */

@@ -1,5 +1,4 @@
 #include "EffectFixture.h"
-#include <io/detail/Roots.h>
 #include <lang/Exception.h>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +21,7 @@ void EffectFixture::SetUp()
 	char dir[] = "/tmp/quarry-effects-XXXXXX";
 	ASSERT_NE(nullptr, mkdtemp(dir));
 	m_dir = dir;
-	m_previousBundle = io::detail::bundlePath();
-	io::detail::setBundlePath(m_dir);
+	setBundle(m_dir);
 	write("fx/v.glsl", VERTEX_SOURCE);
 	write("fx/p.glsl", PIXEL_SOURCE);
 }
@@ -31,7 +29,6 @@ void EffectFixture::SetUp()
 void EffectFixture::TearDown()
 {
 	GLFixture::TearDown();
-	io::detail::setBundlePath(m_previousBundle);
 	std::error_code ignored;
 	std::filesystem::remove_all(m_dir, ignored);
 }

@@ -34,9 +34,6 @@ protected:
 	static std::string sourceOf(GLuint program, GLenum kind);
 
 	std::string m_dir;
-
-private:
-	std::string m_previousBundle;
 };
 
 } // gltest

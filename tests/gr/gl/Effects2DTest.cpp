@@ -3,7 +3,6 @@
 #include "GLFixture.h"
 #include <gr/gl/GL2_Shader.h>
 #include <gr/GraphicsException.h>
-#include <io/detail/Roots.h>
 #include <cstdlib>
 #include <ostream>
 
@@ -30,17 +29,7 @@ protected:
 	void SetUp() override
 	{
 		GLFixture::SetUp();
-		const char* root = std::getenv("QUARRY_SOURCE_DIR");
-		ASSERT_NE(nullptr, root);
-		m_previousBundle = io::detail::bundlePath();
-		io::detail::setBundlePath(std::string(root) + "/data");
-		context().setShaderPath("data_ipad/shaders");
-	}
-
-	void TearDown() override
-	{
-		GLFixture::TearDown();
-		io::detail::setBundlePath(m_previousBundle);
+		useShippedShaders();
 	}
 
 	/** A 2 x 2 texture from four RGBA texels: top-left, top-right, bottom-left, bottom-right. */
@@ -126,8 +115,6 @@ protected:
 
 	/** The centres of the four texels as they land on the full-target quad. */
 	static constexpr int QUADRANTS[4][2] = {{256, 192}, {768, 192}, {256, 576}, {768, 576}};
-
-	std::string m_previousBundle;
 };
 
 TEST_F(Effects2DTest, EachEffectDrawsItsQuad)

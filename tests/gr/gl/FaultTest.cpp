@@ -21,17 +21,6 @@ protected:
 		return context().createImage(*in, "blocks.pvr");
 	}
 
-	std::vector<uint8_t> render(gr::Texture* texture, int w, int h)
-	{
-		lang::Ptr<gr::Texture> target =
-			context().createTexture(w, h, 0, SurfaceFormat::SURFACE_A8B8G8R8, GL_Texture::USAGE_RENDERTARGET);
-		context().setRenderTarget(target);
-		drawTexture(texture);
-		std::vector<uint8_t> pixels = captureRaw();
-		context().setRenderTarget(nullptr);
-		return pixels;
-	}
-
 	/** What our software decoder makes of the blocks, as RGBA bytes. */
 	static std::vector<uint8_t> decoded(SurfaceFormat::SurfaceFormatType format, const std::vector<uint8_t>& blocks,
 		int w, int h)
@@ -57,7 +46,7 @@ TEST_F(GL_SUITE(CompressedTest), Etc1IsUploadedCompressedWhenTheDeviceHasIt)
 	EXPECT_EQ(double(GL_ETC1_RGB8_OES), upload.args[2]);
 	EXPECT_EQ(8.0, upload.args[6]);
 
-	std::vector<uint8_t> pixels = render(image->getTexture(), 4, 4);
+	std::vector<uint8_t> pixels = roundTrip(image->getTexture(), 4, 4);
 	EXPECT_EQ(decoded(SurfaceFormat::SURFACE_ETC1_RGB_4BPP, ETC1_BLOCK, 4, 4), pixels);
 	EXPECT_EQ(0x8A46CEFFu, rgba(pixels, 4, 3, 3));
 }
@@ -68,7 +57,7 @@ TEST_F(GL_SUITE(CompressedTest), Etc1BecomesR5G6B5WithoutTheExtension)
 	lang::Ptr<gr::Image> image = loadPvr(6, 4, 4, ETC1_BLOCK);
 	EXPECT_EQ(SurfaceFormat::SURFACE_R5G6B5, image->format().type());
 	EXPECT_EQ(0, GLCallLog::count("glCompressedTexImage2D"));
-	std::vector<uint8_t> pixels = render(image->getTexture(), 4, 4);
+	std::vector<uint8_t> pixels = roundTrip(image->getTexture(), 4, 4);
 	// 0x8A, 0x46, 0xCE through 5, 6 and 5 bits.
 	EXPECT_EQ(0x8C45CEFFu, rgba(pixels, 4, 0, 0));
 }
@@ -88,7 +77,7 @@ TEST_F(GL_SUITE(CompressedTest), PvrtcIsDecodedWhenTheDeviceLacksIt)
 	EXPECT_EQ(SurfaceFormat::SURFACE_A8B8G8R8, image->format().type());
 	EXPECT_EQ(0, GLCallLog::count("glCompressedTexImage2D"));
 
-	std::vector<uint8_t> pixels = render(image->getTexture(), 8, 8);
+	std::vector<uint8_t> pixels = roundTrip(image->getTexture(), 8, 8);
 	EXPECT_EQ(decoded(SurfaceFormat::SURFACE_RGB_PVRTC_GL_4BPP, blocks, 8, 8), pixels);
 	const uint32_t centre = rgba(pixels, 8, 4, 4);
 	EXPECT_GT(centre >> 24, 200u) << std::hex << centre;

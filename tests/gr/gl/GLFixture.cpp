@@ -5,7 +5,9 @@
 #include <gr/gles1/GL_createContext.h>
 #endif
 #include <io/ByteArrayOutputStream.h>
+#include <io/detail/Roots.h>
 #include <lang/Ptr.h>
+#include <cstdlib>
 
 namespace gltest
 {
@@ -39,6 +41,25 @@ void GLFixture::TearDown()
 	GLCallLog::clearFakeExtensions();
 	GLCallLog::clear();
 	EAGLBackbufferFrameBuffer = 0;
+	if (m_bundleSet)
+		io::detail::setBundlePath(m_previousBundle);
+	m_bundleSet = false;
+}
+
+void GLFixture::setBundle(const std::string& root)
+{
+	if (!m_bundleSet)
+		m_previousBundle = io::detail::bundlePath();
+	m_bundleSet = true;
+	io::detail::setBundlePath(root);
+}
+
+void GLFixture::useShippedShaders()
+{
+	const char* root = std::getenv("QUARRY_SOURCE_DIR");
+	ASSERT_NE(nullptr, root);
+	setBundle(std::string(root) + "/data");
+	m_context->setShaderPath("data_ipad/shaders");
 }
 
 std::vector<uint8_t> GLFixture::captureRaw()
@@ -46,6 +67,17 @@ std::vector<uint8_t> GLFixture::captureRaw()
 	lang::Ptr<io::ByteArrayOutputStream> out = new io::ByteArrayOutputStream(0);
 	m_context->capture(*out, io::FileFormat::RAW);
 	return out->data();
+}
+
+std::vector<uint8_t> GLFixture::roundTrip(gr::Texture* texture, int w, int h)
+{
+	lang::Ptr<gr::Texture> target =
+		m_context->createTexture(w, h, 0, SurfaceFormat::SURFACE_A8B8G8R8, GL_Texture::USAGE_RENDERTARGET);
+	m_context->setRenderTarget(target);
+	drawTexture(texture);
+	std::vector<uint8_t> pixels = captureRaw();
+	m_context->setRenderTarget(nullptr);
+	return pixels;
 }
 
 std::string GLFixture::realExtensions()

@@ -59,12 +59,24 @@ protected:
 	/** Draws the texture over the whole current target, untouched by blending or depth. */
 	void drawTexture(gr::Texture* texture);
 
+	/** Draws the texture into a render target of size w x h and reads it back. */
+	std::vector<uint8_t> roundTrip(gr::Texture* texture, int w, int h);
+
 	/** The driver's real extension string. */
 	std::string realExtensions();
+
+	/** Points the bundle at root for this test; TearDown puts the previous one back. */
+	void setBundle(const std::string& root);
+	/** The bundle becomes the repository's data folder, whose 2D shaders the context then reads. */
+	void useShippedShaders();
 
 	std::unique_ptr<EGLTestContext> m_egl;
 	lang::Ptr<GL_Context> m_context;
 	int m_presents = 0;
+
+private:
+	std::string m_previousBundle;
+	bool m_bundleSet = false;
 };
 
 } // gltest

@@ -33,18 +33,6 @@ std::vector<uint8_t> testPixels()
 
 class GL_SUITE(LoadingTest) : public GLFixture
 {
-protected:
-	/** Draws the texture into a render target of size w x h and reads it back. */
-	std::vector<uint8_t> roundTrip(gr::Texture* texture, int w, int h)
-	{
-		lang::Ptr<gr::Texture> target =
-			context().createTexture(w, h, 0, SurfaceFormat::SURFACE_A8B8G8R8, GL_Texture::USAGE_RENDERTARGET);
-		context().setRenderTarget(target);
-		drawTexture(texture);
-		std::vector<uint8_t> pixels = captureRaw();
-		context().setRenderTarget(nullptr);
-		return pixels;
-	}
 };
 
 TEST_F(GL_SUITE(LoadingTest), PngImageRoundTripsThroughARenderTarget)
