@@ -16,11 +16,12 @@ namespace lua
 template <class T, class M>
 struct LuaRawMethodDispatcher;
 
-template <class T, class R, class... A>
-struct LuaRawMethodDispatcher<T, R (T::*)(A...)>
+namespace detail
 {
-	typedef R (T::*Method)(A...);
 
+template <class T, class R, class Method>
+struct RawMethodDispatch
+{
 	static int dispatch(lua_State* lua)
 	{
 		LuaState* state;
@@ -31,19 +32,16 @@ struct LuaRawMethodDispatcher<T, R (T::*)(A...)>
 	}
 };
 
-template <class T, class R, class... A>
-struct LuaRawMethodDispatcher<T, R (T::*)(A...) const>
-{
-	typedef R (T::*Method)(A...) const;
+} // detail
 
-	static int dispatch(lua_State* lua)
-	{
-		LuaState* state;
-		LuaFunctor functor;
-		LuaState::getDispatchData(lua, &state, &functor);
-		LuaState::ThreadScope scope(state, lua);
-		return ReturnValue<R>::callMethod(state, functor.getObject<T>(), functor.getMethod<Method>());
-	}
+template <class T, class R, class... A>
+struct LuaRawMethodDispatcher<T, R (T::*)(A...)> : detail::RawMethodDispatch<T, R, R (T::*)(A...)>
+{
+};
+
+template <class T, class R, class... A>
+struct LuaRawMethodDispatcher<T, R (T::*)(A...) const> : detail::RawMethodDispatch<T, R, R (T::*)(A...) const>
+{
 };
 
 } // lua

@@ -217,10 +217,10 @@ private:
 
 	void compile(io::InputStream& stream, const std::string& name, LuaTable* environment,
 		bool textOnly);
-	void handleLoadResult(int status, const std::string& name, LuaTable* environment);
+	void handleLoadResult(int status, LuaTable* environment);
 	static const char* loadFile(lua_State* lua, void* data, size_t* size);
 	static int messageHandler(lua_State* lua);
-	[[noreturn]] void throwCallError(int status);
+	[[noreturn]] void throwCallError();
 	[[noreturn]] void throwTypeError(int index, Type expected, int found) const;
 };
 

@@ -63,6 +63,8 @@ private:
 	std::string m_allowedPath;
 
 	static void logError(const char* text);
+	// Script errors are logged, not passed on to the web view; false when the call failed.
+	bool callLogged(int nargs, int nresults);
 };
 
 } // lua

@@ -3,6 +3,7 @@
 #include <lang/ThreadInterruptedException.h>
 #include "SleepSlices.h"
 #include <cxxabi.h>
+#include <memory>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -13,25 +14,19 @@ namespace lang
 namespace
 {
 
-// Owned by the running thread, which deletes it when the body returns.
-struct Cell
-{
-	FuncBase* func;
-};
-
 void* run(void* arg)
 {
-	Cell* cell = static_cast<Cell*>(arg);
+	// The running thread owns the body; it is freed however the body ends,
+	// cancellation included.
+	std::unique_ptr<FuncBase> func(static_cast<FuncBase*>(arg));
 	try
 	{
-		if (cell->func)
-			(*cell->func)();
+		if (func)
+			(*func)();
 	}
 	catch (abi::__forced_unwind&)
 	{
 		// Thread cancellation unwinds with this; it must propagate.
-		delete cell->func;
-		delete cell;
 		throw;
 	}
 	catch (ThreadInterruptedException&)
@@ -40,8 +35,6 @@ void* run(void* arg)
 	catch (...)
 	{
 	}
-	delete cell->func;
-	delete cell;
 	return nullptr;
 }
 
@@ -49,12 +42,10 @@ void* run(void* arg)
 
 Thread::Thread(const Functor& func, bool join) : m_thread(), m_hasThread(false), m_join(join)
 {
-	Cell* cell = new Cell;
-	cell->func = func.get() ? func.get()->clone() : nullptr;
-	if (pthread_create(&m_thread, nullptr, run, cell) != 0)
+	FuncBase* body = func.get() ? func.get()->clone() : nullptr;
+	if (pthread_create(&m_thread, nullptr, run, body) != 0)
 	{
-		delete cell->func;
-		delete cell;
+		delete body;
 		throw Exception(Format("Creating thread failed"));
 	}
 	m_hasThread = true;

@@ -14,60 +14,47 @@ JSONImporter::~JSONImporter()
 {
 }
 
+namespace
+{
+
+// Stores one value in the frame's table: under its name in an object, at the next
+// index in an array. Nothing happens in a skipped frame or for a nameless object member.
+template <class Store>
+void storeValue(LuaTable* table, int& next, const char* name, Store store)
+{
+	if (!table)
+		return;
+	if (next >= 0)
+		store(*table, next++);
+	else if (name)
+		store(*table, name);
+}
+
+} // namespace
+
 void JSONImporter::visit(const char* name, const char* value)
 {
 	Frame& f = m_frames.back();
-	if (!f.table)
-		return;
-	if (f.next < 0)
-	{
-		if (name)
-			f.table->setString(name, value);
-	}
-	else
-		f.table->setString(f.next++, value);
+	storeValue(f.table, f.next, name, [value](LuaTable& t, auto key) { t.setString(key, value); });
 }
 
 void JSONImporter::visit(const char* name, double value)
 {
 	Frame& f = m_frames.back();
-	if (!f.table)
-		return;
-	if (f.next < 0)
-	{
-		if (name)
-			f.table->setNumber(name, static_cast<float>(value));
-	}
-	else
-		f.table->setNumber(f.next++, static_cast<float>(value));
+	storeValue(f.table, f.next, name,
+		[value](LuaTable& t, auto key) { t.setNumber(key, static_cast<float>(value)); });
 }
 
 void JSONImporter::visit(const char* name, bool value)
 {
 	Frame& f = m_frames.back();
-	if (!f.table)
-		return;
-	if (f.next < 0)
-	{
-		if (name)
-			f.table->setBoolean(name, value);
-	}
-	else
-		f.table->setBoolean(f.next++, value);
+	storeValue(f.table, f.next, name, [value](LuaTable& t, auto key) { t.setBoolean(key, value); });
 }
 
 void JSONImporter::visit(const char* name)
 {
 	Frame& f = m_frames.back();
-	if (!f.table)
-		return;
-	if (f.next < 0)
-	{
-		if (name)
-			f.table->remove(name);
-	}
-	else
-		f.table->remove(f.next++);
+	storeValue(f.table, f.next, name, [](LuaTable& t, auto key) { t.remove(key); });
 }
 
 void JSONImporter::startObject(const char* name)

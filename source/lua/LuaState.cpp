@@ -386,10 +386,10 @@ void LuaState::call(int nargs, int nresults)
 	int status = lua_pcall(L, nargs, nresults, function);
 	lua_remove(L, function);
 	if (status != 0)
-		throwCallError(status);
+		throwCallError();
 }
 
-void LuaState::throwCallError(int)
+void LuaState::throwCallError()
 {
 	// An engine exception ended the call: it comes out as itself.
 	if (quarry_lua_has_kept_exception())
@@ -452,11 +452,11 @@ void LuaState::compile(io::InputStream& stream, const std::string& name, LuaTabl
 		quarry_lua_rethrow_kept_exception();
 	if (reader.refused)
 		throw LuaException(lang::Format("Refused to load precompiled Lua chunk {0}", name));
-	handleLoadResult(status, name, environment);
+	handleLoadResult(status, environment);
 	call(0, 0);
 }
 
-void LuaState::handleLoadResult(int status, const std::string&, LuaTable* environment)
+void LuaState::handleLoadResult(int status, LuaTable* environment)
 {
 	if (status != 0)
 	{

@@ -75,13 +75,57 @@ bool isBooleanValue(lua_State* lua)
 	return lua_type(lua, -1) == LUA_TBOOLEAN;
 }
 
-template <class Key>
-bool testField(LuaState* state, int ref, Key key, bool (*test)(lua_State*))
+bool booleanValue(lua_State* lua)
+{
+	return lua_toboolean(lua, -1) != 0;
+}
+
+template <class R, class Key>
+R readField(LuaState* state, int ref, Key key, R (*read)(lua_State*))
 {
 	lua_State* L = state->getLuaState();
 	LuaStackRestore restore(L);
 	pushField(L, ref, key);
-	return test(L);
+	return read(L);
+}
+
+// A new registry reference to the table stored under the key; anything else
+// stored there is an error.
+template <class Key>
+int tableFieldRef(LuaState* state, int ref, Key key)
+{
+	lua_State* L = state->getLuaState();
+	LuaStackRestore restore(L);
+	pushField(L, ref, key);
+	int type = lua_type(L, -1);
+	if (type != LUA_TTABLE)
+	{
+		throw LuaException(lang::Format("Tried to get value {0} from table, but type was {1} instead of {2}",
+			key, LuaState::toString(static_cast<LuaState::Type>(type)), "TABLE"));
+	}
+	return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Raw store under a name or an array index; push leaves the value on the top.
+template <class Push>
+void storeField(LuaState* state, int ref, const char* name, Push push)
+{
+	lua_State* L = state->getLuaState();
+	LuaStackRestore restore(L);
+	lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+	lua_pushstring(L, name);
+	push(L);
+	lua_rawset(L, -3);
+}
+
+template <class Push>
+void storeField(LuaState* state, int ref, int index, Push push)
+{
+	lua_State* L = state->getLuaState();
+	LuaStackRestore restore(L);
+	lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+	push(L);
+	lua_rawseti(L, -2, index);
 }
 
 // Writer of the Lua-table text. Everything goes into one string first and
@@ -348,68 +392,37 @@ LuaTable::~LuaTable()
 
 void LuaTable::setString(int index, const std::string& value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushlstring(L, value.data(), value.size());
-	lua_rawseti(L, -2, index);
+	storeField(m_state, m_ref, index, [&](lua_State* L) { lua_pushlstring(L, value.data(), value.size()); });
 }
 
 void LuaTable::setString(int index, const char* value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, value);
-	lua_rawseti(L, -2, index);
+	storeField(m_state, m_ref, index, [&](lua_State* L) { lua_pushstring(L, value); });
 }
 
 void LuaTable::setString(const char* name, const std::string& value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, name);
-	lua_pushlstring(L, value.data(), value.size());
-	lua_rawset(L, -3);
+	storeField(m_state, m_ref, name, [&](lua_State* L) { lua_pushlstring(L, value.data(), value.size()); });
 }
 
 void LuaTable::setString(const char* name, const char* value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, name);
-	lua_pushstring(L, value);
-	lua_rawset(L, -3);
+	storeField(m_state, m_ref, name, [&](lua_State* L) { lua_pushstring(L, value); });
 }
 
 void LuaTable::setNumber(int index, float value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushnumber(L, value);
-	lua_rawseti(L, -2, index);
+	storeField(m_state, m_ref, index, [&](lua_State* L) { lua_pushnumber(L, value); });
 }
 
 void LuaTable::setNumber(const char* name, float value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, name);
-	lua_pushnumber(L, value);
-	lua_rawset(L, -3);
+	storeField(m_state, m_ref, name, [&](lua_State* L) { lua_pushnumber(L, value); });
 }
 
 void LuaTable::setBoolean(int index, bool value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushboolean(L, value ? 1 : 0);
-	lua_rawseti(L, -2, index);
+	storeField(m_state, m_ref, index, [&](lua_State* L) { lua_pushboolean(L, value ? 1 : 0); });
 }
 
 void LuaTable::setBoolean(const std::string& name, bool value)
@@ -419,21 +432,12 @@ void LuaTable::setBoolean(const std::string& name, bool value)
 
 void LuaTable::setBoolean(const char* name, bool value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, name);
-	lua_pushboolean(L, value ? 1 : 0);
-	lua_rawset(L, -3);
+	storeField(m_state, m_ref, name, [&](lua_State* L) { lua_pushboolean(L, value ? 1 : 0); });
 }
 
 void LuaTable::setTable(int index, const LuaTable& value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	LuaState::pushTable(L, &value);
-	lua_rawseti(L, -2, index);
+	storeField(m_state, m_ref, index, [&](lua_State* L) { LuaState::pushTable(L, &value); });
 }
 
 void LuaTable::setTable(const std::string& name, const LuaTable& value)
@@ -453,21 +457,12 @@ void LuaTable::setTable(const std::string& name, const LuaTable* value)
 
 void LuaTable::setTable(const char* name, const LuaTable* value)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, name);
-	LuaState::pushTable(L, value);
-	lua_rawset(L, -3);
+	storeField(m_state, m_ref, name, [&](lua_State* L) { LuaState::pushTable(L, value); });
 }
 
 void LuaTable::remove(int index)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushnil(L);
-	lua_rawseti(L, -2, index);
+	storeField(m_state, m_ref, index, [&](lua_State* L) { lua_pushnil(L); });
 }
 
 void LuaTable::remove(const std::string& name)
@@ -477,28 +472,17 @@ void LuaTable::remove(const std::string& name)
 
 void LuaTable::remove(const char* name)
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-	lua_pushstring(L, name);
-	lua_pushnil(L);
-	lua_rawset(L, -3);
+	storeField(m_state, m_ref, name, [&](lua_State* L) { lua_pushnil(L); });
 }
 
 std::string LuaTable::getString(const char* name) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, name);
-	return stringValue(L);
+	return readField(m_state, m_ref, name, stringValue);
 }
 
 std::string LuaTable::getString(int index) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, index);
-	return stringValue(L);
+	return readField(m_state, m_ref, index, stringValue);
 }
 
 float LuaTable::getNumber(const std::string& name) const
@@ -508,26 +492,17 @@ float LuaTable::getNumber(const std::string& name) const
 
 float LuaTable::getNumber(const char* name) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, name);
-	return numberValue(L);
+	return readField(m_state, m_ref, name, numberValue);
 }
 
 float LuaTable::getNumber(int index) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, index);
-	return numberValue(L);
+	return readField(m_state, m_ref, index, numberValue);
 }
 
 bool LuaTable::getBoolean(const char* name) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, name);
-	return lua_toboolean(L, -1) != 0;
+	return readField(m_state, m_ref, name, booleanValue);
 }
 
 LuaTable LuaTable::getTable(const std::string& name) const
@@ -537,55 +512,37 @@ LuaTable LuaTable::getTable(const std::string& name) const
 
 LuaTable LuaTable::getTable(const char* name) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, name);
-	int type = lua_type(L, -1);
-	if (type != LUA_TTABLE)
-	{
-		throw LuaException(lang::Format("Tried to get value {0} from table, but type was {1} instead of {2}",
-			name, LuaState::toString(static_cast<LuaState::Type>(type)), "TABLE"));
-	}
-	return LuaTable(m_state, luaL_ref(L, LUA_REGISTRYINDEX));
+	return LuaTable(m_state, tableFieldRef(m_state, m_ref, name));
 }
 
 LuaTable LuaTable::getTable(int index) const
 {
-	lua_State* L = m_state->getLuaState();
-	LuaStackRestore restore(L);
-	pushField(L, m_ref, index);
-	int type = lua_type(L, -1);
-	if (type != LUA_TTABLE)
-	{
-		throw LuaException(lang::Format("Tried to get value {0} from table, but type was {1} instead of {2}",
-			index, LuaState::toString(static_cast<LuaState::Type>(type)), "TABLE"));
-	}
-	return LuaTable(m_state, luaL_ref(L, LUA_REGISTRYINDEX));
+	return LuaTable(m_state, tableFieldRef(m_state, m_ref, index));
 }
 
 bool LuaTable::isNil(const char* name) const
 {
-	return testField(m_state, m_ref, name, isNilValue);
+	return readField(m_state, m_ref, name, isNilValue);
 }
 
 bool LuaTable::isNil(int index) const
 {
-	return testField(m_state, m_ref, index, isNilValue);
+	return readField(m_state, m_ref, index, isNilValue);
 }
 
 bool LuaTable::isString(const char* name) const
 {
-	return testField(m_state, m_ref, name, isStringValue);
+	return readField(m_state, m_ref, name, isStringValue);
 }
 
 bool LuaTable::isString(int index) const
 {
-	return testField(m_state, m_ref, index, isStringValue);
+	return readField(m_state, m_ref, index, isStringValue);
 }
 
 bool LuaTable::isNumber(const char* name) const
 {
-	return testField(m_state, m_ref, name, isNumberValue);
+	return readField(m_state, m_ref, name, isNumberValue);
 }
 
 bool LuaTable::isNumber(const std::string& name) const
@@ -595,12 +552,12 @@ bool LuaTable::isNumber(const std::string& name) const
 
 bool LuaTable::isNumber(int index) const
 {
-	return testField(m_state, m_ref, index, isNumberValue);
+	return readField(m_state, m_ref, index, isNumberValue);
 }
 
 bool LuaTable::isTable(const char* name) const
 {
-	return testField(m_state, m_ref, name, isTableValue);
+	return readField(m_state, m_ref, name, isTableValue);
 }
 
 bool LuaTable::isTable(const std::string& name) const
@@ -610,12 +567,12 @@ bool LuaTable::isTable(const std::string& name) const
 
 bool LuaTable::isTable(int index) const
 {
-	return testField(m_state, m_ref, index, isTableValue);
+	return readField(m_state, m_ref, index, isTableValue);
 }
 
 bool LuaTable::isBoolean(const char* name) const
 {
-	return testField(m_state, m_ref, name, isBooleanValue);
+	return readField(m_state, m_ref, name, isBooleanValue);
 }
 
 void LuaTable::pushMember(const char* name) const

@@ -45,6 +45,20 @@ void WebViewLuaListener::logError(const char* text)
 	lang::log::log(LOG_TAG, __FILE__, __func__, __LINE__, lang::log::ERROR, "Error: %s", text);
 }
 
+bool WebViewLuaListener::callLogged(int nargs, int nresults)
+{
+	try
+	{
+		m_state->call(nargs, nresults);
+		return true;
+	}
+	catch (const lang::Exception& e)
+	{
+		logError(e.what());
+		return false;
+	}
+}
+
 void WebViewLuaListener::onWebViewPageLoaded(bool ok, const std::string& title, pf::WebView& view)
 {
 	if (m_state == nullptr || view.m_pageLoadedRef == -1)
@@ -58,14 +72,7 @@ void WebViewLuaListener::onWebViewPageLoaded(bool ok, const std::string& title, 
 	WebViewLuaInterface::pushObject(L, &view);
 	lua_pushboolean(L, ok ? 1 : 0);
 	lua_pushlstring(L, title.data(), title.size());
-	try
-	{
-		m_state->call(3, 0);
-	}
-	catch (const lang::Exception& e)
-	{
-		logError(e.what());
-	}
+	callLogged(3, 0);
 }
 
 int WebViewLuaListener::onWebViewLinkClicked(const std::string& url, pf::WebView& view)
@@ -81,15 +88,8 @@ int WebViewLuaListener::onWebViewLinkClicked(const std::string& url, pf::WebView
 	WebViewLuaInterface::pushObject(L, &view);
 	const std::string shown = url.substr(0, MAX_URL_BYTES);
 	lua_pushlstring(L, shown.data(), shown.size());
-	try
-	{
-		m_state->call(2, 1);
-	}
-	catch (const lang::Exception& e)
-	{
-		logError(e.what());
+	if (!callLogged(2, 1))
 		return pf::WebViewListener::LOAD_PAGE_INTO_WEBVIEW;
-	}
 	// The text constants convert to their numbers; nil and other values read as 0.
 	const lua_Integer decision = lua_tointeger(L, -1);
 	lua_pop(L, 1);
@@ -157,14 +157,7 @@ void WebViewLuaListener::onWebViewCallFromJavaScript(const std::string& message,
 		else
 			lua_pushlstring(L, call.arguments[i].data(), call.arguments[i].size());
 	}
-	try
-	{
-		m_state->call(static_cast<int>(call.arguments.size()), 0);
-	}
-	catch (const lang::Exception& e)
-	{
-		logError(e.what());
-	}
+	callLogged(static_cast<int>(call.arguments.size()), 0);
 }
 
 WebViewLuaListener::Call WebViewLuaListener::parseCall(const std::string& message)

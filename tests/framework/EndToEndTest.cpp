@@ -210,6 +210,8 @@ TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)
 {
 	const std::string output = dir + "/out.txt";
 	pid_t pid = spawn({"--virtual-clock"}, output);
+	// kill(0) would signal the whole test run.
+	ASSERT_GT(pid, 0);
 	for (int i = 0; i < 600 && readFile(output).find("frame 20 step") == std::string::npos; ++i)
 		usleep(50000);
 	kill(pid, SIGTERM);
