@@ -10,10 +10,8 @@
 
 lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file)
 {
-	int size = file.available();
-	std::vector<unsigned char> cipher(size > 0 ? size : 0, 0);
-	if (!cipher.empty())
-		file.read(cipher.data(), static_cast<int>(cipher.size()));
+	io::ByteArrayInputStream whole(file);
+	const std::vector<unsigned char> cipher(whole.data(), whole.data() + whole.available());
 
 	std::vector<unsigned char> plain;
 	if (!decrypt(getStaticKey(), cipher, plain))

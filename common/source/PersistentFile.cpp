@@ -53,10 +53,8 @@ lua::LuaTable readPersistentTable(lua::LuaState& lua, const std::string& fileNam
 	std::vector<unsigned char> bytes;
 	{
 		io::AppDataInputStream file(fileName);
-		int size = file.available();
-		bytes.assign(size > 0 ? size : 0, 0);
-		if (!bytes.empty())
-			file.read(bytes.data(), static_cast<int>(bytes.size()));
+		io::ByteArrayInputStream whole(file);
+		bytes.assign(whole.data(), whole.data() + whole.available());
 	}
 
 	std::vector<unsigned char> plain;
