@@ -1,0 +1,12 @@
+#ifndef ACHIEVEMENTDATA_H
+#define ACHIEVEMENTDATA_H
+
+#include "GameLua.h"
+
+/** One achievement waiting for its report. */
+struct GameLua::AchievementData
+{
+	std::string id;
+};
+
+#endif

@@ -1,0 +1,614 @@
+#ifndef GAMELUA_H
+#define GAMELUA_H
+
+#include "MaskedImage.h"
+#include <box2d/box2d.h>
+#include <io/FileFormat.h>
+#include <lang/Mutex.h>
+#include <lang/Ptr.h>
+#include <lang/Thread.h>
+#include <lua/LuaObject.h>
+#include <lua/LuaTable.h>
+#include <math/float2.h>
+#include <pf/Commerce.h>
+#include <pf/CommerceListener.h>
+#include <pf/LocalNotificationsListener.h>
+#include <pf/VideoPlayerListener.h>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framework
+{
+class App;
+}
+namespace game
+{
+class Resources;
+}
+namespace gr
+{
+class Context;
+}
+namespace lua
+{
+class LuaState;
+class WebViewLuaInterface;
+}
+namespace pf
+{
+class AppSettings;
+class LocalNotifications;
+class VideoPlayer;
+}
+namespace flurry
+{
+class Flurry;
+}
+
+class Ads;
+class AimStream;
+class GameCenter;
+class Particles;
+class ResourceManager;
+
+/**
+ * The game core: the Lua table in which the game-logic script runs (every
+ * function of the game's Lua API and every global the engine writes is a
+ * field of it) and the owner of everything a level needs at run time: the
+ * Box2D world with its level objects and joints, trails, themes, particles,
+ * masked images, the aiming aid, the scripts' resource manager and the
+ * platform services.
+ *
+ * The implementation is split by concern: GameLua.cpp (life cycle, script,
+ * activation), GameLuaApi.cpp (the Lua API table, in one place) and one
+ * GameLua<Concern>.cpp per group of functions below.
+ *
+ * Box2D is not exception-safe and its world is locked during a step: calls
+ * into Lua from the contact and destruction listeners keep their failure
+ * aside until the step is over (see keepCallbackFailure), and the functions
+ * that change the world refuse to run while it is locked.
+ */
+class GameLua :
+	public lua::LuaObject,
+	public b2ContactListener,
+	public b2ContactFilter,
+	public b2DestructionListener,
+	public pf::VideoPlayerListener,
+	public pf::CommerceListener,
+	public pf::LocalNotificationsListener
+{
+public:
+	// Level records, each defined in its own header (included at the end).
+	struct RenderObjectData;
+	struct jointData;
+	struct ThemeLayerData;
+	struct ThemeSpriteData;
+	struct TrajectoryData;
+	struct ScoreData;
+	struct AchievementData;
+
+	/** Physics units per world pixel: one unit is 20 pixels. */
+	static constexpr float PHYSICS_SCALE = 0.05f;
+	/** The fixed physics step. */
+	static constexpr float PHYSICS_STEP = 1.0f / 30.0f;
+	/** Trails recorded at a time: the current one and the previous one. */
+	static constexpr int NumTrajectories = 2;
+
+	GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state, gr::Context* context);
+	~GameLua() override;
+
+	GameLua(const GameLua&) = delete;
+	GameLua& operator=(const GameLua&) = delete;
+
+	// --- life cycle, called by the application (GameLua.cpp) ---
+
+	/** Loads and runs the game-logic script (an encrypted bundle file) in this table. */
+	void compile(const std::string& name);
+	/** Once, after compile: the script's start-up assets and the mixer's clip limits. */
+	void createAssets();
+	void activate(bool active);
+	/** Lua "draw". */
+	void draw();
+	bool safeToQuit() const { return m_safeToQuit; }
+	void resolutionChanged();
+	/** The frame: input globals, the fixed physics steps, Lua "update" (GameLuaWorld.cpp). */
+	void update(float step);
+	/** The background colour, 0x00RRGGBB. */
+	std::uint32_t getBGColor() const { return m_bgColor; }
+	bool isGameLogicLoaded() const { return m_gameLogicLoaded; }
+
+	// Hooks the application calls once at start-up.
+	void prepareFlurry(flurry::Flurry* flurry);
+	void prepareAds(Ads* ads);
+	void setAdsSupported(bool supported);
+	void setUseTestAds(bool useTestAds);
+	void prepareGameCenter(GameCenter* gameCenter, const std::string& leaderboards, const std::string& achievements);
+	void loadPurchases();
+	/** The load-failure messages of the persistent files, for the application to hand to the script. */
+	std::vector<std::string>& failedLuaFiles() { return m_failedLuaFiles; }
+
+	// Listener interfaces.
+	void paymentFinished(const std::string& itemId, pf::CommerceListener::PaymentStatus status,
+		pf::Commerce::CommerceError error) override;
+	void initFinished(pf::CommerceListener::PaymentProviderStatus status) override;
+	void getPurchaseHistoryFinished(const std::string& history) override;
+	void notificationReceived(const std::string& eventName) override;
+	void BeginContact(b2Contact* contact) override;
+	void EndContact(b2Contact* contact) override;
+	void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+	void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+	bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+	void SayGoodbye(b2Fixture* fixture) override;
+	void SayGoodbye(b2Joint* joint) override;
+
+	// Native access for the drawing, level and bridge code.
+	gr::Context* getContext() const { return m_context; }
+	framework::App* getApp() const { return m_app; }
+	game::Resources* getResources() const { return m_resources; }
+	b2World* getWorld() const { return m_world.get(); }
+	/** The named object's record, null (and logged) for an unknown name. */
+	RenderObjectData* getRenderObject(const std::string& name);
+	/** The named object's body, null (and logged) for an unknown name. */
+	b2Body* getBody(const std::string& name);
+
+	// --- the Lua API: one method per function of the table (registered in GameLuaApi.cpp) ---
+
+	// --- the application and device functions (GameLuaDevice.cpp) ---
+	void openBarnesAndNobleShop(const std::string&); // does nothing here
+	void requestExit();
+	void print(const std::string&); // does nothing here
+	void checkForUpdates(); // does nothing here
+	void callVersionUpdater(); // does nothing here
+	void captureMouse(bool);
+	bool isMouseCaptured();
+	void setFullScreenMode(bool);
+	void setResolution(float, float);
+	bool isInFullScreenMode();
+	std::string getClipboardText();
+	void setIsMultitouchMouseWheelSimulationEnabled(bool);
+	bool doesMouseClickSetsTouchCount();
+	void enableSmoothZooming(bool);
+	void throwException(const std::string&);
+	void goToTaskSwitcherLua(); // does nothing here
+	void setGameOn(bool);
+	void printGlobals();
+
+	// --- world queries (GameLuaQueries.cpp) ---
+	int getIntersectingObjects(lua::LuaState* state);
+	int getRayCastedObjects(lua::LuaState* state);
+
+	// --- trails and the aiming preview (GameLuaAiming.cpp) ---
+	void ClearSimulationTrajectory();
+	void updateFlyerTrajectoryTable();
+	void populateAimingAid();
+	void setSelectedFlyerDuringSimulation(const std::string&);
+	void enableAimingAid(bool);
+	float getAimingTime();
+	void clearAimingAid(float);
+	void startNewTrajectory();
+	void addToTrajectory(float, float, float);
+	void addPuffToTrajectory(float, float, float);
+	void setNormalTrailSprite(const std::string&);
+	void setSpecialTrailSprite(const std::string&);
+	void setAimingAidSprite(const std::string&);
+
+	// --- level objects (GameLuaObjects.cpp) ---
+	void createBox(const std::string&, const std::string&, float, float, float, float, float, float, float, bool, bool, float);
+	void createCircle(const std::string&, const std::string&, float, float, float, float, float, float, bool, bool, float);
+	void createPolygon(const std::string&, const std::string&, float, float, float, float, float, float, float, bool, bool, float);
+	void createLineShape(const std::string&, const std::string&, float, float, float, float, float, float, float, bool, bool, float);
+	void clearVertices();
+	void addVertex(float, float);
+	void removeObject(const std::string&);
+
+	// --- object properties and world settings (GameLuaProperties.cpp) ---
+	void setGravityForceMultiplier(float);
+	float getGravityForceMultiplier();
+	void setWaterForceMultiplier(float);
+	float getWaterForceMultiplier();
+	void setDeltaTimeMultiplier(float);
+	float getDeltaTimeMultiplier();
+	void setSensorMinimumAndMaximumForces(const std::string&, float, float);
+	void setSensorGravityMask(const std::string&, int);
+	void setObjectGravityCategory(const std::string&, int);
+	void setWorldGravity(float, float);
+	void applyImpulse(const std::string&, float, float, float, float);
+	void applyForceNative(const std::string&, float, float, float, float);
+	void setPosition(const std::string&, float, float);
+	void setRotation(const std::string&, float);
+	void setVelocity(const std::string&, float, float);
+	void setAngularVelocity(const std::string&, float);
+	float getAngularVelocity(const std::string&);
+	float getVelocity(const std::string&);
+	int getLinearVelocity(lua::LuaState* state);
+	void setFixedRotation(const std::string&, bool);
+	void setAngularDamping(const std::string&, float);
+	void setLinearDamping(const std::string&, float);
+	void setAsSensor(const std::string&, bool);
+	void multiplyVelocity(const std::string&, float);
+	void setPhysicsSimulationScale(float);
+	int setPhysicsEnabled(lua::LuaState* state);
+	bool isPhysicsEnabled();
+	void setMaterial(const std::string&, const std::string&);
+	void setSleeping(const std::string&, bool);
+	void setActive(const std::string&, bool);
+	void setObjectParameter(const std::string&, float, float);
+	void setCollisionEnabled(const std::string&, bool);
+	void setLevelLimits(float, float, float, float);
+	float getAngle(const std::string&);
+	int getWorldPoint(lua::LuaState* state);
+	int getLocalPoint(lua::LuaState* state);
+	void setGameParameters(const lua::LuaTable&);
+	void native_resizeRadius(const std::string&, float, float, float, float);
+	void native_setIsWater(const std::string&, bool);
+	void native_setWaterDensity(const std::string&, float);
+	void native_setKeepOrientation(const std::string&, bool);
+	void native_setTimeSinceCollision(const std::string&, float);
+	void setRecordVelocity(const std::string&, bool);
+	void setRevertGravity(const std::string&, bool);
+	void setRevertGravityWithMultiplier(const std::string&, bool, float, float);
+	int native_getLevelLimits(lua::LuaState* state);
+
+	// --- joints (GameLuaJoints.cpp) ---
+	int createJoint(lua::LuaState* state);
+	int createJoints(lua::LuaState* state);
+	void destroyJoint(const std::string&);
+	int setJointParameters(lua::LuaState* state);
+	void removeJointsFromObject(const std::string&);
+	void setRevoluteJointSpeed(const std::string&, float);
+	void removeBreakableJointsFromObject(const std::string&, float);
+	void linkSensor(const std::string&); // does nothing here
+	void checkJointLimits(const std::string&);
+
+	// --- ads (GameLuaAds.cpp) ---
+	void showBannerAd();
+	void hideBannerAd();
+	void requestBannerAd();
+	void showInterstitialAd();
+	void requestInterstitialAd();
+	void showExpandableAd();
+	void requestExpandableAd();
+	void hideExpandableAd();
+	void enableiAds(); // does nothing here
+	void disableiAds(); // does nothing here
+	void requestInterstitial(); // does nothing here
+	void showInterstitial(); // does nothing here
+
+	// --- scene drawing (GameLuaScene.cpp) ---
+	void drawSelectedTexturizedObject(const std::string&, const std::string&, float, float, float, float);
+	void drawGameNative(int);
+	void drawBackgroundNative(float);
+	void drawLayer(float); // does nothing here
+	void drawForegroundNative();
+	void drawForeground();
+	int drawBoxNative(lua::LuaState* state);
+
+	// --- themes and layers (GameLuaThemes.cpp) ---
+	void createThemeSprite(const std::string&, const std::string&, float, float, float, float, float, float, float, bool, float, float);
+	void removeThemeSprite(const std::string&, float);
+	void modifyThemeSprite(const std::string&, float, float, float, float, float, float);
+	void rotateThemeSprites(float);
+	void setThemeSprite(const std::string&, const std::string&, float);
+	void setThemeOffsetY(const std::string&, float);
+	void setSpriteRotation(const std::string&, float);
+	void setDecorationObjects(const std::string&);
+	void setPivotOffset(const std::string&, float, float);
+	void setScale(const std::string&, float, float);
+	void native_refreshThemeSystem(); // does nothing here
+	void setSprite(const std::string&, const std::string&);
+	void setVisible(const std::string&, bool);
+	void setTexture(const std::string&, const std::string&);
+	void setTextureScale(const std::string&, float);
+	void setTheme(const std::string&);
+	void createThemeAnimation(const lua::LuaTable&);
+
+	// --- camera (GameLuaCamera.cpp) ---
+	void setTopLeft(float, float);
+	void setMaxWorldScale(float);
+	void setWorldScale(float);
+	void resetMouseWheelScale(float);
+	void setStartingCameraValue(bool);
+	void setCameraLimits(float);
+
+	// --- drawing and text primitives, particles (GameLuaDrawing.cpp) ---
+	void setBGColor(float, float, float);
+	int getBGColorNative(lua::LuaState* state);
+	void drawRubberband(float, float, float, float, float, const std::string&);
+	int drawUITextNative(lua::LuaState* state);
+	void renderMaskedImageNative(const std::string&, int, int, int, int, int, int, int, int, float);
+	void drawString3D(const std::string&, const std::string&, float, float, float, float, float, float, float);
+	void drawRect(float, float, float, float, float, float, float, float, bool);
+	void drawTexturedRect(const std::string&, float, float, float, float, bool);
+	int setRenderState(lua::LuaState* state);
+	void native_setAlpha(float);
+	void drawParticlesNative();
+	void drawMenuParticlesNative();
+	void updateMenuParticlesNative(float);
+	void setMenuParticlesScale(float);
+	void clearParticlesNative();
+	void clearParticlesWithTagNative(const std::string&);
+	void enableInGameParticlesNative(bool);
+	void drawTexturedLine2D(const std::string&, float, float, float, float, float, float, float, float, float);
+	void drawLine2D(float, float, float, float, float, float, float, float, float);
+	void drawRectLines(float, float, float, float, float, float, float, float, float);
+	void drawCompoSprite(const std::string&, float, float);
+	void clipText(const std::string&, const std::string&, float);
+
+	// --- gravity visuals (GameLuaGravityVisuals.cpp) ---
+	int renderGravityVisualsNative(lua::LuaState* state);
+
+	// --- level files (GameLuaLevels.cpp) ---
+	void loadLevel(const std::string&);
+	void saveLevel(const std::string&);
+
+	// --- level editor support (GameLuaEditor.cpp) ---
+	void setEditing(bool);
+	void loadBlocksForEditing();
+
+	// --- script and data file loading (GameLuaFiles.cpp) ---
+	bool checkForLuaFile(const std::string&);
+	void onLoadLuaFileFail(const std::string&);
+	int loadLuaFileToObject(lua::LuaState* state);
+	void loadLuaFile(const std::string&, const std::string&, bool, bool);
+
+	// --- persistent files (GameLuaPersistence.cpp) ---
+	void saveLuaFile(const std::string&, const std::string&, bool);
+	void savePersistentLuaFile(const std::string&, const std::string&);
+	void storePersistentData(); // does nothing here
+
+	// --- script utilities (GameLuaUtilities.cpp) ---
+	int GetDate();
+	void createDirectory(const std::string&); // does nothing here
+	bool checkDirectory(const std::string&);
+	float performBitwiseAnd(float, float);
+	float performBitwiseOr(float, float);
+	lua::LuaTable getCurrentTime();
+	int getTimeDifference(lua::LuaState* state);
+	int getTimeDifferenceInSeconds(lua::LuaState* state);
+	void importJSONToLuaTable(const std::string&, const std::string&);
+	std::string exportLuaTableAsJSON(const std::string&);
+	std::string GetJSONDiff(const std::string&, const std::string&);
+	std::string decodeBase64(const std::string&);
+
+	// --- store (GameLuaStore.cpp) ---
+	void iapBuyItem(const std::string&, const std::string&);
+	void iapInitItemPurchase(const std::string&);
+	float iapGetItemCount();
+	lua::LuaTable iapGetItemAt(float);
+	void iapSetItemDescription(float, const std::string&);
+	void iapRestoreItems(const std::string&);
+	bool iapIsAllowed();
+
+	// --- notifications, video and sound limits (GameLuaNotifications.cpp) ---
+	bool addNotificationAfter(const std::string&, float, const std::string&);
+	bool removeNotification(const std::string&);
+	void removeAllNotifications();
+	void setNotificationCallback(const std::string&);
+	void playVideo(const std::string&);
+	void setChannelCountLimit(int, int);
+
+	// --- analytics (GameLuaAnalytics.cpp) ---
+	void resetTimer();
+	void logFlurryTimerEvent(const std::string&);
+	void logFlurryEvent(const std::string&);
+	void logFlurryEventWithParam(const std::string&, const std::string&, const std::string&);
+	void logFlurryEventWithParams(const std::string&, const std::string&);
+
+	// --- network and other apps (GameLuaNetwork.cpp) ---
+	void checkMainMenuAd(const std::string&);
+	void native_startURLThread(const std::string&);
+	void checkInstalledAppsOnline(const std::string&);
+	void checkInstalledAppsOffline(const std::string&);
+
+	// --- Game Center (GameLuaGameCenter.cpp) ---
+	void initGameCenter();
+	void getLeaderboardScoresForPlayers(); // does nothing here
+	void getLeaderboardScoresForRange(const std::string&, float, float);
+	void showLeaderboards();
+	void showAchievements();
+	void postHighscore(const std::string&, float);
+	void unlockAchievement(const std::string&, const std::string&);
+	void setStat(const std::string&, int); // does nothing here
+	void setStatFloat(const std::string&, float); // does nothing here
+	void activateGameOverlayToStore(); // does nothing here
+	// --- the world and its step (GameLuaWorld.cpp) ---
+
+	/** A new world with this object as contact listener, filter and destruction listener. */
+	void resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep);
+
+private:
+	void registerApi();
+	template <class M>
+	void bind(const char* name, M method);
+
+	// --- life cycle (GameLua.cpp) ---
+	framework::App* m_app;
+	game::Resources* m_resources;
+	gr::Context* m_context;
+	/** True once the game-logic script has run; activation waits for it. */
+	bool m_gameLogicLoaded = false;
+	/** Copy of the script's "g_safeToQuit", taken every frame. */
+	bool m_safeToQuit = false;
+	lua::LuaTable m_keyPressed;
+	lua::LuaTable m_keyReleased;
+	lua::LuaTable m_keyHold;
+	lua::LuaTable m_cursor;
+	lua::LuaTable m_multitouchSweep;
+	lua::LuaTable m_multitouchZoom;
+	Particles* m_particles = nullptr;
+	ResourceManager* m_resourceManager = nullptr;
+	lang::Ptr<AimStream> m_aimStream;
+	lang::Ptr<pf::VideoPlayer> m_videoPlayer;
+	lang::Ptr<pf::AppSettings> m_appSettings;
+	lang::Ptr<pf::LocalNotifications> m_localNotifications;
+	lang::Ptr<pf::Commerce> m_commerce;
+	lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
+	// Owned by the application, handed over at start-up.
+	flurry::Flurry* m_flurry = nullptr;
+	GameCenter* m_gameCenter = nullptr;
+	Ads* m_ads = nullptr;
+
+	/**
+	 * A failure of a Lua call made from inside a Box2D step (contact and
+	 * destruction listeners), kept until the step is over: Box2D leaves its
+	 * world locked for good when an exception crosses Step.
+	 */
+	std::exception_ptr m_callbackFailure;
+	/** Runs call(); an exception is kept (the first one only) instead of thrown. */
+	template <class F>
+	void guardCallback(F call)
+	{
+		try
+		{
+			call();
+		}
+		catch (...)
+		{
+			if (!m_callbackFailure)
+				m_callbackFailure = std::current_exception();
+		}
+	}
+	/** Throws the kept failure, if any, and forgets it. */
+	void rethrowCallbackFailure();
+	/** Raises a Lua error when the world is inside a step: nothing may be created or destroyed then. */
+	void requireUnlockedWorld(const char* function) const;
+	/** Saves one table at shutdown; a failure is logged and does not stop the other saves. */
+	void saveAtExit(const std::string& fileName, const std::string& tableName, bool persistent);
+
+	// --- the world and its step (GameLuaWorld.cpp) ---
+	std::unique_ptr<b2World> m_world;
+	float m_physicsAccumulator = 0.0f;
+	/** Newest of the two physics snapshots. */
+	int m_stateIndex = 0;
+	/** Who disabled physics and how often; physics runs only while the count is 0. */
+	std::map<std::string, int> m_physicsDisabledBy;
+	int m_physicsDisableCount = 1;
+	float m_deltaTimeMultiplier = 1.0f;
+	float m_physicsSimulationScale = 1.0f;
+	bool m_deterministicPhysics = false;
+	int m_rockRollingSoundId = -1;
+	int m_woodRollingSoundId = -1;
+	int m_lightRollingSoundId = -1;
+
+	// --- contacts, sensors and fields (GameLuaContacts.cpp, GameLuaFields.cpp) ---
+	/** Contacts are ignored while a level loads. */
+	bool m_contactsMuted = false;
+	/** Every contact impact is divided by it. */
+	float m_impactDivisor = 10.0f;
+	lua::LuaTable m_deadBlocks;
+	lua::LuaTable m_worldAttributes;
+	float m_gravityForceMultiplier = 4.0f;
+	float m_waterForceMultiplier = 2.0f;
+
+	// --- level objects and their properties (GameLuaObjects.cpp, GameLuaProperties.cpp) ---
+	/** Points for the next polygon or line object. */
+	std::vector<math::float2> m_vertices;
+	/** Every level object by name; owns the records. */
+	std::map<std::string, RenderObjectData*> m_renderObjects;
+	/** Draw order: layer, then sprite-sheet bucket, then names. */
+	std::map<int, std::map<int, std::vector<std::string>>> m_zOrderedObjects;
+	std::map<std::string, RenderObjectData*> m_flyerObjects;
+	std::map<std::string, RenderObjectData*> m_stopOnExitObjects;
+	std::vector<RenderObjectData*> m_simulationObjects;
+	lua::LuaTable m_objects;
+	lua::LuaTable m_blockTable;
+	int m_levelMinX = 0;
+	int m_levelMaxX = 0;
+	int m_levelMinY = 0;
+	int m_levelMaxY = 0;
+	/** Level edges in pixels for the particles. */
+	int m_particleLimits[4] = {0, 0, 0, 0};
+	/** Deletes every level object record (the world goes separately). */
+	void deleteLevelRecords();
+
+	// --- joints (GameLuaJoints.cpp) ---
+	std::vector<jointData> m_joints;
+	std::vector<jointData> m_timedJoints;
+	std::vector<jointData> m_jointsToDestroy;
+
+	// --- trails and the aiming preview (GameLuaAiming.cpp) ---
+	b2Body* m_selectedFlyerBody = nullptr;
+	bool m_aimingAidEnabled = false;
+	std::vector<TrajectoryData> m_trajectories;
+	int m_currentTrajectoryIndex = 0;
+	std::vector<math::float2> m_simulationTrajectory;
+	// Aiming-simulation values copied from the level; 0 until a level sets them.
+	int m_simulationIterations = 0;
+	float m_simulationTimeStepMultiplier = 0.0f;
+	int m_simulationStorePointsSampler = 0;
+	float m_simulationAimSpawnTime = 0.0f;
+	float m_simulationAimSpeed = 0.0f;
+
+	// --- scene, themes and camera (GameLuaScene.cpp, GameLuaThemes.cpp, GameLuaCamera.cpp) ---
+	bool m_screenFactorsSet = false;
+	bool m_startingCameraValue = false;
+	float m_widthFactor = 1.0f;
+	float m_heightFactor = 1.0f;
+	float m_startCameraX = 0.0f;
+	float m_startCameraY = 0.0f;
+	float m_startWorldScale = 0.0f;
+	float m_cameraLimits = 0.0f;
+	float m_skyColor[3] = {0.0f, 0.0f, 0.0f};
+	float m_groundColor[3] = {0.0f, 0.0f, 0.0f};
+	std::vector<ThemeLayerData> m_backgroundLayers;
+	std::vector<ThemeLayerData> m_foregroundLayers;
+	float m_topLeftX = 0.0f;
+	float m_topLeftY = 0.0f;
+	float m_worldScale = 1.0f;
+
+	// --- drawing primitives, particles, masked images (GameLuaDrawing.cpp) ---
+	/** 0x00RRGGBB. */
+	std::uint32_t m_bgColor = 0xFFFFFFFFu;
+	lua::LuaTable m_clippedText;
+	bool m_inGameParticlesEnabled = true;
+	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
+
+	// --- levels and the editor (GameLuaLevels.cpp, GameLuaEditor.cpp) ---
+	std::string m_levelName;
+	bool m_editing = false;
+	lua::LuaTable m_editorBlocks;
+
+	// --- data and persistent files (GameLuaFiles.cpp, GameLuaPersistence.cpp) ---
+	/** "File Created:" + name for each persistent file that had to be created. */
+	std::vector<std::string> m_failedLuaFiles;
+	lua::LuaTable loadPersistentFile(const std::string& name);
+
+	// --- bridges (GameLuaStore.cpp, GameLuaNotifications.cpp, GameLuaAnalytics.cpp, GameLuaAds.cpp) ---
+	std::string m_paymentCallback;
+	std::string m_notificationCallback;
+	std::int64_t m_timerStartMillis = 0;
+	/** One analytics event with one parameter; nothing while no analytics wrapper is attached. */
+	void logAnalyticsEvent(const std::string& event, const std::string& key, const std::string& value);
+	int m_expandableAdPosition = 0;
+	/** The store's product identifiers. */
+	static const char* sm_purchaseItemIds[];
+
+	// --- network workers (GameLuaNetwork.cpp) ---
+	lang::Mutex m_urlMutex;
+	std::map<std::string, std::string> m_urlResponses;
+	std::vector<char> m_mainMenuAdImageData;
+	io::FileFormat m_mainMenuAdImageFormat = io::FileFormat::UNKNOWN;
+	std::string m_mainMenuAdUrl;
+	std::string m_mainMenuAdTimeStamp;
+	bool m_mainMenuAdImageReady = false;
+	std::string m_installedAppsUrl;
+	std::string m_installedAppsResponse;
+	bool m_installedAppsResponseReady = false;
+	lang::Ptr<lang::Thread> m_installedAppsThread;
+	int m_installedAppsTtl = 0;
+	lang::Ptr<lang::Thread> m_urlThread;
+};
+
+#include "RenderObjectData.h"
+#include "JointData.h"
+#include "ThemeLayerData.h"
+#include "ThemeSpriteData.h"
+#include "TrajectoryData.h"
+#include "ScoreData.h"
+#include "AchievementData.h"
+
+#endif

@@ -1,0 +1,54 @@
+#include "GameLua.h"
+
+void GameLua::ClearSimulationTrajectory()
+{
+}
+
+void GameLua::updateFlyerTrajectoryTable()
+{
+}
+
+void GameLua::populateAimingAid()
+{
+}
+
+void GameLua::setSelectedFlyerDuringSimulation(const std::string&)
+{
+}
+
+void GameLua::enableAimingAid(bool)
+{
+}
+
+float GameLua::getAimingTime()
+{
+	return 0;
+}
+
+void GameLua::clearAimingAid(float)
+{
+}
+
+void GameLua::startNewTrajectory()
+{
+}
+
+void GameLua::addToTrajectory(float, float, float)
+{
+}
+
+void GameLua::addPuffToTrajectory(float, float, float)
+{
+}
+
+void GameLua::setNormalTrailSprite(const std::string&)
+{
+}
+
+void GameLua::setSpecialTrailSprite(const std::string&)
+{
+}
+
+void GameLua::setAimingAidSprite(const std::string&)
+{
+}

@@ -1,0 +1,9 @@
+#include "GameLua.h"
+
+void GameLua::setEditing(bool)
+{
+}
+
+void GameLua::loadBlocksForEditing()
+{
+}

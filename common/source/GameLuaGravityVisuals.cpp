@@ -1,0 +1,6 @@
+#include "GameLua.h"
+
+int GameLua::renderGravityVisualsNative(lua::LuaState* state)
+{
+	return 0;
+}

@@ -1,0 +1,9 @@
+#include "MaskedImage.h"
+
+MaskedImage::MaskedImage()
+{
+}
+
+MaskedImage::~MaskedImage()
+{
+}

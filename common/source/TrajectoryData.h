@@ -1,0 +1,16 @@
+#ifndef TRAJECTORYDATA_H
+#define TRAJECTORYDATA_H
+
+#include "GameLua.h"
+
+/** One recorded trail. */
+struct GameLua::TrajectoryData
+{
+	std::vector<math::float2> points;
+	bool hasPuff = false;
+	math::float2 puff = math::float2(0.0f, 0.0f);
+	std::string normalSprite;
+	std::string specialSprite;
+};
+
+#endif
