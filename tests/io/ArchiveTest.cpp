@@ -138,6 +138,27 @@ TEST(SevenZip, SolidBlockEntriesInAnyOrder)
 	EXPECT_NE(zip.getEntryName(0), zip.getEntryName(1));
 }
 
+// The reader passes over the 64 KiB file before second.lua, from a fresh
+// start (1 first) and after a restart (0, then 1 and back to 1).
+TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
+{
+	Bytes archive = fixture("solid-64k.7z");
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+	ASSERT_EQ("big.bin", zip.getEntryName(0));
+	ASSERT_EQ("second.lua", zip.getEntryName(1));
+
+	Bytes big;
+	for (int i = 0; i < 8; ++i)
+	{
+		Bytes payload = fixture("payload.bin");
+		big.insert(big.end(), payload.begin(), payload.end());
+	}
+	ASSERT_EQ(65536u, big.size());
+	for (int index : {1, 0, 1, 1})
+		EXPECT_EQ(index == 0 ? big : fixture("second.lua"), readAll(*zip.getEntryStream(index))) << index;
+}
+
 // Known gap of libarchive's 7z decoder: the ARM filter after LZMA1 over a
 // size that is not a multiple of 4 does not decode. It must fail loudly
 // rather than hand out wrong bytes. Should this start decoding, the gap is

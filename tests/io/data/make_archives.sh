@@ -25,6 +25,11 @@ seven -t7z -m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 -mb0s1:2 -mb0s2:3 "$here
 seven -t7z -m0=ARM -m1=LZMA2 "$here/arm-lzma2.7z" payload.bin
 seven -t7z -m0=LZMA2 -ms=on "$here/solid.7z" payload.bin second.lua
 seven -t7z -m0=Copy "$here/copy.7z" payload.bin
+# A solid block whose first file is exactly 64 KiB long: libarchive's skip
+# over it loses its place in the block.
+for i in 1 2 3 4 5 6 7 8; do cat payload.bin; done > big.bin
+touch -d '2020-01-01 00:00:00' big.bin
+seven -t7z -m0=LZMA2 -ms=on "$here/solid-64k.7z" big.bin second.lua
 # Known gap of the decoder: ARM + LZMA1 over a size that is not a multiple of 4.
 seven -t7z -m0=ARM -m1=LZMA "$here/arm-lzma-odd.7z" odd.bin
 
