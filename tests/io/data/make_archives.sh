@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Rebuilds the archive fixtures in this folder with the 7z tool (p7zip-full).
+# Rebuilds the archive fixtures in this folder with the 7z tool (p7zip-full)
+# and Info-ZIP's zip.
 # The archives are checked in; run this only to change them.
 #   tests/io/data/make_archives.sh
 set -euo pipefail
@@ -47,6 +48,8 @@ cp -p payload.bin dir/a.txt
 touch -d '2020-01-01 00:00:00' dir
 seven -tzip "$here/dir-first.zip" dir second.lua
 seven -tzip -mx0 "$here/stored.zip" payload.bin
+# zip64 records for every entry, as Info-ZIP (package zip) writes them with -fz.
+zip -q -X -fz "$here/zip64.zip" dir dir/a.txt second.lua
 # An entry name of 301 bytes (a 200-byte folder name and a 100-byte file name).
 long=$(printf 'd%.0s' $(seq 200))/$(printf 'f%.0s' $(seq 100))
 mkdir "${long%/*}"
