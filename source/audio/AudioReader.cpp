@@ -4,6 +4,7 @@
 #include <lang/Format.h>
 #include <lang/log.h>
 #include <mpg123.h>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -22,15 +23,6 @@ const int MP3_BLOCK_SIZE = 2048;
 // guarded rather than left to the main thread.
 std::mutex s_mpg123Mutex;
 int s_mpg123Readers = 0;
-
-// Chunk ids come from the file: keep messages printable.
-std::string printableId(const uint8_t* id)
-{
-	std::string text;
-	for (int i = 0; i < 4; ++i)
-		text += (id[i] >= 0x20 && id[i] < 0x7f) ? static_cast<char>(id[i]) : '?';
-	return text;
-}
 
 } // namespace
 
@@ -149,6 +141,9 @@ void AudioReader::readHeaderWav()
 	if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
 		throw lang::Exception(lang::Format("Only RIFF/WAVE sounds are currently supported"));
 
+	// Whatever happens below, the reader is a WAV reader: one that finds no
+	// sound has data size 0 and delivers nothing.
+	m_kind = io::FileFormat::WAV;
 	int64_t consumed = sizeof(riff);
 	bool haveFormat = false;
 	while (in.available() > 0)
@@ -157,14 +152,14 @@ void AudioReader::readHeaderWav()
 		readFully(in, header, sizeof(header));
 		consumed += sizeof(header);
 		const uint32_t length = getUInt32LE(header, 4);
-		const int left = in.available();
-		const std::string id = printableId(header);
-		if (left < 0 || length > uint32_t(left))
-			throw lang::Exception(lang::Format("WAV chunk \"{0}\" of {1,0} bytes runs past the end of {2}", id,
-				double(length), in.toString()));
+		const int left = std::max(in.available(), 0);
+		const bool cut = length > uint32_t(left);
 
 		if (std::memcmp(header, "fmt ", 4) == 0)
 		{
+			if (cut)
+				throw lang::Exception(lang::Format("WAV chunk \"fmt \" of {0,0} bytes runs past the end of {1}",
+					double(length), in.toString()));
 			// Only the first 16 bytes are used; the standard's extensions follow them.
 			if (length < 16)
 				throw lang::Exception(lang::Format("WAV fmt chunk of {0,0} bytes is too short in {1}", double(length),
@@ -188,10 +183,25 @@ void AudioReader::readHeaderWav()
 		{
 			if (!haveFormat)
 				throw lang::Exception(lang::Format("Missing fmt chunk before data chunk in wav file"));
-			m_dataSize = int(length);
+			// A writer that cannot seek back (sox or arecord into a pipe)
+			// leaves a placeholder length such as 0xFFFFFFFF or 0x7FFFF000,
+			// and a cut-off file is shorter than its header says: the sound
+			// is the whole sample frames that are there.
+			int size = int(length);
+			if (cut)
+			{
+				size = left;
+				if (m_blockAlign > 0)
+					size -= size % m_blockAlign;
+			}
+			m_dataSize = size;
 			m_dataOffset = int(consumed);
-			m_kind = io::FileFormat::WAV;
 			return;
+		}
+		else if (cut)
+		{
+			// Cut off before any sound: what is there holds none.
+			break;
 		}
 		else if (length > 0 && in.skip(int(length)) != int(length))
 		{
@@ -208,7 +218,6 @@ void AudioReader::readHeaderWav()
 			consumed += 1;
 		}
 	}
-	throw lang::Exception(lang::Format("Missing data chunk in wav file {0}", in.toString()));
 }
 
 int AudioReader::readDataPcm(void* buffer, int bytePosition, int size)
