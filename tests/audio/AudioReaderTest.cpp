@@ -282,6 +282,54 @@ TEST(AudioReaderTest, Mp3ReadsFromAnyPositionMatchSequentialDecoding)
 	EXPECT_EQ(jumping->readData(buffer.data(), int(whole.size()) + frameBytes, 100), 0);
 }
 
+// Two plays of one streamed clip make its reader seek back and forth; each
+// must hear what a play of its own would (the decoder's rounding may differ
+// by one). Layer III frames draw on the bit reservoir of the frames before
+// them, across many frames where frames are small: the files made by lame
+// at low rates and bitrates show it.
+TEST(AudioReaderTest, Mp3SeeksGiveWhatSequentialDecodingGives)
+{
+	for (const char* name : { "sweep-22k.mp3", "sweep-24k-8kbps.mp3", "sweep-48k-32kbps.mp3" })
+	{
+		SCOPED_TRACE(name);
+		const Bytes file = fixture(name);
+		lang::Ptr<audio::AudioReader> straight = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+		const Bytes whole = readAll(*straight, 4096);
+		const std::vector<int16_t> expected = samples16(whole);
+		const int frameBytes = straight->channels() * 2;
+		ASSERT_GT(whole.size(), 60000u);
+
+		auto check = [&](audio::AudioReader& reader, int position, int size) {
+			Bytes buffer(size_t(size), 0);
+			const int n = reader.readData(buffer.data(), position, size);
+			ASSERT_EQ(n, std::min<int>(size, int(whole.size()) - position)) << "at " << position;
+			const std::vector<int16_t> got = samples16(Bytes(buffer.begin(), buffer.begin() + n));
+			for (size_t i = 0; i < got.size(); ++i)
+				ASSERT_NEAR(got[i], expected[position / 2 + i], 1) << "sample " << i << " after " << position;
+		};
+
+		// Two plays, the second started a third of the way into the first.
+		lang::Ptr<audio::AudioReader> shared = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+		const int chunk = 1024 * frameBytes;
+		int first = 0;
+		int second = int(whole.size()) / 3 / frameBytes * frameBytes;
+		while (second < int(whole.size()) && !HasFatalFailure())
+		{
+			check(*shared, first, chunk);
+			check(*shared, second, chunk);
+			first += chunk;
+			second += chunk;
+		}
+
+		// Jumps anywhere, back to the start and close to the end.
+		lang::Ptr<audio::AudioReader> jumping = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+		const int samples = int(whole.size()) / frameBytes;
+		for (int sample : { samples * 2 / 3, 0, samples / 3, 1, samples / 5, samples / 2, 577, samples - 1000 })
+			if (!HasFatalFailure())
+				check(*jumping, sample * frameBytes, 6000 * frameBytes);
+	}
+}
+
 TEST(AudioReaderTest, ManyMp3ReadersComeAndGo)
 {
 	// The library is set up by the first reader and shut down with the last;

@@ -11,3 +11,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 tones=(-D -n -r 8000 -c 2 -b 16)
 sox "${tones[@]}" "$here/sox-file.wav" synth 0.02 sine 440 sine 660
 sox "${tones[@]}" -t wav - synth 0.02 sine 440 sine 660 2>/dev/null | cat > "$here/sox-pipe.wav"
+
+# MP3s whose frames lean on the bit reservoir across many frames (small
+# frames: low rates and bitrates), from one sweep: MPEG-2 at 22.05 kHz,
+# MPEG-2 at 24 kHz and 8 kbit/s, and MPEG-1 stereo at 48 kHz and 32 kbit/s.
+sweep="$(mktemp -d)"
+trap 'rm -rf "$sweep"' EXIT
+sox -D -n -r 48000 -c 2 -b 16 "$sweep/sweep.wav" synth 1.5 sine 300-2000 sine 500-700
+lame --quiet --resample 22.05 -m m -b 32 "$sweep/sweep.wav" "$here/sweep-22k.mp3"
+lame --quiet --resample 24 -m m -b 8 "$sweep/sweep.wav" "$here/sweep-24k-8kbps.mp3"
+lame --quiet --resample 48 -b 32 "$sweep/sweep.wav" "$here/sweep-48k-32kbps.mp3"
