@@ -6,6 +6,7 @@
 #include <io/detail/Roots.h>
 #include <lang/log.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -86,6 +87,65 @@ TEST_F(GL_SUITE(LoadingTest), SixteenAndThirtyTwoBitBitmapsUploadAsRGBA)
 		std::vector<uint8_t> pixels = roundTrip(image->getTexture(), 2, 2);
 		for (int i = 0; i < 4; ++i)
 			EXPECT_EQ(expected[i], rgba(pixels, 2, i % 2, i / 2)) << bits << " bits, pixel " << i;
+	}
+}
+
+TEST_F(GL_SUITE(LoadingTest), Etc1TexturesOfPartialBlocksAreUploadedWhole)
+{
+	// Every 4x4 block is one flat grey, (b % 14 + 1) x 17 + 2 for block b, so that
+	// a block that was not uploaded or decoded shows as a wrong grey.
+	const std::string etc1 = "GL_OES_compressed_ETC1_RGB8_texture";
+	const std::string real = realExtensions();
+	ASSERT_NE(std::string::npos, real.find(etc1)) << "Mesa takes ETC1 uploads";
+	for (int size : {6, 10, 25})
+	{
+		const int blocks = (size + 3) / 4;
+		std::vector<uint8_t> data;
+		for (int b = 0; b < blocks * blocks; ++b)
+		{
+			const uint8_t v = static_cast<uint8_t>((b % 14 + 1) * 0x11);
+			data.insert(data.end(), {v, v, v, 0, 0, 0, 0, 0});
+		}
+		const std::vector<uint8_t> file = pvrFile(6, size, size, data);
+		// The driver's own ETC1 upload, then our decoder when the driver has none.
+		for (bool compressed : {true, false})
+		{
+			SCOPED_TRACE(testing::Message() << size << "x" << size << (compressed ? ", compressed" : ", decoded"));
+			GLCallLog::setFakeExtensions(compressed ? real : extensionsWithout(real, etc1));
+			while (glGetError() != GL_NO_ERROR)
+			{
+			}
+			GLCallLog::clear();
+			lang::Ptr<io::ByteArrayInputStream> in =
+				new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size()));
+			lang::Ptr<gr::Image> image = context().createImage(*in, "blocks.pvr");
+			if (compressed)
+			{
+				ASSERT_EQ(SurfaceFormat::SURFACE_ETC1_RGB_4BPP, image->format().type());
+				ASSERT_EQ(1, GLCallLog::count("glCompressedTexImage2D"));
+				EXPECT_EQ(double(blocks * blocks * 8), GLCallLog::last("glCompressedTexImage2D").args[6]);
+			}
+			else
+			{
+				ASSERT_EQ(SurfaceFormat::SURFACE_R5G6B5, image->format().type());
+				EXPECT_EQ(0, GLCallLog::count("glCompressedTexImage2D"));
+			}
+			EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+
+			// 5 and 6 bits per channel round a grey by less than 8.
+			const int tolerance = compressed ? 0 : 8;
+			const std::vector<uint8_t> pixels = roundTrip(image->getTexture(), size, size);
+			int wrong = 0;
+			for (int y = 0; y < size; ++y)
+				for (int x = 0; x < size; ++x)
+				{
+					const int grey = ((y / 4) * blocks + x / 4) % 14 * 17 + 19;
+					const uint32_t p = rgba(pixels, size, x, y);
+					for (int shift : {24, 16, 8})
+						wrong += std::abs(int((p >> shift) & 0xFF) - grey) > tolerance;
+				}
+			EXPECT_EQ(0, wrong);
+		}
 	}
 }
 
