@@ -1,5 +1,6 @@
 #include <img/ImageReader.h>
 #include "JpegDecoder.h"
+#include "PngDecoder.h"
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <algorithm>
@@ -83,6 +84,9 @@ void ImageReader::readSurface(void* dst, int dstPitch, int width, int height,
 		readSurface_jpg(dst, dstPitch, dstFormat, dstPalette, dstPaletteFormat);
 		++m_nextSurface;
 		break;
+	case io::FileFormat::PNG:
+		readSurface_png(dst, dstPitch, width, height, dstFormat, dstPalette, dstPaletteFormat);
+		break;
 	case io::FileFormat::BMP:
 	case io::FileFormat::TGA:
 		readSurface_rows(dst, dstPitch, dstFormat, dstPalette, dstPaletteFormat);
@@ -133,7 +137,7 @@ void ImageReader::readSurface_rows(void* dst, int dstPitch, gr::SurfaceFormat ds
 void ImageReader::readSurface_list(void* dst, int dstPitch, int width, int height,
 	gr::SurfaceFormat dstFormat, const void* dstPalette, gr::SurfaceFormat dstPaletteFormat)
 {
-	// Entries that the file left unfilled (extra surfaces of a PVR) are empty.
+	// Entries that the file left unfilled (extra surfaces) are empty.
 	static const Surface empty;
 	const Surface& s = m_nextSurface < int(m_surfaces.size()) ? m_surfaces[m_nextSurface] : empty;
 	if (m_format.isCompressed() && dstFormat == m_format)
