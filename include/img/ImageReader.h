@@ -126,6 +126,7 @@ private:
 	gr::SurfaceFormat m_paletteFormat;
 	io::FileFormat m_kind;
 	bool m_bottomUp;
+	bool m_rightToLeft;
 	bool m_runLength;
 	std::unique_ptr<JpegDecoder> m_jpeg;
 	std::unique_ptr<PngDecoder> m_png;
@@ -149,6 +150,8 @@ private:
 	void readSurface_list(void* dst, int dstPitch, int width, int height,
 		gr::SurfaceFormat dstFormat, const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
 	void readScanline_tgaRLE(uint8_t* row);
+	/** Reverses the order of the pixels of a file row (TGA stored right to left). */
+	void mirrorRow(uint8_t* row) const;
 	void readPvrLevel(size_t index, int level);
 
 	/** Copies or converts one file row into the destination row at dst. */

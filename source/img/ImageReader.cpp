@@ -36,6 +36,7 @@ ImageReader::ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind)
 	m_paletteFormat(gr::SurfaceFormat::SURFACE_UNKNOWN),
 	m_kind(kind),
 	m_bottomUp(false),
+	m_rightToLeft(false),
 	m_runLength(false)
 {
 	// A file without a colour map of its own (an 8-bit TGA without one)
@@ -128,10 +129,21 @@ void ImageReader::readSurface_rows(void* dst, int dstPitch, gr::SurfaceFormat ds
 			readScanline_tgaRLE(m_scanline.data());
 		else
 			readFully(m_stream, m_scanline.data(), m_scanlineBytes);
+		if (m_rightToLeft)
+			mirrorRow(m_scanline.data());
 		const int y = m_bottomUp ? m_height - 1 - i : i;
 		writeRow(m_scanline.data(), out + ptrdiff_t(y) * dstPitch, dstPitch, dstFormat,
 			dstPalette, dstPaletteFormat);
 	}
+}
+
+void ImageReader::mirrorRow(uint8_t* row) const
+{
+	const size_t pixelBytes = size_t(m_bitsPerPixel / 8);
+	if (pixelBytes == 0)
+		return;
+	for (size_t left = 0, right = size_t(m_width) - 1; left < right; ++left, --right)
+		std::swap_ranges(row + left * pixelBytes, row + (left + 1) * pixelBytes, row + right * pixelBytes);
 }
 
 void ImageReader::readSurface_list(void* dst, int dstPitch, int width, int height,
