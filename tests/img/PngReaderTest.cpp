@@ -228,7 +228,7 @@ TEST(PngReader, FormatsAfterTheReadersTransformations)
 		EXPECT_EQ(1, reader->mipLevels()) << c.what;
 		EXPECT_EQ(c.spec.width, reader->surfaceWidth()) << c.what;
 		EXPECT_EQ(c.spec.height, reader->surfaceHeight()) << c.what;
-		// Read into its own format: through the converter, bytes unchanged.
+		// Read into its own format: the bytes libpng delivers, unchanged.
 		EXPECT_EQ(c.pixels, readImage(file, io::FileFormat::PNG, c.format)) << c.what;
 	}
 }
