@@ -1,12 +1,15 @@
 #include "GLFixture.h"
 #include "ImageBytes.h"
 #include <gr/Image.h>
+#include <img/ImageReader.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/IOException.h>
 #include <io/detail/Roots.h>
 #include <lang/log.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <fstream>
 #include <unistd.h>
 
@@ -182,6 +185,61 @@ TEST_F(GL_SUITE(LoadingTest), EveryMipLevelIsUploadedAndCounted)
 	EXPECT_EQ(64, context().statistics().textureBytes);
 	ASSERT_EQ(1u, listener.lines.size());
 	EXPECT_EQ("GL: Loading image mips.pvr: 4x4 A8B8G8R8 (as 4x4 A8B8G8R8) mips: 2", listener.lines[0]);
+}
+
+// A driver whose textures stop at 64 pixels.
+class GL_SUITE(SmallTextureLoadingTest) : public GLFixture
+{
+protected:
+	void SetUp() override
+	{
+		GLCallLog::setFakeMaxTextureSize(64);
+		GLFixture::SetUp();
+	}
+
+	void TearDown() override
+	{
+		GLFixture::TearDown();
+		GLCallLog::setFakeMaxTextureSize(0);
+		img::ImageReader::setMaximumSize(0);
+	}
+};
+
+TEST_F(GL_SUITE(SmallTextureLoadingTest), ImagesNoTextureHoldsAreRefusedFromTheirHeader)
+{
+	EXPECT_EQ(64, img::ImageReader::maximumSize());
+	auto load = [&](const std::vector<uint8_t>& file) {
+		lang::Ptr<io::ByteArrayInputStream> in =
+			new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size()));
+		return context().createImage(*in, "big.png");
+	};
+
+	// Pixel data cut short two bytes into IDAT: decoding would fail on it,
+	// so the refusal shows that none was decoded (nor a texture made).
+	std::vector<uint8_t> wide = pngFile(std::vector<uint8_t>(65 * 2 * 4, 0x80), 65, 2);
+	const std::string idat = "IDAT";
+	wide.resize(static_cast<size_t>(std::search(wide.begin(), wide.end(), idat.begin(), idat.end()) - wide.begin()) + 6);
+	std::string message;
+	try
+	{
+		load(wide);
+	}
+	catch (const io::IOException& e)
+	{
+		message = e.what();
+	}
+	catch (const std::exception& e)
+	{
+		message = std::string("other exception: ") + e.what();
+	}
+	EXPECT_EQ(0u, message.find("Unsupported image size 65x2 in ")) << message;
+	EXPECT_EQ(0, GLCallLog::count("glTexImage2D"));
+	EXPECT_EQ(0, context().statistics().images);
+
+	// At the limit the file loads.
+	lang::Ptr<gr::Image> image = load(pngFile(std::vector<uint8_t>(64 * 64 * 4, 0x40), 64, 64));
+	EXPECT_EQ(64, image->width());
+	EXPECT_EQ(1, context().statistics().images);
 }
 
 } // namespace
