@@ -44,9 +44,10 @@ add_library(quarry_lua51 STATIC ${_lua_files}
   ${CMAKE_CURRENT_SOURCE_DIR}/lua/quarry_luaext.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/lua/quarry_luagc.cpp)
 add_library(quarry::lua51 ALIAS quarry_lua51)
-# Lua assumes that int arithmetic wraps: the saturating number->int
-# conversion gives INT_MIN for -2^31, and the table code then computes
-# key - 1 from it (luaH_getnum); any text holding -2147483648 got there.
+# Int arithmetic in the interpreter wraps instead of being undefined: the
+# table code computes key - 1 on int keys (luaH_getnum), and the saturating
+# number->int conversion gives INT_MIN for -2^31, so any text holding
+# -2147483648 overflowed there.
 target_compile_options(quarry_lua51 PRIVATE -fwrapv)
 target_include_directories(quarry_lua51 SYSTEM
   PUBLIC ${_lua_src} ${CMAKE_CURRENT_SOURCE_DIR}/lua ${_lua_gen})

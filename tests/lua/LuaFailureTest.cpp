@@ -151,8 +151,8 @@ TEST(LuaFailureTest, FailingFinalisersDuringEngineAllocations)
 			state.pop(1);
 		},
 	};
-	// Every allocation runs a whole collection (from the end of the next
-	// one on), so a dropped proxy is finalised by the next allocation.
+	// Once the collection below has set the threshold, every allocation runs
+	// a whole collection, so a dropped proxy is finalised by the next one.
 	lua_gc(L, LUA_GCSETPAUSE, 100);
 	lua_gc(L, LUA_GCSETSTEPMUL, 0);
 	lua_gc(L, LUA_GCCOLLECT, 0);
