@@ -18,6 +18,13 @@ set(_lua_files
   ltablib.c)
 list(TRANSFORM _lua_files PREPEND ${_lua_src}/)
 set_source_files_properties(${_lua_files} PROPERTIES LANGUAGE CXX)
+# The collector calls finalisers (__gc) through luaD_call; in lgc.c, and
+# only there, that call goes to quarry_lua_call_finaliser (see
+# quarry_luagc.cpp), so that a failing finaliser unwinds Lua's frames even
+# when it runs inside an allocation the engine made outside any protected
+# call.
+set_property(SOURCE ${_lua_src}/lgc.c APPEND PROPERTY
+  COMPILE_DEFINITIONS luaD_call=quarry_lua_call_finaliser)
 
 # Debian's luaconf.h names the multiarch triplet in its default C module
 # path; the binding replaces that path, but the header has to exist.
@@ -34,8 +41,14 @@ configure_file(${_lua_gen}/lua5.1-deb-multiarch.h.in
 
 add_library(quarry_lua51 STATIC ${_lua_files}
   ${CMAKE_CURRENT_SOURCE_DIR}/lua/quarry_luaexcept.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/lua/quarry_luaext.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/lua/quarry_luaext.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/lua/quarry_luagc.cpp)
 add_library(quarry::lua51 ALIAS quarry_lua51)
+# Int arithmetic in the interpreter wraps instead of being undefined: the
+# table code computes key - 1 on int keys (luaH_getnum), and the saturating
+# number->int conversion gives INT_MIN for -2^31, so any text holding
+# -2147483648 overflowed there.
+target_compile_options(quarry_lua51 PRIVATE -fwrapv)
 target_include_directories(quarry_lua51 SYSTEM
   PUBLIC ${_lua_src} ${CMAKE_CURRENT_SOURCE_DIR}/lua ${_lua_gen})
 # POSIX services only: no LUA_USE_LINUX / LUA_USE_DLOPEN and no -ldl, so

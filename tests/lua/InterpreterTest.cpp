@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 using lua::LuaState;
@@ -42,10 +43,29 @@ TEST(InterpreterTest, BuildSettingsAsScriptsSeeThem)
 		{"(function() local t = {} t[3e9] = 1 t[1/0] = 2 t[-1/0] = 3 return t[3e9] + t[1/0] + t[-1/0] end)()", "6"},
 		{"#string.rep('x', -1/0)", "0"},
 		{"select('#', unpack({1, 2}, 1, 0/0))", "0"},
+		// -2^31 converts to INT_MIN exactly, and the table code computes
+		// key - 1 from it.
+		{"(function() local t = {} t[-2147483648] = 'min' t[-2^31] = t[-2147483648] .. '!' return t[-2147483648] end)()",
+			"min!"},
+		{"#{[-2147483648] = 1, [2147483647] = 2}", "0"},
 	};
 	LuaState state;
 	for (const Expression& c : cases)
 		EXPECT_EQ(c.expected, eval(state, c.expr)) << c.expr;
+}
+
+// The engine's int keys reach the same table code directly.
+TEST(InterpreterTest, ExtremeIntKeysFromTheEngine)
+{
+	LuaState state;
+	lua::LuaTable& globals = state.globals();
+	globals.setString(INT_MIN, "min");
+	globals.setString(INT_MAX, "max");
+	EXPECT_EQ("min", globals.getString(INT_MIN));
+	EXPECT_EQ("max", globals.getString(INT_MAX));
+	EXPECT_EQ("min max", eval(state, "_G[-2147483648] .. ' ' .. _G[2147483647]"));
+	globals.remove(INT_MIN);
+	EXPECT_TRUE(globals.isNil(INT_MIN));
 }
 
 TEST(InterpreterTest, NativeModulesCannotBeLoaded)

@@ -119,6 +119,122 @@ TEST(LuaFailureTest, ThousandConsecutiveFailuresOfEachKind)
 	EXPECT_EQ(42.0f, state.toNumber(1));
 }
 
+// A finaliser fails while the engine allocates outside any protected call
+// (a raw table setter, a pushed string, a new table): the collector runs
+// inside that allocation. The error comes out of the engine's call with its
+// own type once Lua has unwound the finaliser, and the stack, the call depth
+// and the C-call depth are as before, round after round.
+TEST(LuaFailureTest, FailingFinalisersDuringEngineAllocations)
+{
+	LuaState state;
+	Engine engine(&state);
+	lua_State* L = state.getLuaState();
+	run(state, "function fine() return add(2, 3) end\n"
+		"function hold(body) held = newproxy(true); getmetatable(held).__gc = body end\n"
+		"finalisers = {\n"
+		"  function() error('finaliser failed') end,\n"
+		"  function() local t = nil; return t.x end,\n"
+		"  function() load('gone') end,\n"
+		"}\n",
+		&engine);
+	const char* const messages[] = {"finaliser failed", "attempt to index", "Cannot open gone"};
+	LuaTable table(&state);
+	const std::function<void(int)> allocations[] = {
+		[&](int i) { table.setString(i % 8, "value " + std::to_string(i)); },
+		[&](int i) {
+			state.pushString("pushed " + std::to_string(i));
+			state.pop(1);
+		},
+		[&](int) {
+			state.newTable();
+			LuaTable copy = state.toTable(-1);
+			state.pop(1);
+		},
+	};
+	// Once the collection below has set the threshold, every allocation runs
+	// a whole collection, so a dropped proxy is finalised by the next one.
+	lua_gc(L, LUA_GCSETPAUSE, 100);
+	lua_gc(L, LUA_GCSETSTEPMUL, 0);
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	state.pushNumber(42);
+	for (int round = 0; round < 1000; ++round)
+	{
+		const int kind = round % 3;
+		// Dropped by the engine: the end of a protected call would collect
+		// it as well.
+		run(state, "hold(finalisers[" + std::to_string(kind + 1) + "])", &engine);
+		engine.remove("held");
+		std::string error;
+		for (int i = 0; i < 100 && error.empty(); ++i)
+		{
+			try
+			{
+				allocations[(round / 3) % 3](i);
+			}
+			catch (const lang::Exception& e)
+			{
+				error = e.what();
+			}
+		}
+		ASSERT_NE(std::string::npos, error.find(messages[kind])) << "round " << round << ": " << error;
+		ASSERT_EQ(1, state.top()) << "round " << round;
+		lua_Debug ar;
+		ASSERT_EQ(0, lua_getstack(L, 0, &ar)) << "a call frame was left after round " << round;
+	}
+	EXPECT_EQ(42.0f, state.toNumber(1));
+	engine.pushMember("fine");
+	state.call(0, 1);
+	EXPECT_EQ(5.0f, state.toNumber(-1));
+	state.pop(2);
+	run(state, "co = coroutine.wrap(function() return fine() end)\n"
+		"result = co()",
+		&engine);
+	EXPECT_EQ(5.0f, engine.getNumber("result"));
+}
+
+// After a failing finaliser the collector goes on as before, instead of
+// waiting until the memory in use has doubled.
+TEST(LuaFailureTest, FailingFinaliserDoesNotPutOffTheCollector)
+{
+	LuaState state;
+	lua_State* L = state.getLuaState();
+	run(state, "keep = {} for i = 1, 20000 do keep[i] = 'kept string number ' .. i end\n"
+		"finalised = 0\n"
+		"function hold(body) held = newproxy(true); getmetatable(held).__gc = body end\n");
+	const int inUseKiB = lua_gc(L, LUA_GCCOUNT, 0);
+	ASSERT_GT(inUseKiB, 1000);
+	lua_gc(L, LUA_GCSETPAUSE, 100);
+	lua_gc(L, LUA_GCSETSTEPMUL, 0);
+	lua_gc(L, LUA_GCCOLLECT, 0);
+
+	run(state, "hold(function() error('finaliser failed') end)");
+	state.globals().remove("held");
+	bool failed = false;
+	for (int i = 0; i < 100 && !failed; ++i)
+	{
+		try
+		{
+			state.pushString("pushed " + std::to_string(i));
+			state.pop(1);
+		}
+		catch (const LuaException&)
+		{
+			failed = true;
+		}
+	}
+	ASSERT_TRUE(failed);
+
+	// A tenth of the memory in use in new strings reaches the collector.
+	run(state, "hold(function() finalised = finalised + 1 end)");
+	state.globals().remove("held");
+	for (int i = 0; i < inUseKiB * 1024 / 10 / 100 && state.globals().getNumber("finalised") == 0; ++i)
+	{
+		state.pushString(std::string(90, 'x') + std::to_string(i));
+		state.pop(1);
+	}
+	EXPECT_EQ(1.0f, state.globals().getNumber("finalised"));
+}
+
 // Runaway recursion, in Lua and through engine methods calling back into
 // Lua, ends in an exception and leaves the interpreter usable.
 TEST(LuaFailureTest, RunawayRecursion)

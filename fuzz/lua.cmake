@@ -1,0 +1,19 @@
+# JSON into Lua tables and back, and the web-view bridge's messages into
+# Lua calls.
+quarry_fuzz_target(fuzz_lua_json
+  SOURCES ${QUARRY_ROOT}/fuzz/lua_json.cpp
+  DEPS quarry::lua
+  CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_lua_json)
+
+if(TARGET quarry::lua_webview)
+  quarry_fuzz_target(fuzz_lua_webview_bridge
+    SOURCES ${QUARRY_ROOT}/fuzz/lua_webview_bridge.cpp
+    DEPS quarry::lua_webview
+    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_lua_webview_bridge)
+  # The fake page engine of the web-view tests stands in for WebKitGTK.
+  foreach(t fuzz_lua_webview_bridge_corpus fuzz_lua_webview_bridge)
+    if(TARGET ${t})
+      target_include_directories(${t} PRIVATE ${QUARRY_ROOT}/tests)
+    endif()
+  endforeach()
+endif()
