@@ -287,6 +287,25 @@ TEST_F(JointsTest, ABrokenJointWhoseObjectGoesTheSameFrameIsDestroyedOnce)
 	EXPECT_EQ("rope+", eval("_G.table.concat(reported, ' ')"));
 }
 
+TEST_F(JointsTest, AJointBrokenInsideAStepOutlivesTheStep)
+{
+	// A falling block hits the ground; its impact breaks its joint while
+	// Box2D steps, when no joint may be destroyed.
+	run("createBox('ground', '', 0, 3, 20, 1, 0, 0.5, 0, true, false, 0) setWorldGravity(0, 10)"
+		" createJoint({type = 1, name = 'rope', end1 = 'a', end2 = 'anchor', breakable = true, breakForce = 5,"
+		"   isDrawn = true})");
+	ScriptInStep listener(*this, {"removeBreakableJointsFromObject('a', 6)"});
+	listener.stepUntilContact(60);
+	ASSERT_EQ(1u, listener.errors.size());
+	EXPECT_TRUE(listener.locked);
+	EXPECT_EQ("no exception", listener.errors[0]);
+	EXPECT_EQ("rope+ nil", eval("_G.table.concat(reported, ' ') .. ' ' .. _G.type(objects.joints.rope)"));
+	EXPECT_EQ(1, world()->GetJointCount());
+	step(3);
+	game->destroyBrokenJoints();
+	EXPECT_EQ(0, world()->GetJointCount());
+}
+
 TEST_F(JointsTest, ScriptsHearOfBrokenJointsAfterTheListIsSettled)
 {
 	// The report of one broken joint changes the joints: it destroys one that

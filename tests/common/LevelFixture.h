@@ -14,6 +14,8 @@ namespace coretest
 
 class LevelFixture : public GameLuaFixture
 {
+	friend class ScriptInStep;
+
 protected:
 	void SetUp() override
 	{
@@ -59,6 +61,42 @@ protected:
 		for (int i = 0; i < steps; ++i)
 			world()->Step(GameLua::PHYSICS_STEP, 10, 10);
 	}
+};
+
+/**
+ * Stands in for the contact listener: at the first contact that begins, runs
+ * each piece of script code inside the step, while Box2D has the world
+ * locked, and keeps what each raised ("no exception" when nothing).
+ */
+class ScriptInStep : public b2ContactListener
+{
+public:
+	ScriptInStep(LevelFixture& level, std::vector<std::string> calls) : m_level(level), m_calls(std::move(calls)) {}
+
+	std::vector<std::string> errors;
+	bool locked = false;
+
+	/** Steps with this listener in place of the game until a contact began, at most steps times. */
+	void stepUntilContact(int steps)
+	{
+		m_level.world()->SetContactListener(this);
+		for (int i = 0; i < steps && errors.empty(); ++i)
+			m_level.step(1);
+		m_level.world()->SetContactListener(m_level.game.get());
+	}
+
+	void BeginContact(b2Contact* contact) override
+	{
+		if (!errors.empty())
+			return;
+		locked = contact->GetFixtureA()->GetBody()->GetWorld()->IsLocked();
+		for (const std::string& call : m_calls)
+			errors.push_back(m_level.errorOf(call));
+	}
+
+private:
+	LevelFixture& m_level;
+	std::vector<std::string> m_calls;
 };
 
 } // coretest

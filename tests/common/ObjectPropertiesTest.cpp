@@ -345,32 +345,6 @@ TEST_F(ObjectPropertiesTest, LevelLimitsAndTheParticleEdges)
 	EXPECT_EQ("0 10 0 10", eval("_G.table.concat({native_getLevelLimits()}, ' ')"));
 }
 
-// Stands in for the contact listener: runs script code inside the step, while
-// Box2D has the world locked.
-class ScriptInStep : public b2ContactListener
-{
-public:
-	ScriptInStep(std::function<std::string(const std::string&)> errorOf, std::vector<std::string> calls)
-		: m_errorOf(std::move(errorOf)), m_calls(std::move(calls))
-	{
-	}
-	std::vector<std::string> errors;
-	bool locked = false;
-
-	void BeginContact(b2Contact* contact) override
-	{
-		if (!errors.empty())
-			return;
-		locked = contact->GetFixtureA()->GetBody()->GetWorld()->IsLocked();
-		for (const std::string& call : m_calls)
-			errors.push_back(m_errorOf(call));
-	}
-
-private:
-	std::function<std::string(const std::string&)> m_errorOf;
-	std::vector<std::string> m_calls;
-};
-
 TEST_F(ObjectPropertiesTest, TheWorldIsNotChangedWhileItSteps)
 {
 	run("createBox('floor', '', 0, 2, 10, 1, 0, 0.5, 0, true, false, 0)"
@@ -400,12 +374,9 @@ TEST_F(ObjectPropertiesTest, TheWorldIsNotChangedWhileItSteps)
 	// What only touches records and velocities is fine inside a step.
 	calls.push_back("setObjectParameter('box', 8, 1) setObjectParameter('box', 21, 6) setVelocity('box', 0, 1)"
 					" setMaterial('box', 'rock') removeBreakableJointsFromObject('wall', 10)");
-	ScriptInStep listener([this](const std::string& code) { return errorOf(code); }, calls);
-	world()->SetContactListener(&listener);
 	run("clearVertices() addVertex(0, 0) addVertex(1, 0) addVertex(0, 1)");
-	for (int i = 0; i < 60 && listener.errors.empty(); ++i)
-		step(1);
-	world()->SetContactListener(game.get());
+	ScriptInStep listener(*this, calls);
+	listener.stepUntilContact(60);
 
 	ASSERT_EQ(calls.size(), listener.errors.size());
 	EXPECT_TRUE(listener.locked);
