@@ -7,6 +7,7 @@
 #include <lang/Object.h>
 #include <lang/Ptr.h>
 #include <cstdint>
+#include <memory>
 
 struct mpg123_handle_struct;
 
@@ -81,6 +82,9 @@ private:
 	int m_dataOffset;
 	mpg123_handle_struct* m_decoder;
 	bool m_mpg123Counted;
+	// What the decoder reads the stream through (MP3 only).
+	struct Mp3Input;
+	std::unique_ptr<Mp3Input> m_mp3Input;
 
 	void clearFormat();
 	void readHeaderRaw(const AudioConfiguration& config);

@@ -47,6 +47,8 @@ public:
 	public:
 		/** image must not be null; the label takes its size. */
 		explicit Label(gr::Image* image);
+		/** A label whose image goes offsetX pixels left of and offsetY pixels above where it is drawn. */
+		Label(gr::Image* image, int offsetX, int offsetY);
 
 		gr::Image* image() const { return m_image; }
 		int width() const { return m_width; }

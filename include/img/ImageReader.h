@@ -15,15 +15,18 @@ namespace img
 {
 
 class JpegDecoder;
+class PngDecoder;
 
 /**
  * Reads an image file (BMP, TGA, JPEG, PNG or PVR) from a stream and
  * delivers its surfaces, level 0 first, converted into a pixel format of the
  * caller's choice.
  *
- * The constructor reads the header (PNG and PVR: all pixel data too); the
- * caller then sizes its buffers from surfaceWidth(), surfaceHeight() and
- * format() and calls readSurface() once per level, mipLevels() times.
+ * The constructor reads the header (PVR: all pixel data too) and refuses
+ * sizes above maximumSize() before any pixel is decoded; the caller then
+ * sizes its buffers from surfaceWidth(), surfaceHeight() and format() and
+ * calls readSurface() once per level, mipLevels() times. Damaged pixel data
+ * of BMP, TGA, JPEG and PNG files shows in readSurface().
  *
  * The files may come from the network, so every reader treats its input as
  * hostile: malformed, truncated or oversized files end in io::IOException.
@@ -32,7 +35,7 @@ class ImageReader : public lang::Object
 {
 public:
 	/**
-	 * One surface held in memory (PNG and PVR keep every level). The bytes
+	 * One surface held in memory (PVR keeps every level). The bytes
 	 * are left uninitialised: the decoder writes them whole before anything
 	 * reads them, and a hostile header claiming a huge image then costs
 	 * address space, not memory, until its data actually arrives.
@@ -123,8 +126,10 @@ private:
 	gr::SurfaceFormat m_paletteFormat;
 	io::FileFormat m_kind;
 	bool m_bottomUp;
+	bool m_rightToLeft;
 	bool m_runLength;
 	std::unique_ptr<JpegDecoder> m_jpeg;
+	std::unique_ptr<PngDecoder> m_png;
 	std::vector<Surface> m_surfaces;
 	std::vector<uint8_t> m_scanline;
 
@@ -138,11 +143,15 @@ private:
 
 	void readSurface_jpg(void* dst, int dstPitch, gr::SurfaceFormat dstFormat,
 		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
+	void readSurface_png(void* dst, int dstPitch, int width, int height, gr::SurfaceFormat dstFormat,
+		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
 	void readSurface_rows(void* dst, int dstPitch, gr::SurfaceFormat dstFormat,
 		const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
 	void readSurface_list(void* dst, int dstPitch, int width, int height,
 		gr::SurfaceFormat dstFormat, const void* dstPalette, gr::SurfaceFormat dstPaletteFormat);
 	void readScanline_tgaRLE(uint8_t* row);
+	/** Reverses the order of the pixels of a file row (TGA stored right to left). */
+	void mirrorRow(uint8_t* row) const;
 	void readPvrLevel(size_t index, int level);
 
 	/** Copies or converts one file row into the destination row at dst. */

@@ -4,6 +4,7 @@
 #include <lang/Format.h>
 #include <lang/log.h>
 #include <mpg123.h>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -15,22 +16,11 @@ namespace audio
 namespace
 {
 
-const int MP3_BLOCK_SIZE = 2048;
-
 // mpg123 is set up by the first MP3 reader and shut down with the last. The
 // last reference to a clip may go on the feeder thread, so the count is
 // guarded rather than left to the main thread.
 std::mutex s_mpg123Mutex;
 int s_mpg123Readers = 0;
-
-// Chunk ids come from the file: keep messages printable.
-std::string printableId(const uint8_t* id)
-{
-	std::string text;
-	for (int i = 0; i < 4; ++i)
-		text += (id[i] >= 0x20 && id[i] < 0x7f) ? static_cast<char>(id[i]) : '?';
-	return text;
-}
 
 } // namespace
 
@@ -149,6 +139,9 @@ void AudioReader::readHeaderWav()
 	if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
 		throw lang::Exception(lang::Format("Only RIFF/WAVE sounds are currently supported"));
 
+	// Whatever happens below, the reader is a WAV reader: one that finds no
+	// sound has data size 0 and delivers nothing.
+	m_kind = io::FileFormat::WAV;
 	int64_t consumed = sizeof(riff);
 	bool haveFormat = false;
 	while (in.available() > 0)
@@ -157,14 +150,14 @@ void AudioReader::readHeaderWav()
 		readFully(in, header, sizeof(header));
 		consumed += sizeof(header);
 		const uint32_t length = getUInt32LE(header, 4);
-		const int left = in.available();
-		const std::string id = printableId(header);
-		if (left < 0 || length > uint32_t(left))
-			throw lang::Exception(lang::Format("WAV chunk \"{0}\" of {1,0} bytes runs past the end of {2}", id,
-				double(length), in.toString()));
+		const int left = std::max(in.available(), 0);
+		const bool cut = length > uint32_t(left);
 
 		if (std::memcmp(header, "fmt ", 4) == 0)
 		{
+			if (cut)
+				throw lang::Exception(lang::Format("WAV chunk \"fmt \" of {0,0} bytes runs past the end of {1}",
+					double(length), in.toString()));
 			// Only the first 16 bytes are used; the standard's extensions follow them.
 			if (length < 16)
 				throw lang::Exception(lang::Format("WAV fmt chunk of {0,0} bytes is too short in {1}", double(length),
@@ -188,10 +181,25 @@ void AudioReader::readHeaderWav()
 		{
 			if (!haveFormat)
 				throw lang::Exception(lang::Format("Missing fmt chunk before data chunk in wav file"));
-			m_dataSize = int(length);
+			// A writer that cannot seek back (sox or arecord into a pipe)
+			// leaves a placeholder length such as 0xFFFFFFFF or 0x7FFFF000,
+			// and a cut-off file is shorter than its header says: the sound
+			// is the whole sample frames that are there.
+			int size = int(length);
+			if (cut)
+			{
+				size = left;
+				if (m_blockAlign > 0)
+					size -= size % m_blockAlign;
+			}
+			m_dataSize = size;
 			m_dataOffset = int(consumed);
-			m_kind = io::FileFormat::WAV;
 			return;
+		}
+		else if (cut)
+		{
+			// Cut off before any sound: what is there holds none.
+			break;
 		}
 		else if (length > 0 && in.skip(int(length)) != int(length))
 		{
@@ -208,7 +216,6 @@ void AudioReader::readHeaderWav()
 			consumed += 1;
 		}
 	}
-	throw lang::Exception(lang::Format("Missing data chunk in wav file {0}", in.toString()));
 }
 
 int AudioReader::readDataPcm(void* buffer, int bytePosition, int size)
@@ -223,6 +230,97 @@ int AudioReader::readDataPcm(void* buffer, int bytePosition, int size)
 	const int read = m_stream->read(buffer, count);
 	return read > 0 ? read : 0;
 }
+
+// The decoder reads the stream itself through these hooks, which lets it
+// seek: it keeps an index of the frames it has read and, when asked for a
+// sample, goes back to the right frame. Nothing may be thrown through the
+// library: a failing stream reads as an error.
+struct AudioReader::Mp3Input
+{
+	io::InputStream* stream;
+	int64_t position;
+	// Of the whole stream; -1 when the stream cannot tell.
+	int64_t size;
+
+	static mpg123_ssize_t read(void* handle, void* buffer, size_t size)
+	{
+		Mp3Input* input = static_cast<Mp3Input*>(handle);
+		const int wanted = int(std::min<size_t>(size, size_t(std::numeric_limits<int>::max())));
+		int length = -1;
+		try
+		{
+			length = input->stream->read(buffer, wanted);
+		}
+		catch (const std::exception& e)
+		{
+			lang::log::log("Audio", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+				"Reading %s failed: %s", input->stream->toString().c_str(), e.what());
+			return -1;
+		}
+		catch (...)
+		{
+			return -1;
+		}
+		if (length < 0)
+		{
+			lang::log::log("Audio", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+				"AudioReader::readData_mp3() ANOMALOUS BUFFER READ, returned len: %d", length);
+			return -1;
+		}
+		input->position += length;
+		return length;
+	}
+
+	static off_t seek(void* handle, off_t offset, int whence)
+	{
+		Mp3Input* input = static_cast<Mp3Input*>(handle);
+		int64_t target = -1;
+		if (whence == SEEK_SET)
+			target = offset;
+		else if (whence == SEEK_CUR)
+			target = input->position + offset;
+		else if (whence == SEEK_END && input->size >= 0)
+			target = input->size + offset;
+		if (target < 0 || target > std::numeric_limits<int>::max() || (input->size >= 0 && target > input->size))
+			return -1;
+		try
+		{
+			if (!input->stream->seek(int(target), io::InputStream::SEEKMODE_BEGIN))
+				return -1;
+		}
+		catch (...)
+		{
+			return -1;
+		}
+		input->position = target;
+		return off_t(target);
+	}
+};
+
+namespace
+{
+
+// Layer III frames take part of their data from the frames before them (the
+// bit reservoir: up to 511 bytes back in MPEG-1, 255 in MPEG-2 and 2.5).
+// After a seek the decoder must first decode enough frames before the target
+// to fill it again, and one more for the overlap of the transform, or the
+// first frames come out wrong, up to full scale. The library's default of 4
+// is too few for small frames (low rates and bitrates), so enough for the
+// smallest frames of the stream's version and rate is asked for.
+long preframesFor(const mpg123_frameinfo& info)
+{
+	const bool mpeg1 = info.version == MPG123_1_0;
+	const bool mono = info.mode == MPG123_M_MONO;
+	const long reservoir = mpeg1 ? 511 : 255;
+	const long lowestBitrate = mpeg1 ? 32000 : 8000;
+	const long frameBytes = (mpeg1 ? 144 : 72) * lowestBitrate / std::max(info.rate, 1L);
+	// Less the header, its checksum and the side information.
+	const long sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+	const long mainData = std::max(frameBytes - 6 - sideInfo, 8L);
+	return std::min((reservoir + mainData - 1) / mainData + 2, 64L);
+}
+
+} // namespace
 
 void AudioReader::initMp3()
 {
@@ -244,30 +342,23 @@ void AudioReader::initMp3()
 	// followed by stereo ones, say) can overrun its own output buffer when a
 	// seek decodes the changed frame: it is told to refuse such changes.
 	mpg123_param(m_decoder, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0.0);
-	if (mpg123_open_feed(m_decoder) != MPG123_OK)
+
+	// Offsets are the stream's own, from its start, where a clip's stream stands.
+	const int available = m_stream->available();
+	m_mp3Input.reset(new Mp3Input{ m_stream.ptr(), 0, available >= 0 ? int64_t(available) : -1 });
+	if (mpg123_replace_reader_handle(m_decoder, Mp3Input::read, Mp3Input::seek, nullptr) != MPG123_OK ||
+		mpg123_open_handle(m_decoder, m_mp3Input.get()) != MPG123_OK)
 		throw io::IOException(lang::Format("Failed to open MPG123 feed while reading {0}", m_stream->toString()));
 }
 
 void AudioReader::readHeaderMp3()
 {
-	uint8_t block[MP3_BLOCK_SIZE];
-	for (;;)
-	{
-		const int length = m_stream->read(block, sizeof(block));
-		if (length < 1)
-			throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
-		size_t done = 0;
-		const int result = mpg123_decode(m_decoder, block, size_t(length), nullptr, 0, &done);
-		if (result == MPG123_NEW_FORMAT)
-			break;
-		if (result != MPG123_NEED_MORE)
-			throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
-	}
-
+	// Reads up to the first frame.
 	long rate = 0;
 	int channels = 0;
 	int encoding = 0;
-	mpg123_getformat(m_decoder, &rate, &channels, &encoding);
+	if (mpg123_getformat(m_decoder, &rate, &channels, &encoding) != MPG123_OK)
+		throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
 	if ((encoding & 0x0f) == 0x0f)
 		m_bitsPerSample = 8;
 	else if (encoding & MPG123_ENC_16)
@@ -278,6 +369,11 @@ void AudioReader::readHeaderMp3()
 		throw io::IOException(lang::Format("Invalid bits per sample while reading {0}", m_stream->toString()));
 	if (channels < 1)
 		throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", m_stream->toString()));
+
+	mpg123_frameinfo info;
+	if (mpg123_info(m_decoder, &info) == MPG123_OK && info.layer == 3)
+		mpg123_param(m_decoder, MPG123_PREFRAMES, preframesFor(info), 0.0);
+
 	m_sampleRate = int(rate);
 	m_channels = channels;
 	m_audioFormat = 0;
@@ -295,6 +391,7 @@ void AudioReader::releaseMp3()
 		mpg123_delete(m_decoder);
 		m_decoder = nullptr;
 	}
+	m_mp3Input.reset();
 	if (m_mpg123Counted)
 	{
 		std::lock_guard<std::mutex> lock(s_mpg123Mutex);
@@ -310,35 +407,18 @@ int AudioReader::readDataMp3(void* buffer, int bytePosition, int size)
 		return 0;
 	const int frameBytes = m_channels * m_bitsPerSample / 8;
 	const off_t target = bytePosition / frameBytes;
-	if (mpg123_tell(m_decoder) != target)
-	{
-		// The decoder names the input offset its next bytes must come from:
-		// move the stream there before anything more is fed, so decoding
-		// resumes at the target and not wherever the stream happened to be.
-		off_t inputOffset = 0;
-		const off_t reached = mpg123_feedseek(m_decoder, target, SEEK_SET, &inputOffset);
-		if (reached < 0 || inputOffset < 0 || inputOffset > std::numeric_limits<int>::max())
-			return 0;
-		m_stream->seek(int(inputOffset), io::InputStream::SEEKMODE_BEGIN);
-	}
+	if (mpg123_tell(m_decoder) != target && mpg123_seek(m_decoder, target, SEEK_SET) != target)
+		return 0;
 
 	unsigned char* out = static_cast<unsigned char*>(buffer);
 	size_t total = 0;
-	size_t done = 0;
-	int result = mpg123_decode(m_decoder, nullptr, 0, out, size_t(size), &done);
-	total += done;
-	uint8_t block[MP3_BLOCK_SIZE];
-	while (result == MPG123_NEED_MORE && total < size_t(size))
+	for (;;)
 	{
-		const int length = m_stream->read(block, sizeof(block));
-		if (length < 0)
-			lang::log::log("Audio", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
-				"AudioReader::readData_mp3() ANOMALOUS BUFFER READ, returned len: %d", length);
-		if (length < 1)
-			break;
-		done = 0;
-		result = mpg123_decode(m_decoder, block, size_t(length), out + total, size_t(size) - total, &done);
+		size_t done = 0;
+		const int result = mpg123_read(m_decoder, out + total, size_t(size) - total, &done);
 		total += done;
+		if (result != MPG123_OK || total >= size_t(size))
+			break;
 	}
 	return int(total);
 }

@@ -33,6 +33,11 @@ LabelPool::Label::Label(gr::Image* image) :
 {
 }
 
+LabelPool::Label::Label(gr::Image* image, int offsetX, int offsetY) :
+	m_image(image), m_width(image->width()), m_height(image->height()), m_offsetX(offsetX), m_offsetY(offsetY)
+{
+}
+
 int64_t LabelPool::Label::bytes() const
 {
 	return int64_t(m_image->format().getMemoryUsage(m_width, m_height));

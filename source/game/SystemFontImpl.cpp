@@ -200,19 +200,29 @@ int SystemFont::Impl::getStringWidth(const lang::string::UTF32string& text, int 
 lang::Ptr<LabelPool::Label> SystemFont::Impl::renderLabel(gr::Context* context,
 	const lang::string::UTF32string& range) const
 {
-	const int width = int(m_renderer->measure(range));
-	const int height = range.empty() ? 0 : m_leading;
-	if (width <= 0 || height <= 0)
+	const int advance = int(m_renderer->measure(range));
+	if (advance <= 0 || m_leading <= 0)
 		return nullptr;
+	// The label is the line's box (the advance by the leading, the baseline
+	// at leading - descender) grown to hold all the ink: accented capitals
+	// (Å, É) rise above it and feet, serifs and slants stick out at the
+	// sides. It is drawn offset by what it grew up and to the left, so that
+	// the text stays where the box puts it.
+	const int baseline = m_leading - m_descender;
+	const SystemFontRenderer::InkBox box = m_renderer->inkBox(range);
+	const int left = std::max(0, -box.left);
+	const int top = std::max(0, box.ascent - baseline);
+	const int width = left + std::max(advance, box.right);
+	const int height = top + std::max(m_leading, baseline + box.descent);
 
 	const gr::SurfaceFormat format(gr::SurfaceFormat::SURFACE_A8B8G8R8);
 	lang::Ptr<gr::Image> image = context->createImage(width, height, 0, format, 0);
 	if (!image)
 		return nullptr;
-	lang::Ptr<LabelPool::Label> label = new LabelPool::Label(image);
+	lang::Ptr<LabelPool::Label> label = new LabelPool::Label(image, left, top);
 
 	std::vector<uint8_t> coverage(size_t(width) * size_t(height), 0);
-	m_renderer->render(range, m_leading - m_descender, coverage.data(), width, height);
+	m_renderer->render(range, left, baseline + top, coverage.data(), width, height);
 
 	// The colour is packed red first, from the high byte down; the pixels
 	// are premultiplied R, G, B, A bytes.

@@ -33,12 +33,28 @@ public:
 	/** Width in pixels of the text set on one line; 0 for no text. */
 	float measure(const lang::string::UTF32string& text) const;
 
+	/** Where render puts ink: pixels from the start of the line, and up and down from its baseline. */
+	struct InkBox
+	{
+		int left = 0;
+		int right = 0;
+		int ascent = 0;
+		int descent = 0;
+	};
+
 	/**
-	 * Coverage (0 to 255) of the text set on one line from the left edge,
-	 * its baseline baseline rows down, into a width x height buffer of one
-	 * byte per pixel, rows top-down. Ink outside the box is cut off.
+	 * The box of every pixel that render inks for the text; all 0 for no
+	 * ink. Glyphs can reach past the advance and above the ascender (the
+	 * ring of an Å).
 	 */
-	void render(const lang::string::UTF32string& text, int baseline, uint8_t* coverage, int width,
+	InkBox inkBox(const lang::string::UTF32string& text) const;
+
+	/**
+	 * Coverage (0 to 255) of the text set on one line from originX, its
+	 * baseline baseline rows down, into a width x height buffer of one byte
+	 * per pixel, rows top-down. Ink outside the buffer is cut off.
+	 */
+	void render(const lang::string::UTF32string& text, int originX, int baseline, uint8_t* coverage, int width,
 		int height) const;
 
 	SystemFontRenderer(const SystemFontRenderer&) = delete;

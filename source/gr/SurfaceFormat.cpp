@@ -344,6 +344,9 @@ size_t SurfaceFormat::getMemoryUsage(int width, int height) const
 	switch (m_type)
 	{
 	case SURFACE_DXT1:
+	// ETC1 is made of whole 4x4 blocks of 8 bytes like DXT1: a 6x6 level is
+	// four blocks (32 bytes), which GL insists on and later levels follow.
+	case SURFACE_ETC1_RGB_4BPP:
 		return checkedMul(checkedMul((w + 3) / 4, (h + 3) / 4), 8);
 	case SURFACE_DXT3:
 	case SURFACE_DXT5:
@@ -354,8 +357,6 @@ size_t SurfaceFormat::getMemoryUsage(int width, int height) const
 	case SURFACE_RGB_PVRTC_GL_4BPP:
 	case SURFACE_RGBA_PVRTC_GL_4BPP:
 		return checkedMul(checkedMul(w < 8 ? 8 : w, h < 8 ? 8 : h), 4) / 8;
-	case SURFACE_ETC1_RGB_4BPP:
-		return checkedMul(checkedMul(w < 4 ? 4 : w, h < 4 ? 4 : h), 4) / 8;
 	default:
 		return checkedMul(checkedMul(w, h), size_t(bitsPerPixel())) / 8;
 	}

@@ -1,5 +1,6 @@
 #include <img/ImageReader.h>
 #include "JpegDecoder.h"
+#include "PngDecoder.h"
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <algorithm>
@@ -35,6 +36,7 @@ ImageReader::ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind)
 	m_paletteFormat(gr::SurfaceFormat::SURFACE_UNKNOWN),
 	m_kind(kind),
 	m_bottomUp(false),
+	m_rightToLeft(false),
 	m_runLength(false)
 {
 	// A file without a colour map of its own (an 8-bit TGA without one)
@@ -83,6 +85,9 @@ void ImageReader::readSurface(void* dst, int dstPitch, int width, int height,
 		readSurface_jpg(dst, dstPitch, dstFormat, dstPalette, dstPaletteFormat);
 		++m_nextSurface;
 		break;
+	case io::FileFormat::PNG:
+		readSurface_png(dst, dstPitch, width, height, dstFormat, dstPalette, dstPaletteFormat);
+		break;
 	case io::FileFormat::BMP:
 	case io::FileFormat::TGA:
 		readSurface_rows(dst, dstPitch, dstFormat, dstPalette, dstPaletteFormat);
@@ -124,16 +129,27 @@ void ImageReader::readSurface_rows(void* dst, int dstPitch, gr::SurfaceFormat ds
 			readScanline_tgaRLE(m_scanline.data());
 		else
 			readFully(m_stream, m_scanline.data(), m_scanlineBytes);
+		if (m_rightToLeft)
+			mirrorRow(m_scanline.data());
 		const int y = m_bottomUp ? m_height - 1 - i : i;
 		writeRow(m_scanline.data(), out + ptrdiff_t(y) * dstPitch, dstPitch, dstFormat,
 			dstPalette, dstPaletteFormat);
 	}
 }
 
+void ImageReader::mirrorRow(uint8_t* row) const
+{
+	const size_t pixelBytes = size_t(m_bitsPerPixel / 8);
+	if (pixelBytes == 0)
+		return;
+	for (size_t left = 0, right = size_t(m_width) - 1; left < right; ++left, --right)
+		std::swap_ranges(row + left * pixelBytes, row + (left + 1) * pixelBytes, row + right * pixelBytes);
+}
+
 void ImageReader::readSurface_list(void* dst, int dstPitch, int width, int height,
 	gr::SurfaceFormat dstFormat, const void* dstPalette, gr::SurfaceFormat dstPaletteFormat)
 {
-	// Entries that the file left unfilled (extra surfaces of a PVR) are empty.
+	// Entries that the file left unfilled (extra surfaces) are empty.
 	static const Surface empty;
 	const Surface& s = m_nextSurface < int(m_surfaces.size()) ? m_surfaces[m_nextSurface] : empty;
 	if (m_format.isCompressed() && dstFormat == m_format)

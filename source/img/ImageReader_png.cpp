@@ -1,19 +1,31 @@
-// PNG files: decoded whole by libpng into one surface when the reader is built.
+// PNG files: the constructor reads the header, readSurface() the pixels.
+//
+// The pixels are decoded once, straight into the caller's buffer: into the
+// file's own format, or into A8B8G8R8 with libpng expanding grey, RGB and
+// small palettes in the same pass and our palette table expanding 8-bit
+// indices row by row. Other destinations, or a caller's area smaller than
+// the image, go through a surface of the file's format and the converter.
+// Every path gives the bytes the converter gives.
 //
 // libpng reports errors by longjmp. Every libpng call runs inside a small
 // function that owns the setjmp and holds no C++ objects, so the jump skips
 // no destructors; the caller then frees libpng's objects and throws. Stream
 // exceptions are caught in the read callback, parked, turned into a libpng
 // error and rethrown once libpng has been cleaned up.
+#include "PngDecoder.h"
 #include <img/ImageReader.h>
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <png.h>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace img
 {
@@ -21,43 +33,10 @@ namespace img
 namespace
 {
 
-struct PngRead
-{
-	io::InputStream* stream;
-	std::exception_ptr pending;
-	char message[256];
-};
-
-struct PngHeader
-{
-	png_uint_32 width;
-	png_uint_32 height;
-	int bitDepth;
-	int colorType;
-	size_t rowBytes;
-	int paletteSize;
-	png_color palette[256];
-	int transparentCount;
-	png_byte transparent[256];
-};
-
-// Owns libpng's read and info objects for the length of one decode.
-struct PngReadObjects
-{
-	png_structp png = nullptr;
-	png_infop info = nullptr;
-
-	~PngReadObjects()
-	{
-		if (png)
-			png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-	}
-};
-
 void pngError(png_structp png, png_const_charp message)
 {
-	PngRead* read = static_cast<PngRead*>(png_get_error_ptr(png));
-	std::snprintf(read->message, sizeof(read->message), "%s", message ? message : "");
+	PngDecoder* d = static_cast<PngDecoder*>(png_get_error_ptr(png));
+	std::snprintf(d->message, sizeof(d->message), "%s", message ? message : "");
 	png_longjmp(png, 1);
 }
 
@@ -67,18 +46,18 @@ void pngWarning(png_structp, png_const_charp)
 
 void pngReadData(png_structp png, png_bytep data, png_size_t length)
 {
-	PngRead* read = static_cast<PngRead*>(png_get_io_ptr(png));
+	PngDecoder* d = static_cast<PngDecoder*>(png_get_io_ptr(png));
 	bool failed = false;
 	try
 	{
 		if (length > size_t(INT_MAX))
 			throw io::IOException(lang::Format("Failed to read {0} bytes from {1}", std::to_string(length),
-				read->stream->toString()));
-		ImageReader::readFully(read->stream, data, int(length));
+				d->stream->toString()));
+		ImageReader::readFully(d->stream, data, int(length));
 	}
 	catch (...)
 	{
-		read->pending = std::current_exception();
+		d->pending = std::current_exception();
 		failed = true;
 	}
 	// Outside the handler: the jump must not leave a live exception behind.
@@ -86,68 +65,105 @@ void pngReadData(png_structp png, png_bytep data, png_size_t length)
 		png_error(png, "stream read failed");
 }
 
-bool pngReadInfo(png_structp png, png_infop info, PngHeader* header)
+bool pngReadInfo(PngDecoder* d)
 {
-	if (setjmp(png_jmpbuf(png)))
+	if (setjmp(png_jmpbuf(d->png)))
 		return false;
-	png_set_sig_bytes(png, 8);
-	png_read_info(png, info);
-	png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth,
-		&header->colorType, nullptr, nullptr, nullptr);
+	png_set_sig_bytes(d->png, 8);
+	png_read_info(d->png, d->info);
+	png_get_IHDR(d->png, d->info, &d->width, &d->height, &d->bitDepth, &d->colorType, nullptr,
+		nullptr, nullptr);
 	return true;
 }
 
-bool pngPrepare(png_structp png, png_infop info, PngHeader* header)
+/** The transformations of one decode, on top of those that give the file's own format. */
+struct PngTransform
 {
-	if (setjmp(png_jmpbuf(png)))
-		return false;
-	if (header->bitDepth < 8)
-		png_set_expand(png);
-	// The reader's formats hold 8-bit channels.
-	if (header->bitDepth == 16)
-		png_set_strip_16(png);
-	png_set_interlace_handling(png);
-	png_read_update_info(png, info);
-	png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth,
-		&header->colorType, nullptr, nullptr, nullptr);
-	header->rowBytes = png_get_rowbytes(png, info);
+	bool grayToRgb;
+	bool opaqueFiller;
+	/** What libpng must then deliver; anything else is refused. */
+	int channels;
+	size_t rowBytes;
+};
 
-	header->paletteSize = 0;
-	header->transparentCount = 0;
-	png_colorp palette = nullptr;
-	int paletteSize = 0;
-	if (header->colorType == PNG_COLOR_TYPE_PALETTE &&
-		png_get_PLTE(png, info, &palette, &paletteSize) && palette)
+/** Sets the transformations up; returns the number of interlace passes, 0 on a libpng error. */
+int pngPrepare(PngDecoder* d, PngTransform* t)
+{
+	if (setjmp(png_jmpbuf(d->png)))
+		return 0;
+	// Small depths become 8 bits (palettes RGB, with alpha from tRNS); the
+	// reader's formats hold 8-bit channels.
+	if (d->bitDepth < 8)
+		png_set_expand(d->png);
+	if (d->bitDepth == 16)
+		png_set_strip_16(d->png);
+	if (t->grayToRgb)
+		png_set_gray_to_rgb(d->png);
+	if (t->opaqueFiller)
+		png_set_filler(d->png, 0xFF, PNG_FILLER_AFTER);
+	const int passes = png_set_interlace_handling(d->png);
+	png_read_update_info(d->png, d->info);
+	const bool expected = png_get_bit_depth(d->png, d->info) == 8 &&
+		png_get_channels(d->png, d->info) == t->channels &&
+		png_get_rowbytes(d->png, d->info) == t->rowBytes;
+	// The rows libpng writes must be the rows the caller's buffer holds.
+	if (!expected)
+		png_error(d->png, "unexpected row layout after the transformations");
+	return passes;
+}
+
+/** 8-bit indices at the end of a row become A8B8G8R8 pixels from its start, in place. */
+void expandIndices(png_bytep row, png_uint_32 width, const uint32_t* table)
+{
+	const png_const_bytep indices = row + size_t(width) * 3;
+	for (png_uint_32 x = 0; x < width; ++x)
 	{
-		header->paletteSize = paletteSize < 0 ? 0 : (paletteSize > 256 ? 256 : paletteSize);
-		std::memcpy(header->palette, palette, sizeof(png_color) * header->paletteSize);
-
-		png_bytep alpha = nullptr;
-		int alphaCount = 0;
-		if (header->bitDepth <= 8 && png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) &&
-			alpha)
-		{
-			header->transparentCount = alphaCount < 0 ? 0 : (alphaCount > 256 ? 256 : alphaCount);
-			std::memcpy(header->transparent, alpha, header->transparentCount);
-		}
+		// The index is read before its pixel is written: pixel x ends at
+		// byte 4x + 3, short of index x + 1 at 3 * width + x + 1.
+		const uint32_t pixel = table[indices[x]];
+		std::memcpy(row + size_t(x) * 4, &pixel, 4);
 	}
-	return true;
 }
 
-bool pngReadImage(png_structp png, png_bytepp rows)
+/**
+ * Reads the rows; with a table they hold indices at their ends, each row
+ * expanded as soon as it is complete (after the last pass if interlaced).
+ */
+bool pngReadRows(PngDecoder* d, png_bytepp rows, int passes, const uint32_t* table)
 {
-	if (setjmp(png_jmpbuf(png)))
+	if (setjmp(png_jmpbuf(d->png)))
 		return false;
-	png_read_image(png, rows);
+	if (table && passes == 1)
+	{
+		for (png_uint_32 y = 0; y < d->height; ++y)
+		{
+			png_read_row(d->png, rows[y] + size_t(d->width) * 3, nullptr);
+			expandIndices(rows[y], d->width, table);
+		}
+		return true;
+	}
+	if (table)
+		for (png_uint_32 y = 0; y < d->height; ++y)
+			rows[y] += size_t(d->width) * 3;
+	png_read_image(d->png, rows);
+	if (table)
+		for (png_uint_32 y = 0; y < d->height; ++y)
+		{
+			rows[y] -= size_t(d->width) * 3;
+			expandIndices(rows[y], d->width, table);
+		}
 	return true;
 }
 
-[[noreturn]] void pngFail(PngRead& read)
+[[noreturn]] void pngFail(PngDecoder& d)
 {
-	if (read.pending)
-		std::rethrow_exception(read.pending);
-	throw io::IOException(lang::Format("PNG reading failed while loading \"{0}\": {1}",
-		read.stream->toString(), read.message));
+	const std::exception_ptr pending = d.pending;
+	const std::string message = d.message;
+	const std::string name = d.stream->toString();
+	d.release();
+	if (pending)
+		std::rethrow_exception(pending);
+	throw io::IOException(lang::Format("PNG reading failed while loading \"{0}\": {1}", name, message));
 }
 
 } // namespace
@@ -160,41 +176,46 @@ void ImageReader::readHeader_png()
 		throw io::IOException(lang::Format(
 			"png_check_sig failed while loading \"{0}\". File is not png?", m_stream->toString()));
 
-	PngRead read;
-	read.stream = m_stream;
-	read.message[0] = 0;
-
-	PngReadObjects objects;
-	objects.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngError, pngWarning);
-	if (!objects.png)
+	m_png.reset(new PngDecoder());
+	PngDecoder& d = *m_png;
+	d.stream = m_stream;
+	d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngError, pngWarning);
+	if (!d.png)
 		throw io::IOException(lang::Format("png_create_read_struct failed while loading \"{0}\"",
 			m_stream->toString()));
-	objects.info = png_create_info_struct(objects.png);
-	if (!objects.info)
+	d.info = png_create_info_struct(d.png);
+	if (!d.info)
 		throw io::IOException(lang::Format("png_create_info_struct failed while loading \"{0}\"",
 			m_stream->toString()));
-	png_set_read_fn(objects.png, &read, pngReadData);
+	png_set_read_fn(d.png, &d, pngReadData);
 
-	PngHeader header;
-	if (!pngReadInfo(objects.png, objects.info, &header))
-		pngFail(read);
-	// Before any row buffer exists: the sizes come from the file.
-	checkSize(header.width > png_uint_32(INT_MAX) ? INT_MAX : int(header.width),
-		header.height > png_uint_32(INT_MAX) ? INT_MAX : int(header.height));
-	if (!pngPrepare(objects.png, objects.info, &header))
-		pngFail(read);
+	if (!pngReadInfo(&d))
+		pngFail(d);
+	// Before any pixel is decoded: the sizes come from the file.
+	checkSize(d.width > png_uint_32(INT_MAX) ? INT_MAX : int(d.width),
+		d.height > png_uint_32(INT_MAX) ? INT_MAX : int(d.height));
 
-	switch (header.colorType)
+	// The format that the expansion of small depths and the stripping of
+	// 16 bits give (tRNS becomes alpha only where small depths expand).
+	const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
+	switch (d.colorType)
 	{
 	case PNG_COLOR_TYPE_GRAY:
-		m_format = gr::SurfaceFormat::SURFACE_L8;
+		m_format = d.bitDepth < 8 && transparency ? gr::SurfaceFormat::SURFACE_A8L8
+		                                          : gr::SurfaceFormat::SURFACE_L8;
 		break;
 	case PNG_COLOR_TYPE_RGB:
 		m_format = gr::SurfaceFormat::SURFACE_B8G8R8;
 		break;
 	case PNG_COLOR_TYPE_PALETTE:
-		m_format = gr::SurfaceFormat::SURFACE_P8;
-		m_paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+		if (d.bitDepth == 8)
+		{
+			m_format = gr::SurfaceFormat::SURFACE_P8;
+			m_paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
+		}
+		else
+			m_format = transparency ? gr::SurfaceFormat::SURFACE_A8B8G8R8
+			                        : gr::SurfaceFormat::SURFACE_B8G8R8;
 		break;
 	case PNG_COLOR_TYPE_GRAY_ALPHA:
 		m_format = gr::SurfaceFormat::SURFACE_A8L8;
@@ -204,45 +225,114 @@ void ImageReader::readHeader_png()
 		break;
 	default:
 		throw io::IOException(lang::Format("Unsupported PNG color type {0} while loading \"{1}\"",
-			header.colorType, m_stream->toString()));
+			d.colorType, m_stream->toString()));
 	}
 
 	if (m_format.type() == gr::SurfaceFormat::SURFACE_P8)
 	{
+		// Entries the file leaves out are opaque white.
 		std::memset(m_palette, 0xFF, sizeof(m_palette));
-		for (int i = 0; i < header.paletteSize; ++i)
-		{
-			m_palette[i * 4 + 0] = header.palette[i].blue;
-			m_palette[i * 4 + 1] = header.palette[i].green;
-			m_palette[i * 4 + 2] = header.palette[i].red;
-		}
-		for (int i = 0; i < header.transparentCount; ++i)
-			m_palette[i * 4 + 3] = header.transparent[i];
+		png_colorp palette = nullptr;
+		int paletteSize = 0;
+		if (png_get_PLTE(d.png, d.info, &palette, &paletteSize) && palette)
+			for (int i = 0; i < paletteSize && i < 256; ++i)
+			{
+				m_palette[i * 4 + 0] = palette[i].blue;
+				m_palette[i * 4 + 1] = palette[i].green;
+				m_palette[i * 4 + 2] = palette[i].red;
+			}
+		png_bytep alpha = nullptr;
+		int alphaCount = 0;
+		if (png_get_tRNS(d.png, d.info, &alpha, &alphaCount, nullptr) && alpha)
+			for (int i = 0; i < alphaCount && i < 256; ++i)
+				m_palette[i * 4 + 3] = alpha[i];
 	}
 
-	m_width = int(header.width);
-	m_height = int(header.height);
+	m_width = int(d.width);
+	m_height = int(d.height);
 	m_bitsPerPixel = m_format.bitsPerPixel();
 	m_scanlineBytes = int(m_format.getMemoryUsage(m_width, 1));
 	m_mipLevels = 1;
 	m_surfaceCount = 1;
-	// The rows libpng writes must be the rows the format describes.
-	if (header.rowBytes != size_t(m_scanlineBytes))
-		throw io::IOException(lang::Format(
-			"Unsupported PNG layout ({0} bytes per row) while loading \"{1}\"",
-			std::to_string(header.rowBytes), m_stream->toString()));
+}
 
-	m_surfaces.resize(1);
-	Surface& surface = m_surfaces[0];
-	surface.width = m_width;
-	surface.height = m_height;
-	surface.resize(size_t(m_height) * size_t(m_scanlineBytes));
+void ImageReader::readSurface_png(void* dst, int dstPitch, int width, int height,
+	gr::SurfaceFormat dstFormat, const void* dstPalette, gr::SurfaceFormat dstPaletteFormat)
+{
+	// One decode whatever happens: libpng cannot start over.
+	std::unique_ptr<PngDecoder> decoder = std::move(m_png);
+	PngDecoder& d = *decoder;
+	++m_nextSurface;
+
+	using F = gr::SurfaceFormat;
+	const size_t pitch = dstPitch < 0 ? size_t(-int64_t(dstPitch)) : size_t(dstPitch);
+	const bool wholeImage = width >= m_width && height >= m_height;
+	const bool rgba = dstFormat.type() == F::SURFACE_A8B8G8R8;
+	PngTransform t = {false, false, 0, 0};
+	std::unique_ptr<uint8_t[]> surface;
+	uint8_t* out = static_cast<uint8_t*>(dst);
+	ptrdiff_t outPitch = dstPitch;
+	uint32_t table[256];
+	bool expandPalette = false;
+
+	if (wholeImage && rgba && pitch >= size_t(m_width) * 4)
+	{
+		t.channels = 4;
+		t.rowBytes = size_t(m_width) * 4;
+		switch (m_format.type())
+		{
+		case F::SURFACE_L8:
+			t.grayToRgb = true;
+			t.opaqueFiller = true;
+			break;
+		case F::SURFACE_A8L8:
+			t.grayToRgb = true;
+			break;
+		case F::SURFACE_B8G8R8:
+			t.opaqueFiller = true;
+			break;
+		case F::SURFACE_P8:
+			t.channels = 1;
+			t.rowBytes = size_t(m_width);
+			expandPalette = true;
+			for (int i = 0; i < 256; ++i)
+			{
+				const uint8_t pixel[4] = {m_palette[i * 4 + 2], m_palette[i * 4 + 1],
+					m_palette[i * 4 + 0], m_palette[i * 4 + 3]};
+				std::memcpy(&table[i], pixel, 4);
+			}
+			break;
+		default:
+			break;
+		}
+	}
+	else
+	{
+		// The file's own format, into the caller's rows or a surface of our own.
+		t.rowBytes = size_t(m_scanlineBytes);
+		t.channels = m_format.bitsPerPixel() / 8;
+		if (!(wholeImage && dstFormat == m_format && pitch >= t.rowBytes))
+		{
+			// Uninitialised: libpng writes every byte before the converter reads it.
+			surface.reset(new uint8_t[t.rowBytes * size_t(m_height)]);
+			out = surface.get();
+			outPitch = ptrdiff_t(t.rowBytes);
+		}
+	}
+
+	const int passes = pngPrepare(&d, &t);
+	if (!passes)
+		pngFail(d);
 	std::vector<png_bytep> rows(static_cast<size_t>(m_height));
 	for (size_t y = 0; y < rows.size(); ++y)
-		rows[y] = surface.data.get() + y * size_t(m_scanlineBytes);
+		rows[y] = out + ptrdiff_t(y) * outPitch;
+	if (!pngReadRows(&d, rows.data(), passes, expandPalette ? table : nullptr))
+		pngFail(d);
 
-	if (!pngReadImage(objects.png, rows.data()))
-		pngFail(read);
+	if (surface)
+		dstFormat.copyPixels(dst, dstPitch, dstPaletteFormat, dstPalette, m_format, surface.get(),
+			int(t.rowBytes), m_paletteFormat, m_palette, std::min(width, m_width),
+			std::min(height, m_height));
 }
 
 } // img

@@ -1,5 +1,6 @@
 // TGA files: the header and colour map are read when the reader is built,
-// the rows (plain or run-length) when the surface is asked for.
+// the rows (plain or run-length, bottom-up or top-down, left to right or
+// right to left) when the surface is asked for.
 #include <img/ImageReader.h>
 #include <io/IOException.h>
 #include <lang/Format.h>
@@ -81,15 +82,27 @@ void ImageReader::readHeader_tga()
 	m_height = height;
 	m_bitsPerPixel = depth;
 	m_bottomUp = (descriptor & 0x20) == 0;
+	m_rightToLeft = (descriptor & 0x10) != 0;
 	m_runLength = imageType > 8;
 	m_paletteFormat = gr::SurfaceFormat::SURFACE_UNKNOWN;
+	// Types 3 and 11 hold grey levels (16 bits: grey, then alpha) and no
+	// colour map of their own: 8-bit levels read through a grey ramp.
+	const bool grey = imageType == 3 || imageType == 11;
 	switch (depth)
 	{
 	case 8:
 		m_format = gr::SurfaceFormat::SURFACE_P8;
 		m_paletteFormat = gr::SurfaceFormat::SURFACE_X8B8G8R8;
+		if (grey)
+			for (int i = 0; i < 256; ++i)
+			{
+				m_palette[i * 4 + 0] = m_palette[i * 4 + 1] = m_palette[i * 4 + 2] = uint8_t(i);
+				m_palette[i * 4 + 3] = 0;
+			}
 		break;
-	case 16: m_format = gr::SurfaceFormat::SURFACE_R5G5B5; break;
+	case 16:
+		m_format = grey ? gr::SurfaceFormat::SURFACE_A8L8 : gr::SurfaceFormat::SURFACE_R5G5B5;
+		break;
 	case 24: m_format = gr::SurfaceFormat::SURFACE_R8G8B8; break;
 	default: m_format = gr::SurfaceFormat::SURFACE_A8R8G8B8; break;
 	}

@@ -104,6 +104,23 @@ int ZipFile7Zip::fail(archive* reader, int status)
 	return code;
 }
 
+int ZipFile7Zip::discardData()
+{
+	std::vector<char> chunk(READ_CHUNK);
+	for (;;)
+	{
+		la_ssize_t count = archive_read_data(m_reader, chunk.data(), chunk.size());
+		if (count == 0)
+			return 0;
+		if (count < 0)
+		{
+			int code = fail(m_reader, static_cast<int>(count));
+			closeReader();
+			return code;
+		}
+	}
+}
+
 int ZipFile7Zip::open(InputStream& stream)
 {
 	closeReader();
@@ -183,6 +200,14 @@ int ZipFile7Zip::extract(int index, std::vector<char>& out)
 			continue;
 		if (m_nextFile++ == index)
 			break;
+		// Letting the next header skip this file goes through libarchive's
+		// 7z skip, which in a solid block loses its place after a file whose
+		// size is a multiple of 64 KiB (the next file is then reported
+		// truncated). Decoding and discarding keeps the place; the block has
+		// to be decoded up to the wanted file anyway.
+		int code = discardData();
+		if (code != 0)
+			return code;
 	}
 
 	la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;

@@ -37,6 +37,8 @@ private:
 	// A reader at the archive's start; null with code set when it cannot be opened.
 	archive* newReader(int& code);
 	void closeReader();
+	// Reads the reader's current file to its end; closes the reader on failure.
+	int discardData();
 	int fail(archive* reader, int status);
 
 	ZipFile7Zip(const ZipFile7Zip&) = delete;

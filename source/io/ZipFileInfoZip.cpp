@@ -2,6 +2,7 @@
 #include <io/InputStream.h>
 #include <lang/log.h>
 #include <unzip.h>
+#include <zlib.h>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -23,7 +24,7 @@ ZipFileInfoZip::Source* sourceOf(voidpf opaque)
 	return static_cast<ZipFileInfoZip::Source*>(opaque);
 }
 
-voidpf ZCALLBACK openHook(voidpf opaque, const char*, int)
+voidpf ZCALLBACK openHook(voidpf opaque, const void*, int)
 {
 	return sourceOf(opaque)->stream;
 }
@@ -56,31 +57,33 @@ uLong ZCALLBACK writeHook(voidpf, voidpf, const void*, uLong)
 	return static_cast<uLong>(-1);
 }
 
-long ZCALLBACK tellHook(voidpf opaque, voidpf)
+ZPOS64_T ZCALLBACK tellHook(voidpf opaque, voidpf)
 {
-	return static_cast<long>(sourceOf(opaque)->position);
+	return sourceOf(opaque)->position;
 }
 
-long ZCALLBACK seekHook(voidpf opaque, voidpf, uLong offset, int origin)
+long ZCALLBACK seekHook(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
 {
 	ZipFileInfoZip::Source* source = sourceOf(opaque);
-	int64_t target;
+	// Offsets come from the archive: unsigned arithmetic cannot overflow,
+	// and anything that lands outside the archive is refused.
+	uint64_t target;
 	switch (origin)
 	{
 	case ZLIB_FILEFUNC_SEEK_SET:
-		target = static_cast<int64_t>(offset);
+		target = offset;
 		break;
 	case ZLIB_FILEFUNC_SEEK_CUR:
-		target = static_cast<int64_t>(source->position) + static_cast<int64_t>(offset);
+		target = source->position + offset;
 		break;
 	case ZLIB_FILEFUNC_SEEK_END:
 		// minizip asks for the end only with offset 0, to learn the size.
-		target = static_cast<int64_t>(source->size) + static_cast<int64_t>(offset);
+		target = source->size + offset;
 		break;
 	default:
 		return -1;
 	}
-	if (target < 0 || target > source->size)
+	if (target > source->size)
 		return -1;
 	try
 	{
@@ -103,6 +106,47 @@ int ZCALLBACK closeHook(voidpf, voidpf)
 int ZCALLBACK testErrorHook(voidpf opaque, voidpf)
 {
 	return sourceOf(opaque)->failed ? 1 : 0;
+}
+
+const ZPOS64_T ZIP64_MARK = 0xffffffffu;
+
+uint64_t littleEndian(const char* bytes, int count)
+{
+	uint64_t value = 0;
+	for (int i = count - 1; i >= 0; --i)
+		value = (value << 8) | static_cast<uint8_t>(bytes[i]);
+	return value;
+}
+
+// The zip64 extra field (id 1) of a central directory entry holds, in this
+// order, the uncompressed and the compressed size whose 32-bit fields are
+// 0xFFFFFFFF. False when the field is missing or too short for them.
+bool readZip64Sizes(const std::vector<char>& extra, ZPOS64_T& size, ZPOS64_T& packed)
+{
+	for (size_t at = 0; at + 4 <= extra.size();)
+	{
+		const uint64_t id = littleEndian(&extra[at], 2);
+		const size_t length = static_cast<size_t>(littleEndian(&extra[at + 2], 2));
+		at += 4;
+		if (length > extra.size() - at)
+			return false;
+		if (id == 1)
+		{
+			size_t field = at;
+			for (ZPOS64_T* value : {&size, &packed})
+			{
+				if (*value != ZIP64_MARK)
+					continue;
+				if (field + 8 > at + length)
+					return false;
+				*value = littleEndian(&extra[field], 8);
+				field += 8;
+			}
+			return true;
+		}
+		at += length;
+	}
+	return false;
 }
 
 // An end-of-central-directory record with no entries, followed by its comment only.
@@ -159,16 +203,18 @@ int ZipFileInfoZip::open(InputStream& stream)
 		return 1;
 	m_source = Source{0, static_cast<uint32_t>(size), &stream, false};
 
-	zlib_filefunc_def hooks;
-	hooks.zopen_file = openHook;
+	// The 64-bit interface throughout, so that the records and sizes of a
+	// zip64 archive are taken whole.
+	zlib_filefunc64_def hooks;
+	hooks.zopen64_file = openHook;
 	hooks.zread_file = readHook;
 	hooks.zwrite_file = writeHook;
-	hooks.ztell_file = tellHook;
-	hooks.zseek_file = seekHook;
+	hooks.ztell64_file = tellHook;
+	hooks.zseek64_file = seekHook;
 	hooks.zclose_file = closeHook;
 	hooks.zerror_file = testErrorHook;
 	hooks.opaque = &m_source;
-	m_handle = unzOpen2("stream", &hooks);
+	m_handle = unzOpen2_64("stream", &hooks);
 	if (m_handle)
 		return 0;
 	// minizip takes an end record at offset 0 for a missing one, so it
@@ -181,19 +227,19 @@ int ZipFileInfoZip::readHeader(std::vector<std::string>& names)
 	if (!m_handle)
 		return UNZ_OK;
 	unzFile zip = static_cast<unzFile>(m_handle);
-	unz_global_info global;
-	int result = unzGetGlobalInfo(zip, &global);
+	unz_global_info64 global;
+	int result = unzGetGlobalInfo64(zip, &global);
 	if (result != UNZ_OK)
 		return result;
 	for (result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip))
 	{
 		// Names are kept whole, however long: the header says how long they are.
-		unz_file_info info;
-		result = unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+		unz_file_info64 info;
+		result = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
 		if (result != UNZ_OK)
 			return result;
 		std::vector<char> name(info.size_filename + 1, 0);
-		result = unzGetCurrentFileInfo(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0);
+		result = unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0);
 		if (result != UNZ_OK)
 			return result;
 		names.push_back(std::string(name.data(), info.size_filename));
@@ -214,13 +260,28 @@ int ZipFileInfoZip::extract(int index, std::vector<char>& out)
 	if (result != UNZ_OK)
 		return result;
 
-	unz_file_info info;
-	result = unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+	unz_file_info64 info;
+	result = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
 	if (result != UNZ_OK)
 		return result;
-	if (info.uncompressed_size > static_cast<uLong>(INT_MAX))
+	std::vector<char> extra(info.size_file_extra);
+	result = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, extra.data(), extra.size(), nullptr, 0);
+	if (result != UNZ_OK)
+		return result;
+	ZPOS64_T size = info.uncompressed_size;
+	ZPOS64_T packed = info.compressed_size;
+	// minizip 1.1 takes a size from the zip64 extra field only when the
+	// 32-bit field equals an unsigned long -1, which on 64-bit Linux it
+	// never does: such an entry comes back with 0xFFFFFFFF (zip -fz writes
+	// every entry so), and minizip's CRC test, which waits for that many
+	// bytes, never runs. The sizes are taken from the extra field here and
+	// the CRC is tested here.
+	const bool zip64 = size == ZIP64_MARK || packed == ZIP64_MARK;
+	if (zip64 && !readZip64Sizes(extra, size, packed))
 		return UNZ_BADZIPFILE;
-	size_t declared = info.uncompressed_size;
+	if (size > static_cast<ZPOS64_T>(INT_MAX))
+		return UNZ_BADZIPFILE;
+	size_t declared = static_cast<size_t>(size);
 
 	result = unzOpenCurrentFile(zip);
 	if (result != UNZ_OK)
@@ -249,6 +310,11 @@ int ZipFileInfoZip::extract(int index, std::vector<char>& out)
 	{
 		unzCloseCurrentFile(zip);
 		return UNZ_BADZIPFILE;
+	}
+	if (zip64 && crc32(0, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())) != info.crc)
+	{
+		unzCloseCurrentFile(zip);
+		return UNZ_CRCERROR;
 	}
 	// Closing after the whole entry was read is what tests its CRC.
 	return unzCloseCurrentFile(zip);

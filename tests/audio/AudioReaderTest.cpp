@@ -4,12 +4,25 @@
 #include <io/IOException.h>
 #include <lang/Exception.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace audiotest;
 
 namespace
 {
+
+Bytes fixture(const std::string& name)
+{
+	const char* root = std::getenv("QUARRY_SOURCE_DIR");
+	const std::string path = std::string(root ? root : ".") + "/tests/audio/data/" + name;
+	std::ifstream in(path, std::ios::binary);
+	EXPECT_TRUE(in.good()) << path;
+	return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 lang::Ptr<io::InputStream> streamOf(const Bytes& bytes)
 {
@@ -54,8 +67,10 @@ struct WavCase
 {
 	const char* name;
 	Bytes file;
-	// Empty: the file reads and gives SAMPLES; else the start of the message.
+	// Empty: the file reads and gives the samples; else the start of the message.
 	std::string error;
+	// The samples it gives: SAMPLES unless set.
+	const Bytes* samples = nullptr;
 };
 
 } // namespace
@@ -63,10 +78,10 @@ struct WavCase
 TEST(AudioReaderTest, WavFilesGiveTheirSamplesOrAClearError)
 {
 	const Bytes oddList = { 'I', 'N', 'F', 'O', 'a', 'b', 'c' };
+	const Bytes none;
 	Chunk unpaddedData{ "data", SAMPLES };
 	Chunk hugeFmt = fmtChunk();
 	hugeFmt.declared = 0x7fffffff;
-	Chunk hugeData{ "data", SAMPLES, 0xfffffff0 };
 	Chunk shortFmt{ "fmt ", Bytes(8, 0) };
 	Chunk cutFmt = fmtChunk();
 	cutFmt.body.resize(10);
@@ -75,8 +90,18 @@ TEST(AudioReaderTest, WavFilesGiveTheirSamplesOrAClearError)
 	Bytes headerOnly = riffWave({});
 	Bytes junkTail = riffWave({ fmtChunk() });
 	junkTail.insert(junkTail.end(), { 'd', 'a', 't' });
+	// Lengths that writers which cannot seek back leave in the header.
+	auto streamed = [](uint32_t declared) { return riffWave({ fmtChunk(), { "data", SAMPLES, declared } }); };
+	// Cut off in the middle of the data; in stereo, in the middle of a sample frame.
+	Bytes cutData = riffWave({ fmtChunk(), { "data", ramp(1000) } });
+	cutData.resize(cutData.size() - 1000 + SAMPLES.size());
+	std::copy(SAMPLES.begin(), SAMPLES.end(), cutData.end() - SAMPLES.size());
+	Bytes cutStereo = riffWave({ fmtChunk(1, 2, 22050, 16), { "data", ramp(1000) } });
+	cutStereo.resize(cutStereo.size() - 1000 + 13);
+	const Bytes cutStereoSamples = ramp(12);
+	Chunk cutList{ "LIST", oddList, 5000 };
 
-	const WavCase cases[] = {
+	WavCase cases[] = {
 		{ "plain", riffWave({ fmtChunk(), { "data", SAMPLES } }), "" },
 		{ "odd LIST before and after fmt",
 			riffWave({ { "LIST", oddList }, fmtChunk(), { "LIST", oddList }, { "data", SAMPLES } }), "" },
@@ -84,14 +109,20 @@ TEST(AudioReaderTest, WavFilesGiveTheirSamplesOrAClearError)
 			"" },
 		{ "odd final chunk without pad byte", riffWave({ fmtChunk(), { "data", SAMPLES }, { "note", { 'x' }, -1, false } }),
 			"" },
+		{ "streamed, 0xFFFFFFFF", streamed(0xffffffff), "" },
+		{ "streamed, 0x7FFFF000 (sox)", streamed(0x7ffff000), "" },
+		{ "streamed, 0x80000000 (arecord)", streamed(0x80000000), "" },
+		{ "huge data", streamed(0xfffffff0), "" },
+		{ "data cut off", cutData, "" },
+		{ "data cut off within a sample frame", cutStereo, "", &cutStereoSamples },
+		{ "no data chunk", riffWave({ fmtChunk(), { "LIST", oddList } }), "", &none },
+		{ "no chunks at all", headerOnly, "", &none },
+		{ "cut off in a chunk before the data", riffWave({ fmtChunk(), cutList }), "", &none },
 		{ "data before fmt", riffWave({ { "data", SAMPLES }, fmtChunk() }),
 			"Missing fmt chunk before data chunk in wav file" },
 		{ "IEEE float", riffWave({ fmtChunk(3, 1, 22050, 32), { "data", SAMPLES } }),
 			"WAV was not PCM! RIFF AudioEncoding TwoCC value: 0x3" },
-		{ "no data chunk", riffWave({ fmtChunk(), { "LIST", oddList } }), "Missing data chunk in wav file" },
-		{ "no chunks at all", headerOnly, "Missing data chunk in wav file" },
 		{ "huge fmt", riffWave({ hugeFmt, { "data", SAMPLES } }), "WAV chunk \"fmt \" of 2147483647 bytes runs past the end" },
-		{ "huge data", riffWave({ fmtChunk(), hugeData }), "WAV chunk \"data\" of 4294967280 bytes runs past the end" },
 		{ "fmt shorter than its fields", riffWave({ shortFmt, { "data", SAMPLES } }), "WAV fmt chunk of 8 bytes is too short" },
 		{ "fmt cut off by the end of the file", cutFmtFile, "WAV chunk \"fmt \" of 16 bytes runs past the end" },
 		{ "chunk header cut off", junkTail, "Failed to read 8 bytes from" },
@@ -108,13 +139,45 @@ TEST(AudioReaderTest, WavFilesGiveTheirSamplesOrAClearError)
 			EXPECT_EQ(errorOf(c.file, io::FileFormat::WAV).rfind(c.error, 0), 0u) << errorOf(c.file, io::FileFormat::WAV);
 			continue;
 		}
+		const Bytes& samples = c.samples ? *c.samples : SAMPLES;
 		lang::Ptr<audio::AudioReader> reader = wavReader(c.file);
-		EXPECT_EQ(reader->dataSize(), int(SAMPLES.size()));
-		EXPECT_EQ(reader->channels(), 1);
-		EXPECT_EQ(reader->sampleRate(), 22050);
-		EXPECT_EQ(reader->bitsPerSample(), 16);
-		EXPECT_EQ(readAll(*reader, 5), SAMPLES);
+		EXPECT_EQ(reader->kind(), io::FileFormat::WAV);
+		EXPECT_EQ(reader->dataSize(), int(samples.size()));
+		if (c.file.size() > 36)
+		{
+			EXPECT_EQ(reader->sampleRate(), 22050);
+			EXPECT_EQ(reader->bitsPerSample(), 16);
+		}
+		EXPECT_EQ(readAll(*reader, 5), samples);
 	}
+}
+
+// Real files: what sox writes through a pipe holds the same sound as what
+// it writes to a file, and so does each cut-off copy, up to the cut.
+TEST(AudioReaderTest, WavWrittenThroughAPipeOrCutOffGivesWhatIsThere)
+{
+	const Bytes file = fixture("sox-file.wav");
+	const Bytes piped = fixture("sox-pipe.wav");
+	lang::Ptr<audio::AudioReader> reference = wavReader(file);
+	ASSERT_EQ(reference->channels(), 2);
+	ASSERT_EQ(reference->dataSize(), 640);
+	const Bytes sound = readAll(*reference);
+	ASSERT_EQ(sound, Bytes(file.begin() + 44, file.end()));
+
+	lang::Ptr<audio::AudioReader> reader = wavReader(piped);
+	EXPECT_EQ(reader->dataSize(), 640);
+	EXPECT_EQ(reader->dataOffset(), 44);
+	EXPECT_EQ(readAll(*reader), sound);
+
+	for (const Bytes& source : { file, piped })
+		for (size_t cut : { 44, 45, 47, 48, 301, 683 })
+		{
+			SCOPED_TRACE(cut);
+			lang::Ptr<audio::AudioReader> part = wavReader(Bytes(source.begin(), source.begin() + cut));
+			const size_t whole = (cut - 44) / 4 * 4;
+			EXPECT_EQ(part->dataSize(), int(whole));
+			EXPECT_EQ(readAll(*part, 7), Bytes(sound.begin(), sound.begin() + whole));
+		}
 }
 
 TEST(AudioReaderTest, WavHeaderFieldsAndDataOffset)
@@ -217,6 +280,54 @@ TEST(AudioReaderTest, Mp3ReadsFromAnyPositionMatchSequentialDecoding)
 			ASSERT_NEAR(got[i], expected[position / 2 + i], 2) << "sample " << i;
 	}
 	EXPECT_EQ(jumping->readData(buffer.data(), int(whole.size()) + frameBytes, 100), 0);
+}
+
+// Two plays of one streamed clip make its reader seek back and forth; each
+// must hear what a play of its own would (the decoder's rounding may differ
+// by one). Layer III frames draw on the bit reservoir of the frames before
+// them, across many frames where frames are small: the files made by lame
+// at low rates and bitrates show it.
+TEST(AudioReaderTest, Mp3SeeksGiveWhatSequentialDecodingGives)
+{
+	for (const char* name : { "sweep-22k.mp3", "sweep-24k-8kbps.mp3", "sweep-48k-32kbps.mp3" })
+	{
+		SCOPED_TRACE(name);
+		const Bytes file = fixture(name);
+		lang::Ptr<audio::AudioReader> straight = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+		const Bytes whole = readAll(*straight, 4096);
+		const std::vector<int16_t> expected = samples16(whole);
+		const int frameBytes = straight->channels() * 2;
+		ASSERT_GT(whole.size(), 60000u);
+
+		auto check = [&](audio::AudioReader& reader, int position, int size) {
+			Bytes buffer(size_t(size), 0);
+			const int n = reader.readData(buffer.data(), position, size);
+			ASSERT_EQ(n, std::min<int>(size, int(whole.size()) - position)) << "at " << position;
+			const std::vector<int16_t> got = samples16(Bytes(buffer.begin(), buffer.begin() + n));
+			for (size_t i = 0; i < got.size(); ++i)
+				ASSERT_NEAR(got[i], expected[position / 2 + i], 1) << "sample " << i << " after " << position;
+		};
+
+		// Two plays, the second started a third of the way into the first.
+		lang::Ptr<audio::AudioReader> shared = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+		const int chunk = 1024 * frameBytes;
+		int first = 0;
+		int second = int(whole.size()) / 3 / frameBytes * frameBytes;
+		while (second < int(whole.size()) && !HasFatalFailure())
+		{
+			check(*shared, first, chunk);
+			check(*shared, second, chunk);
+			first += chunk;
+			second += chunk;
+		}
+
+		// Jumps anywhere, back to the start and close to the end.
+		lang::Ptr<audio::AudioReader> jumping = new audio::AudioReader(streamOf(file), io::FileFormat::MP3);
+		const int samples = int(whole.size()) / frameBytes;
+		for (int sample : { samples * 2 / 3, 0, samples / 3, 1, samples / 5, samples / 2, 577, samples - 1000 })
+			if (!HasFatalFailure())
+				check(*jumping, sample * frameBytes, 6000 * frameBytes);
+	}
 }
 
 TEST(AudioReaderTest, ManyMp3ReadersComeAndGo)

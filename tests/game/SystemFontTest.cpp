@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -387,6 +390,73 @@ TEST_F(SystemFontTest, baselineAnchorSitsTheLettersOnTheLine)
 	// The H stands on y = 100 and is as tall as the font's capitals, inside the ascender.
 	EXPECT_EQ(99.f, context.draws[0].y + float(lowest));
 	EXPECT_GE(context.draws[0].y + float(highest), float(100 - f->getMaxAscending()));
+}
+
+// Accented capitals reach above the line's box in most fonts (by the
+// rounding of the ascender, or past the ascender itself in FreeSans), and
+// feet and serifs past the advance: every pixel FreeType draws for them is
+// in the label, where it belongs relative to the baseline.
+TEST_F(SystemFontTest, tallAndWideGlyphsKeepAllTheirInk)
+{
+	const struct
+	{
+		const char* name;
+		const char* file;
+	} fonts[] = {
+		{"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+		{"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+		{"LiberationSans", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"},
+		{"LiberationSerif", "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"},
+		{"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf"},
+		{"FreeSerif", "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"},
+	};
+	const struct
+	{
+		const char* utf8;
+		FT_ULong code;
+	} letters[] = {{"\xC3\x85", 0xC5}, {"\xC3\x89", 0xC9}}; // Å, É
+
+	FT_Library library = nullptr;
+	ASSERT_EQ(0, FT_Init_FreeType(&library));
+	for (const auto& f : fonts)
+	{
+		FT_Face face = nullptr;
+		ASSERT_EQ(0, FT_New_Face(library, f.file, 0, &face)) << f.file;
+		for (int size : {12, 16, 20, 24, 32, 48})
+		{
+			ASSERT_EQ(0, FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 72, 72));
+			auto font = this->font(size, int(0xFFFFFFFFu), f.name);
+			for (const auto& letter : letters)
+			{
+				SCOPED_TRACE(testing::Message() << f.name << " " << size << " U+" << std::hex << letter.code);
+				ASSERT_EQ(0, FT_Load_Char(face, letter.code, FT_LOAD_DEFAULT | FT_LOAD_RENDER));
+				const FT_Bitmap& glyph = face->glyph->bitmap;
+				ASSERT_EQ(FT_PIXEL_MODE_GRAY, glyph.pixel_mode);
+
+				context.draws.clear();
+				font->drawString(&context, letter.utf8, 10, 100, anchor(A::BASELINE, A::LEFT));
+				ASSERT_EQ(1u, context.draws.size());
+				const Draw& d = context.draws[0];
+				// Opaque white: a label pixel's alpha is the glyph's coverage, and
+				// glyph pixel (c, r) lands at (10 + left + c, 100 - top + r) on the screen.
+				int wrong = 0;
+				int inked = 0;
+				for (int r = 0; r < int(glyph.rows); ++r)
+					for (int c = 0; c < int(glyph.width); ++c)
+					{
+						const int ink = glyph.buffer[r * glyph.pitch + c];
+						const int x = 10 + face->glyph->bitmap_left + c - int(d.x);
+						const int y = 100 - face->glyph->bitmap_top + r - int(d.y);
+						const bool inside = x >= 0 && x < d.image->width() && y >= 0 && y < d.image->height();
+						wrong += (inside ? int(d.image->pixel(x, y) & 0xFF) : 0) != ink;
+						inked += ink != 0;
+					}
+				EXPECT_EQ(0, wrong) << "of " << inked << " inked pixels";
+			}
+		}
+		FT_Done_Face(face);
+	}
+	FT_Done_FreeType(library);
 }
 
 TEST_F(SystemFontTest, textWithoutPixelsMakesNoLabel)

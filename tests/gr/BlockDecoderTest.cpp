@@ -185,11 +185,36 @@ TEST(ETC1DecodeTest, DifferentialFlippedWithPixelIndices)
 
 TEST(ETC1DecodeTest, SizesThatAreNotMultiplesOfFour)
 {
-	// 5x3 takes 10 bytes: the second block lies partly past the data and decodes as zero bits.
-	Bytes block = {0xF0, 0x0F, 0x88, 0x1C, 0, 0, 0, 0, 0xFF, 0xFF};
-	Decoded d(SurfaceFormat::SURFACE_ETC1_RGB_4BPP, block, 5, 3);
-	EXPECT_EQ((Rgba{47, 255, 183, 255}), d.at(3, 2));
-	EXPECT_EQ((Rgba{2, 2, 2, 255}), d.at(4, 0));
+	// Every partial block is stored whole: 5x3 is two blocks, and 6x6, 10x10 and 25x25
+	// are 2x2, 3x3 and 7x7 blocks. Each block here is one flat colour, the base
+	// (16 x block number) in every channel, so a pixel shows which block it was read from.
+	struct Case
+	{
+		int width, height;
+	};
+	const Case cases[] = {{5, 3}, {6, 6}, {10, 10}, {25, 25}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+		const int blocksX = (c.width + 3) / 4;
+		const int blocksY = (c.height + 3) / 4;
+		Bytes data;
+		for (int b = 0; b < blocksX * blocksY; ++b)
+		{
+			// Individual mode, both halves (b, b, b) x 17 with table 0 and index 0 (+2).
+			const uint8_t v = uint8_t((b % 15) * 0x11);
+			data.insert(data.end(), {v, v, v, 0x00, 0, 0, 0, 0});
+		}
+		ASSERT_EQ(data.size(), SurfaceFormat(SurfaceFormat::SURFACE_ETC1_RGB_4BPP).getMemoryUsage(c.width, c.height));
+		Decoded d(SurfaceFormat::SURFACE_ETC1_RGB_4BPP, data, c.width, c.height);
+		for (int y = 0; y < c.height; ++y)
+			for (int x = 0; x < c.width; ++x)
+			{
+				const int b = (y / 4) * blocksX + x / 4;
+				const int grey = (b % 15) * 17 + 2;
+				ASSERT_EQ((Rgba{grey, grey, grey, 255}), d.at(x, y)) << x << "," << y;
+			}
+	}
 }
 
 // --- PVRTC -------------------------------------------------------------------

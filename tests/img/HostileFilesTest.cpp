@@ -4,6 +4,7 @@
 #include "ImageFiles.h"
 #include <img/ImageReader.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace imgtest;
 using gr::SurfaceFormat;
@@ -11,7 +12,9 @@ using gr::SurfaceFormat;
 namespace
 {
 
-// Reads every level the way the contexts do, into A8R8G8B8.
+// Reads every level the way the contexts do, into A8R8G8B8. The buffer is
+// left uninitialised: a header that claims a huge image (within the size
+// limit) then costs address space, not memory, until its pixels arrive.
 void readEverything(const Bytes& file, io::FileFormat kind)
 {
 	lang::Ptr<img::ImageReader> reader = openImage(file, kind, "hostile");
@@ -20,8 +23,8 @@ void readEverything(const Bytes& file, io::FileFormat kind)
 	{
 		const int w = reader->surfaceWidth();
 		const int h = reader->surfaceHeight();
-		Bytes pixels(format.getMemoryUsage(w, h));
-		reader->readSurface(pixels.data(), int(format.getMemoryUsage(w, 1)), w, h, format, nullptr,
+		std::unique_ptr<uint8_t[]> pixels(new uint8_t[format.getMemoryUsage(w, h)]);
+		reader->readSurface(pixels.get(), int(format.getMemoryUsage(w, 1)), w, h, format, nullptr,
 			SurfaceFormat());
 	}
 }

@@ -110,16 +110,24 @@ Bytes pngFile(const PngSpec& spec)
 	}
 	else
 	{
-		// Whole-byte pixels only, which is all the tests interlace.
-		const int pixelBytes = channels(spec.colorType) * spec.bitDepth / 8;
+		// Pixels of any size, taken bit by bit (most significant bit first)
+		// from the full rows and packed again into the pass rows.
+		const int pixelBits = channels(spec.colorType) * spec.bitDepth;
 		for (const auto& pass : ADAM7)
 		{
 			for (int y = pass[1]; y < spec.height; y += pass[3])
 			{
 				Bytes row;
+				size_t outBit = 0;
 				for (int x = pass[0]; x < spec.width; x += pass[2])
-					row.insert(row.end(), spec.rows[y].begin() + x * pixelBytes,
-						spec.rows[y].begin() + (x + 1) * pixelBytes);
+					for (int b = 0; b < pixelBits; ++b, ++outBit)
+					{
+						const size_t inBit = size_t(x) * pixelBits + b;
+						const int bit = (spec.rows[y][inBit / 8] >> (7 - inBit % 8)) & 1;
+						if (outBit % 8 == 0)
+							row.push_back(0);
+						row.back() = uint8_t(row.back() | (bit << (7 - outBit % 8)));
+					}
 				if (row.empty())
 					continue;
 				raw.push_back(0);
@@ -310,25 +318,31 @@ lang::Ptr<img::ImageReader> openImage(const Bytes& file, io::FileFormat kind,
 	return new img::ImageReader(stream, kind);
 }
 
-std::vector<Bytes> readLevels(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format)
+std::vector<Bytes> readLevels(img::ImageReader& reader, gr::SurfaceFormat format)
 {
-	lang::Ptr<img::ImageReader> reader = openImage(file, kind);
 	std::vector<Bytes> levels;
-	for (int i = 0; i < reader->mipLevels(); ++i)
+	for (int i = 0; i < reader.mipLevels(); ++i)
 	{
-		const int w = reader->surfaceWidth();
-		const int h = reader->surfaceHeight();
+		const int w = reader.surfaceWidth();
+		const int h = reader.surfaceHeight();
 		Bytes pixels(format.getMemoryUsage(w, h), 0);
-		reader->readSurface(pixels.data(), int(format.getMemoryUsage(w, 1)), w, h, format, nullptr,
+		reader.readSurface(pixels.data(), int(format.getMemoryUsage(w, 1)), w, h, format, nullptr,
 			gr::SurfaceFormat());
 		levels.push_back(pixels);
 	}
 	return levels;
 }
 
-Bytes readImage(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format)
+std::vector<Bytes> readLevels(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format,
+	const std::string& name)
 {
-	return readLevels(file, kind, format).at(0);
+	return readLevels(*openImage(file, kind, name), format);
+}
+
+Bytes readImage(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format,
+	const std::string& name)
+{
+	return readLevels(file, kind, format, name).at(0);
 }
 
 std::vector<uint32_t> argbWords(const Bytes& pixels)

@@ -154,11 +154,16 @@ Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int q
 lang::Ptr<img::ImageReader> openImage(const Bytes& file, io::FileFormat kind,
 	const std::string& name = "");
 
+/** Reads every level of the reader into tightly packed buffers of format. */
+std::vector<Bytes> readLevels(img::ImageReader& reader, gr::SurfaceFormat format);
+
 /** Reads every level of the file into tightly packed buffers of format. */
-std::vector<Bytes> readLevels(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format);
+std::vector<Bytes> readLevels(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format,
+	const std::string& name = "");
 
 /** Level 0 only. */
-Bytes readImage(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format);
+Bytes readImage(const Bytes& file, io::FileFormat kind, gr::SurfaceFormat format,
+	const std::string& name = "");
 
 /** Pixels of an A8R8G8B8 buffer as 0xAARRGGBB words. */
 std::vector<uint32_t> argbWords(const Bytes& pixels);

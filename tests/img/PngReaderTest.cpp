@@ -1,6 +1,9 @@
 #include "ImageFiles.h"
 #include <img/ImageReader.h>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <cstring>
+#include <string>
 
 using namespace imgtest;
 using gr::SurfaceFormat;
@@ -56,6 +59,130 @@ Bytes concat(const std::vector<Bytes>& rows)
 	return all;
 }
 
+
+// --- libpng's own decode, the reference for every kind of file -------------
+
+struct MemorySource
+{
+	const Bytes* file;
+	size_t pos;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+	MemorySource* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+	if (source->file->size() - source->pos < length)
+		png_error(png, "short");
+	std::memcpy(out, source->file->data() + source->pos, length);
+	source->pos += length;
+}
+
+bool libpngDecode(const Bytes& file, bool rgba, Bytes* pixels)
+{
+	MemorySource source = {&file, 0};
+	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png_create_info_struct(png);
+	std::vector<png_bytep> rows;
+	if (setjmp(png_jmpbuf(png)))
+	{
+		png_destroy_read_struct(&png, &info, nullptr);
+		return false;
+	}
+	png_set_read_fn(png, &source, readFromMemory);
+	png_read_info(png, info);
+	const int colorType = png_get_color_type(png, info);
+	// The reader's formats: small depths and palettes expanded (tRNS
+	// becoming alpha there only), 16 bits stripped; RGBA8 on top of that
+	// makes grey RGB and adds opaque alpha where there is none.
+	if (png_get_bit_depth(png, info) < 8 || (rgba && colorType == PNG_COLOR_TYPE_PALETTE))
+		png_set_expand(png);
+	png_set_strip_16(png);
+	if (rgba && (colorType & PNG_COLOR_MASK_COLOR) == 0)
+		png_set_gray_to_rgb(png);
+	if (rgba)
+		png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+	png_set_interlace_handling(png);
+	png_read_update_info(png, info);
+	const size_t rowBytes = png_get_rowbytes(png, info);
+	const png_uint_32 height = png_get_image_height(png, info);
+	pixels->assign(rowBytes * height, 0);
+	rows.resize(height);
+	for (png_uint_32 y = 0; y < height; ++y)
+		rows[y] = pixels->data() + y * rowBytes;
+	png_read_image(png, rows.data());
+	png_destroy_read_struct(&png, &info, nullptr);
+	return true;
+}
+
+Bytes libpngDecode(const Bytes& file, bool rgba)
+{
+	Bytes pixels;
+	if (!libpngDecode(file, rgba, &pixels))
+		throw std::runtime_error("libpng failed");
+	return pixels;
+}
+
+// Samples from a small generator, packed the PNG way for the bit depth.
+PngSpec randomPng(int width, int height, int bitDepth, int colorType, uint32_t seed)
+{
+	const int channelCount = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+	const int paletteSize = colorType == 3 ? std::min(1 << bitDepth, 200) : 0;
+	PngSpec spec = png(width, height, bitDepth, colorType, {});
+	const size_t rowBits = size_t(width) * channelCount * bitDepth;
+	for (int y = 0; y < height; ++y)
+	{
+		Bytes row((rowBits + 7) / 8, 0);
+		for (size_t i = 0; i < size_t(width) * channelCount; ++i)
+		{
+			seed = seed * 1103515245u + 12345u;
+			uint32_t v = seed >> 8;
+			v = paletteSize ? v % uint32_t(paletteSize) : v & ((1u << bitDepth) - 1);
+			if (bitDepth == 16)
+			{
+				row[i * 2] = uint8_t(v >> 8);
+				row[i * 2 + 1] = uint8_t(v);
+			}
+			else
+			{
+				for (int b = 0; b < bitDepth; ++b)
+				{
+					const size_t bit = i * bitDepth + b;
+					if ((v >> (bitDepth - 1 - b)) & 1)
+						row[bit / 8] = uint8_t(row[bit / 8] | (0x80 >> (bit % 8)));
+				}
+			}
+		}
+		spec.rows.push_back(row);
+	}
+	for (int i = 0; i < paletteSize; ++i)
+		append(spec.palette, {uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7 + 1)});
+	return spec;
+}
+
+// A tRNS chunk for the kind: a grey or RGB key that the first pixel holds,
+// or alpha for the first palette entries.
+PngSpec withKeyOrAlpha(PngSpec spec)
+{
+	Bytes t;
+	const Bytes& row = spec.rows[0];
+	switch (spec.colorType)
+	{
+	case 0:
+		put16BE(t, spec.bitDepth == 16 ? (uint32_t(row[0]) << 8 | row[1])
+		                               : uint32_t(row[0] >> (8 - spec.bitDepth)));
+		break;
+	case 2:
+		for (int c = 0; c < 3; ++c)
+			put16BE(t, spec.bitDepth == 16 ? (uint32_t(row[c * 2]) << 8 | row[c * 2 + 1]) : row[c]);
+		break;
+	default:
+		for (size_t i = 0; i < std::min<size_t>(spec.palette.size() / 3, 5); ++i)
+			t.push_back(uint8_t(i * 60));
+		break;
+	}
+	return withTransparency(spec, t);
+}
+
 } // namespace
 
 TEST(PngReader, FormatsAfterTheReadersTransformations)
@@ -101,8 +228,108 @@ TEST(PngReader, FormatsAfterTheReadersTransformations)
 		EXPECT_EQ(1, reader->mipLevels()) << c.what;
 		EXPECT_EQ(c.spec.width, reader->surfaceWidth()) << c.what;
 		EXPECT_EQ(c.spec.height, reader->surfaceHeight()) << c.what;
-		// Read into its own format: through the converter, bytes unchanged.
+		// Read into its own format: the bytes libpng delivers, unchanged.
 		EXPECT_EQ(c.pixels, readImage(file, io::FileFormat::PNG, c.format)) << c.what;
+	}
+}
+
+TEST(PngReader, EveryKindDecodesAsLibpngExpandsIt)
+{
+	// Decoded straight into the caller's format, every kind gives libpng's
+	// own bytes: in the file's own format, in A8B8G8R8 (what the GL
+	// contexts ask for) and through the converter in the other formats.
+	struct Kind
+	{
+		int colorType;
+		std::vector<int> depths;
+	};
+	const Kind kinds[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+	const struct
+	{
+		int width;
+		int height;
+	} sizes[] = {{13, 11}, {1, 1}, {3, 17}};
+	const SurfaceFormat others[] = {SurfaceFormat::SURFACE_A8R8G8B8, SurfaceFormat::SURFACE_B8G8R8,
+		SurfaceFormat::SURFACE_R5G6B5, SurfaceFormat::SURFACE_A8L8};
+	uint32_t seed = 7;
+	int files = 0;
+	for (const Kind& kind : kinds)
+		for (int depth : kind.depths)
+			for (int variant = 0; variant < 4; ++variant)
+			{
+				const bool transparency = variant & 1;
+				const bool interlace = variant & 2;
+				if (transparency && (kind.colorType & 4))
+					continue;  // alpha files have no tRNS
+				for (const auto& size : sizes)
+				{
+					PngSpec spec = randomPng(size.width, size.height, depth, kind.colorType, seed++);
+					if (transparency)
+						spec = withKeyOrAlpha(spec);
+					spec.interlaced = interlace;
+					const Bytes file = pngFile(spec);
+					const std::string what = "colour type " + std::to_string(kind.colorType) + ", " +
+						std::to_string(depth) + " bits" + (transparency ? ", tRNS" : "") +
+						(interlace ? ", interlaced" : "") + ", " + std::to_string(size.width) + "x" +
+						std::to_string(size.height);
+					++files;
+
+					const SurfaceFormat own = openImage(file, io::FileFormat::PNG)->format();
+					const Bytes rgba = readImage(file, io::FileFormat::PNG, SurfaceFormat::SURFACE_A8B8G8R8);
+					EXPECT_EQ(libpngDecode(file, true), rgba) << what;
+					if (own.type() != SurfaceFormat::SURFACE_P8)
+					{
+						EXPECT_EQ(libpngDecode(file, false), readImage(file, io::FileFormat::PNG, own)) << what;
+					}
+					for (SurfaceFormat other : others)
+					{
+						Bytes converted(other.getMemoryUsage(size.width, size.height));
+						other.copyPixels(converted.data(), int(other.getMemoryUsage(size.width, 1)), SurfaceFormat(),
+							nullptr, SurfaceFormat::SURFACE_A8B8G8R8, rgba.data(), size.width * 4, SurfaceFormat(),
+							nullptr, size.width, size.height);
+						EXPECT_EQ(converted, readImage(file, io::FileFormat::PNG, other)) << what << " as "
+																						   << other.toString();
+					}
+				}
+			}
+	EXPECT_EQ(3 * (5 * 4 + 2 * 4 + 4 * 4 + 2 * 2 + 2 * 2), files);
+}
+
+TEST(PngReader, CallersRowsAndAreaAreKept)
+{
+	// Rows further apart than the image is wide keep the bytes between
+	// them; an area smaller than the image takes its top left corner.
+	const Bytes file = pngFile(withTransparency(randomPng(5, 4, 8, 3, 99), {0x00, 0x80}));
+	const Bytes whole = readImage(file, io::FileFormat::PNG, SurfaceFormat::SURFACE_A8B8G8R8);
+	for (SurfaceFormat format : {SurfaceFormat::SURFACE_A8B8G8R8, SurfaceFormat::SURFACE_P8})
+	{
+		const int pixelBytes = format.bitsPerPixel() / 8;
+		const Bytes tight = readImage(file, io::FileFormat::PNG, format);
+		struct Case
+		{
+			int pitch;
+			int width;
+			int height;
+		};
+		for (const Case& c : {Case{5 * pixelBytes + 3, 5, 4}, Case{5 * pixelBytes + 3, 3, 2}, Case{5 * pixelBytes, 9, 9}})
+		{
+			Bytes pixels(size_t(c.pitch) * 4, 0xEE);
+			lang::Ptr<img::ImageReader> reader = openImage(file, io::FileFormat::PNG);
+			reader->readSurface(pixels.data(), c.pitch, c.width, c.height, format, nullptr, SurfaceFormat());
+			for (int y = 0; y < 4; ++y)
+				for (int x = 0; x < c.pitch; ++x)
+				{
+					const bool inside = y < std::min(c.height, 4) && x < std::min(c.width, 5) * pixelBytes;
+					const uint8_t expected = inside ? tight[size_t(y) * 5 * pixelBytes + x] : 0xEE;
+					ASSERT_EQ(expected, pixels[size_t(y) * c.pitch + x])
+						<< format.toString() << " pitch " << c.pitch << " area " << c.width << "x" << c.height
+						<< " at " << x << "," << y;
+				}
+		}
+		if (format.type() == SurfaceFormat::SURFACE_A8B8G8R8)
+		{
+			EXPECT_EQ(whole, tight);
+		}
 	}
 }
 
@@ -161,9 +388,12 @@ TEST(PngReader, FileErrors)
 		{"CRC mismatch", badCrc, "PNG reading failed while loading \"p.png\": "},
 		{"not deflated", notZlib, "PNG reading failed while loading \"p.png\": "},
 	};
+	// The header's faults stop the reader's constructor, the data's readSurface().
 	for (const Case& c : cases)
 	{
-		const std::string message = ioFailure([&] { openImage(c.file, io::FileFormat::PNG, "p.png"); });
+		const std::string message = ioFailure([&] {
+			readImage(c.file, io::FileFormat::PNG, SurfaceFormat::SURFACE_A8B8G8R8, "p.png");
+		});
 		EXPECT_EQ(c.message, message.substr(0, c.message.size())) << c.what << ": " << message;
 	}
 }
@@ -175,7 +405,9 @@ TEST(PngReader, StreamExceptionsReachTheCallerUnchanged)
 	for (size_t cut : {size_t(8), size_t(33), file.size() - 20})
 	{
 		lang::Ptr<io::InputStream> stream = new FailingStream(Bytes(file.begin(), file.begin() + long(cut)));
-		EXPECT_EQ("network down", ioFailure([&] { img::ImageReader reader(stream, io::FileFormat::PNG); }))
-			<< cut;
+		EXPECT_EQ("network down", ioFailure([&] {
+			img::ImageReader reader(stream, io::FileFormat::PNG);
+			readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8);
+		})) << cut;
 	}
 }

@@ -105,6 +105,36 @@ TEST(PvrReader, MipLevelsOfCompressedTextureKeepTheFormatsMinimumSize)
 	}
 }
 
+TEST(PvrReader, Etc1LevelsAreWholeBlocks)
+{
+	// Each level takes ceil(w / 4) x ceil(h / 4) blocks of 8 bytes; a level of
+	// 6 x 6 is 32 bytes, not 18, or every later level is read from the wrong place.
+	struct Case
+	{
+		uint32_t size;
+		std::vector<size_t> levelBytes;
+	};
+	const Case cases[] = {
+		{6, {32, 8, 8}},
+		{10, {72, 32, 8, 8}},
+		{25, {392, 72, 32, 8, 8}},
+	};
+	const SurfaceFormat etc1(SurfaceFormat::SURFACE_ETC1_RGB_4BPP);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.size);
+		Pvr3Spec spec = pvr3(0, 6, c.size, c.size);
+		spec.mips = uint32_t(c.levelBytes.size());
+		Bytes data;
+		for (size_t m = 0; m < c.levelBytes.size(); ++m)
+			data.insert(data.end(), c.levelBytes[m], uint8_t(m + 1));
+		const std::vector<Bytes> levels = readLevels(pvr3File(spec, data), io::FileFormat::PVR, etc1);
+		ASSERT_EQ(c.levelBytes.size(), levels.size());
+		for (size_t m = 0; m < levels.size(); ++m)
+			EXPECT_EQ(Bytes(c.levelBytes[m], uint8_t(m + 1)), levels[m]) << "level " << m;
+	}
+}
+
 TEST(PvrReader, MetadataIsSkipped)
 {
 	Pvr3Spec spec = pvr3(pvrBits(8), pvrLetters("l"), 1, 1);

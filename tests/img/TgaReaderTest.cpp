@@ -1,6 +1,10 @@
 #include "ImageFiles.h"
 #include <img/ImageReader.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace imgtest;
 using gr::SurfaceFormat;
@@ -27,15 +31,62 @@ std::vector<uint32_t> readArgb(const Bytes& file)
 
 } // namespace
 
-TEST(TgaReader, RowOrderFollowsTheDescriptor)
+TEST(TgaReader, RowAndPixelOrderFollowTheDescriptor)
 {
-	Bytes rows;
-	append(rows, bgr(0x10));  // first row in the file
-	append(rows, bgr(0x20));  // second row
-	TgaSpec spec = rgb(1, 2);
-	EXPECT_EQ((std::vector<uint32_t>{argb(0x20), argb(0x10)}), readArgb(tgaFile(spec, rows)));
-	spec.descriptor = 0x20;
-	EXPECT_EQ((std::vector<uint32_t>{argb(0x10), argb(0x20)}), readArgb(tgaFile(spec, rows)));
+	// 2 x 2 pixels in file order a b / c d; bit 5 puts the first row at the
+	// top, bit 4 the first pixel of a row at the right.
+	Bytes pixels;
+	for (uint8_t red : {0x10, 0x20, 0x30, 0x40})
+		append(pixels, bgr(red));
+	const uint32_t a = argb(0x10), b = argb(0x20), c = argb(0x30), d = argb(0x40);
+	struct Case
+	{
+		int descriptor;
+		std::vector<uint32_t> picture;  // top row first, left to right
+	};
+	for (const Case& k : {Case{0x00, {c, d, a, b}}, Case{0x20, {a, b, c, d}}, Case{0x10, {d, c, b, a}},
+			 Case{0x30, {b, a, d, c}}})
+	{
+		TgaSpec spec = rgb(2, 2);
+		spec.descriptor = k.descriptor;
+		EXPECT_EQ(k.picture, readArgb(tgaFile(spec, pixels))) << k.descriptor;
+		// Run-length rows mirror the same way: a raw packet per row.
+		spec.imageType = 10;
+		Bytes packets = {0x01};
+		append(packets, Bytes(pixels.begin(), pixels.begin() + 6));
+		packets.push_back(0x01);
+		append(packets, Bytes(pixels.begin() + 6, pixels.end()));
+		EXPECT_EQ(k.picture, readArgb(tgaFile(spec, packets))) << "run-length " << k.descriptor;
+	}
+}
+
+TEST(TgaReader, RightToLeftMirrorsPixelsOfEveryDepth)
+{
+	// Three pixels stored right to left, top row first: the picture shows
+	// them in reverse, each pixel's bytes kept together.
+	struct Case
+	{
+		int depth;
+		int imageType;
+		Bytes stored;
+		SurfaceFormat::SurfaceFormatType format;
+		Bytes picture;
+	};
+	const Case cases[] = {
+		{8, 3, {1, 2, 3}, SurfaceFormat::SURFACE_L8, {3, 2, 1}},
+		{16, 2, {1, 2, 3, 4, 5, 6}, SurfaceFormat::SURFACE_R5G5B5, {5, 6, 3, 4, 1, 2}},
+		{24, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}, SurfaceFormat::SURFACE_R8G8B8, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
+		{32, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, SurfaceFormat::SURFACE_A8R8G8B8,
+			{9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4}},
+	};
+	for (const Case& c : cases)
+	{
+		TgaSpec spec = rgb(3, 1);
+		spec.depth = c.depth;
+		spec.imageType = c.imageType;
+		spec.descriptor = 0x30;
+		EXPECT_EQ(c.picture, readImage(tgaFile(spec, c.stored), io::FileFormat::TGA, c.format)) << c.depth;
+	}
 }
 
 TEST(TgaReader, FormatsByDepth)
@@ -137,12 +188,54 @@ TEST(TgaReader, ColorMaps)
 	}
 }
 
-TEST(TgaReader, EightBitsWithoutColorMapReadAsBlack)
+TEST(TgaReader, GreyLevelsReadAsGrey)
 {
-	TgaSpec spec = rgb(3, 1);
-	spec.depth = 8;
-	spec.imageType = 3;
-	EXPECT_EQ(std::vector<uint32_t>(3, 0xFF000000), readArgb(tgaFile(spec, {0x00, 0x7F, 0xFF})));
+	struct Case
+	{
+		const char* what;
+		int imageType;
+		int depth;
+		Bytes body;
+		std::vector<uint32_t> pixels;
+	};
+	const Case cases[] = {
+		{"8-bit grey", 3, 8, {0x00, 0x7F, 0xFF}, {0xFF000000, 0xFF7F7F7F, 0xFFFFFFFF}},
+		{"8-bit run-length grey", 11, 8, {0x00, 0x00, 0x81, 0x7F}, {0xFF000000, 0xFF7F7F7F, 0xFF7F7F7F}},
+		{"16-bit grey and alpha", 3, 16, {0x10, 0x80, 0x20, 0xFF, 0x30, 0x00}, {0x80101010, 0xFF202020, 0x00303030}},
+		{"16-bit run-length grey and alpha", 11, 16, {0x82, 0x40, 0xC0}, {0xC0404040, 0xC0404040, 0xC0404040}},
+		// A colour-mapped file without its map stays black rather than
+		// reading uninitialised entries.
+		{"8-bit colour-mapped without a map", 1, 8, {0x00, 0x7F, 0xFF}, {0xFF000000, 0xFF000000, 0xFF000000}},
+	};
+	for (const Case& c : cases)
+	{
+		TgaSpec spec = rgb(3, 1);
+		spec.depth = c.depth;
+		spec.imageType = c.imageType;
+		EXPECT_EQ(c.pixels, readArgb(tgaFile(spec, c.body))) << c.what;
+	}
+}
+
+TEST(TgaReader, FilesWrittenByImageMagick)
+{
+	// tests/img/data/<name>.tga came from ImageMagick's convert (grey as type
+	// 3, run-length as types 11, 9 and 10, -orient for the right-to-left
+	// bit); <name>.png is its own decode of the file (convert -auto-orient).
+	const char* root = std::getenv("QUARRY_SOURCE_DIR");
+	ASSERT_NE(nullptr, root);
+	auto load = [&](const std::string& name) {
+		std::ifstream in(std::string(root) + "/tests/img/data/" + name, std::ios::binary);
+		return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	};
+	for (const char* name : {"grey", "grey-rle", "grey-right-to-left", "palette-rle-top-right", "rgb-rle-top-right"})
+	{
+		const Bytes tga = load(std::string(name) + ".tga");
+		const Bytes png = load(std::string(name) + ".png");
+		ASSERT_FALSE(tga.empty() || png.empty()) << name;
+		EXPECT_EQ(readImage(png, io::FileFormat::PNG, SurfaceFormat::SURFACE_A8B8G8R8),
+			readImage(tga, io::FileFormat::TGA, SurfaceFormat::SURFACE_A8B8G8R8))
+			<< name;
+	}
 }
 
 TEST(TgaReader, HeaderErrors)

@@ -63,6 +63,11 @@ size_t find(const Bytes& bytes, const char* signature)
 	return 0;
 }
 
+std::string text(const Bytes& bytes)
+{
+	return std::string(bytes.begin(), bytes.end());
+}
+
 void put32(Bytes& bytes, size_t at, uint32_t value)
 {
 	for (int i = 0; i < 4; ++i)
@@ -136,6 +141,27 @@ TEST(SevenZip, SolidBlockEntriesInAnyOrder)
 		EXPECT_EQ(fixture(zip.getEntryName(index)), readAll(*entry)) << zip.getEntryName(index);
 	}
 	EXPECT_NE(zip.getEntryName(0), zip.getEntryName(1));
+}
+
+// The reader passes over the 64 KiB file before second.lua, from a fresh
+// start (1 first) and after a restart (0, then 1 and back to 1).
+TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
+{
+	Bytes archive = fixture("solid-64k.7z");
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+	ASSERT_EQ("big.bin", zip.getEntryName(0));
+	ASSERT_EQ("second.lua", zip.getEntryName(1));
+
+	Bytes big;
+	for (int i = 0; i < 8; ++i)
+	{
+		Bytes payload = fixture("payload.bin");
+		big.insert(big.end(), payload.begin(), payload.end());
+	}
+	ASSERT_EQ(65536u, big.size());
+	for (int index : {1, 0, 1, 1})
+		EXPECT_EQ(index == 0 ? big : fixture("second.lua"), readAll(*zip.getEntryStream(index))) << index;
 }
 
 // Known gap of libarchive's 7z decoder: the ARM filter after LZMA1 over a
@@ -241,6 +267,47 @@ TEST(Zip, EveryEntryIsNumberedDirectoriesIncluded)
 	EXPECT_EQ("dir/a.txt", zip.getEntryName(1));
 	EXPECT_EQ("second.lua", zip.getEntryName(2));
 	EXPECT_EQ("Entry index out of bounds! (index: 3, size: 3)", failure([&] { zip.getEntryName(3); }));
+}
+
+// Info-ZIP's -fz gives every entry a zip64 extra field and 0xFFFFFFFF in
+// the central directory's 32-bit size.
+TEST(Zip, Zip64EntriesReadInAnyOrder)
+{
+	Bytes archive = fixture("zip64.zip");
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_ZIP);
+	const char* names[] = {"dir/", "dir/a.txt", "second.lua"};
+	const Bytes bytes[] = {Bytes(), fixture("payload.bin"), fixture("second.lua")};
+	for (int index : {2, 1, 0, 1, 2})
+	{
+		EXPECT_EQ(names[index], zip.getEntryName(index));
+		EXPECT_EQ(bytes[index], readAll(*zip.getEntryStream(index))) << index;
+	}
+}
+
+TEST(Zip, Zip64EntryFailsWhenDamaged)
+{
+	struct Case
+	{
+		const char* what;
+		std::function<void(Bytes&)> damage;
+	} cases[] = {
+		// second.lua is stored: only the CRC tells.
+		{"stored bytes", [](Bytes& b) { b[text(b).find("second = ")] ^= 0x01; }},
+		// The extra field after second.lua's name in the central directory
+		// no longer holds the sizes.
+		{"no zip64 field", [](Bytes& b) { b[text(b).rfind("second.lua") + 10] = 2; }},
+		{"zip64 field too short", [](Bytes& b) { b[text(b).rfind("second.lua") + 12] = 4; }},
+	};
+	for (Case& c : cases)
+	{
+		Bytes archive = fixture("zip64.zip");
+		c.damage(archive);
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_ZIP);
+		EXPECT_THROW(zip.getEntryStream(2), io::IOException) << c.what;
+		EXPECT_EQ(fixture("payload.bin"), readAll(*zip.getEntryStream(1))) << c.what;
+	}
 }
 
 TEST(Zip, LongEntryNamesAreKeptWhole)

@@ -17,9 +17,18 @@ struct SystemFontRenderer::Data
 {
 	FT_Library library = nullptr;
 	FT_Face face = nullptr;
-	// Advances of loaded glyphs in 1/64 pixels: measuring a label and then
-	// rendering it would otherwise load every glyph twice.
-	mutable std::unordered_map<FT_UInt, FT_Pos> advances;
+	/** A loaded glyph's advance and the box of its bitmap from its pen position, y up, in 1/64 pixels. */
+	struct Metrics
+	{
+		FT_Pos advance = 0;
+		FT_Pos left = 0;
+		FT_Pos right = 0;
+		FT_Pos top = 0;
+		FT_Pos bottom = 0;
+	};
+	// Metrics of loaded glyphs: measuring a label and then rendering it
+	// would otherwise load every glyph twice.
+	mutable std::unordered_map<FT_UInt, Metrics> glyphMetrics;
 
 	~Data()
 	{
@@ -46,22 +55,33 @@ struct SystemFontRenderer::Data
 			}
 			if (glyphs)
 				glyphs->emplace_back(index, pen);
-			pen += advance(index);
+			pen += metrics(index).advance;
 			previous = index;
 		}
 		return pen;
 	}
 
-	FT_Pos advance(FT_UInt index) const
+	const Metrics& metrics(FT_UInt index) const
 	{
-		auto it = advances.find(index);
-		if (it != advances.end())
+		auto it = glyphMetrics.find(index);
+		if (it != glyphMetrics.end())
 			return it->second;
-		FT_Pos value = 0;
+		Metrics value;
+		// Loaded as render loads it: the metrics of the hinted outline are
+		// whole pixels and bound its bitmap.
 		if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
-			value = face->glyph->advance.x;
-		advances.emplace(index, value);
-		return value;
+		{
+			const FT_Glyph_Metrics& m = face->glyph->metrics;
+			value.advance = face->glyph->advance.x;
+			if (m.width > 0 && m.height > 0)
+			{
+				value.left = m.horiBearingX;
+				value.right = m.horiBearingX + m.width;
+				value.top = m.horiBearingY;
+				value.bottom = m.horiBearingY - m.height;
+			}
+		}
+		return glyphMetrics.emplace(index, value).first->second;
 	}
 };
 
@@ -204,8 +224,45 @@ float SystemFontRenderer::measure(const lang::string::UTF32string& text) const
 	return float(m_data->layout(text, nullptr)) / 64.f;
 }
 
-void SystemFontRenderer::render(const lang::string::UTF32string& text, int baseline, uint8_t* coverage, int width,
-	int height) const
+SystemFontRenderer::InkBox SystemFontRenderer::inkBox(const lang::string::UTF32string& text) const
+{
+	// 1/64 pixels to whole ones, outwards.
+	auto floorPixels = [](FT_Pos v) { return int(v >= 0 ? v / 64 : -((-v + 63) / 64)); };
+	auto ceilPixels = [&](FT_Pos v) { return -floorPixels(-v); };
+	std::vector<std::pair<FT_UInt, FT_Pos>> glyphs;
+	m_data->layout(text, &glyphs);
+	InkBox box;
+	bool inked = false;
+	for (const auto& glyph : glyphs)
+	{
+		const Data::Metrics& m = m_data->metrics(glyph.first);
+		if (m.right <= m.left || m.top <= m.bottom)
+			continue;
+		// Pens are cut to whole pixels as render places them.
+		const int pen = int(glyph.second >> 6);
+		const int left = pen + floorPixels(m.left);
+		const int right = pen + ceilPixels(m.right);
+		const int ascent = ceilPixels(m.top);
+		const int descent = -floorPixels(m.bottom);
+		if (!inked)
+		{
+			box.left = left;
+			box.right = right;
+			box.ascent = ascent;
+			box.descent = descent;
+			inked = true;
+			continue;
+		}
+		box.left = std::min(box.left, left);
+		box.right = std::max(box.right, right);
+		box.ascent = std::max(box.ascent, ascent);
+		box.descent = std::max(box.descent, descent);
+	}
+	return box;
+}
+
+void SystemFontRenderer::render(const lang::string::UTF32string& text, int originX, int baseline, uint8_t* coverage,
+	int width, int height) const
 {
 	std::vector<std::pair<FT_UInt, FT_Pos>> glyphs;
 	m_data->layout(text, &glyphs);
@@ -217,7 +274,7 @@ void SystemFontRenderer::render(const lang::string::UTF32string& text, int basel
 		const FT_Bitmap& bitmap = face->glyph->bitmap;
 		if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
 			continue;
-		const int left = int(glyph.second >> 6) + face->glyph->bitmap_left;
+		const int left = originX + int(glyph.second >> 6) + face->glyph->bitmap_left;
 		const int top = baseline - face->glyph->bitmap_top;
 		for (int row = 0; row < int(bitmap.rows); ++row)
 		{

@@ -2,6 +2,7 @@
 // templates and the model-view and projection matrices they use.
 #include "GL_Context.h"
 #include "GL1_ShaderTemplates.h"
+#include "GL_Primitive.h"
 #include <gr/GraphicsException.h>
 #include <gr/Shader.h>
 #include <io/PathName.h>
@@ -84,6 +85,8 @@ lang::Ptr<Context> GL_createContext(int width, int height, Context::OrientationT
 	lang::Ptr<GL_Context> context = new GL_Context(landscape ? height : width, landscape ? width : height,
 		orientation, std::move(present));
 	createShadersTemplates(context);
+	// A new GL context's current colour is white.
+	GL_Primitive::setVertexColorModulation(math::float4(1.f, 1.f, 1.f, 1.f), 1.f);
 	return context.ptr();
 }
 

@@ -1,5 +1,6 @@
 #include "GL1_Shader_Default.h"
 #include "GL_Context.h"
+#include "GL_Primitive.h"
 #include "GL_State.h"
 #include "GL_Texture.h"
 
@@ -24,6 +25,7 @@ GL_Shader_Default::GL_Shader_Default(GL_Context* context, const std::string& nam
 	, m_scaleBias(1.f, 0.f, 0.f, 0.f)
 	, m_lineWidth(1.f)
 	, m_alphaFactor(1.f)
+	, m_colorSaturation(1.f)
 {
 	m_shared->flags = flags;
 }
@@ -75,6 +77,8 @@ void GL_Shader_Default::setFloat(const std::string& name, float value)
 		m_lineWidth = value;
 	else if (name == "ALPHA_FACTOR")
 		m_alphaFactor = value;
+	else if (name == "COLOR_SATURATION")
+		m_colorSaturation = value;
 }
 
 void GL_Shader_Default::applyTextureUnit(int unit, BaseTexture* texture)
@@ -107,10 +111,11 @@ void GL_Shader_Default::beginPass(int)
 	// Premultiplied blending (ONE, not ZERO) fades colour and alpha together.
 	const bool premultiplied = dst != GL_ZERO && src == GL_ONE;
 
+	math::float4 color(1.f, 1.f, 1.f, 1.f);
 	if (f & FLAG_MATERIAL_COLOR)
 	{
 		GL_State::enable(GL_COLOR_MATERIAL);
-		math::float4 color = m_diffuseColor;
+		color = m_diffuseColor;
 		if (premultiplied)
 		{
 			color.x *= a;
@@ -123,9 +128,18 @@ void GL_Shader_Default::beginPass(int)
 	else
 	{
 		const float c = premultiplied ? a : 1.f;
+		color = math::float4(c, c, c, a);
 		glColor4f(c, c, c, a);
 		GL_State::disable(GL_COLOR_MATERIAL);
 	}
+	// Unlit, the vertex colours are what is drawn, so they take the current
+	// colour (the alpha factor) and, untextured, the colour saturation too;
+	// a lit pass takes them as its material and keeps them as they are.
+	const bool textured = (f & FLAG_TEXTURING) && dynamic_cast<GL_Texture*>(m_baseTexture.ptr());
+	if (f & FLAG_LIGHTING)
+		GL_Primitive::setVertexColorModulation(math::float4(1.f, 1.f, 1.f, 1.f), 1.f);
+	else
+		GL_Primitive::setVertexColorModulation(color, textured ? 1.f : m_colorSaturation);
 
 	// Unit 1 first, so that unit 0 is the active one afterwards.
 	applyTextureUnit(1, m_secondTexture.ptr());

@@ -79,6 +79,7 @@ private:
 	math::float4 m_scaleBias;
 	float m_lineWidth;
 	float m_alphaFactor;
+	float m_colorSaturation;
 
 	GL_Shader_Default(const GL_Shader_Default& other) = default;
 	GL_Shader_Default& operator=(const GL_Shader_Default&) = delete;

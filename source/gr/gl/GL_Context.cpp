@@ -84,6 +84,11 @@ GL_Context::GL_Context(int width, int height, OrientationType orientation, Prese
 	GL_State::enable(GL_DEPTH_TEST);
 	GL_State().begin(true);
 	setViewport(Rect(0, 0, m_width, m_height));
+	// Image files that no texture can hold are refused from their header,
+	// before any of their pixels is decoded.
+	GLint maxTextureSize = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+	img::ImageReader::setMaximumSize(maxTextureSize);
 }
 
 GL_Context::~GL_Context()

@@ -5,6 +5,8 @@
 #include <gr/DIPrimitive.h>
 #include <gr/Shader.h>
 #include <lang/Ptr.h>
+#include <math/float4.h>
+#include <vector>
 
 namespace gr
 {
@@ -47,6 +49,18 @@ public:
 	/** Whether the last primitive created found buffer-object support. */
 	static bool hasVBOSupport() { return s_hasVBOsupport; }
 
+#if defined(QUARRY_GLES1)
+	/**
+	 * The colour that the fixed-function pass being drawn made GL's current
+	 * colour, and the colour saturation for vertex colours. GL draws a
+	 * bound colour array instead of the current colour, not multiplied by
+	 * it, so the array is multiplied (and desaturated) here on its way to
+	 * GL, as the OpenGL ES 2.0 shaders do. The shader sets it when its pass
+	 * begins; white and saturation 1 leave the array untouched.
+	 */
+	static void setVertexColorModulation(const math::float4& color, float saturation);
+#endif
+
 #if defined(QUARRY_GLES2)
 	/**
 	 * Attribute locations, by vertex data type (-1: not used), of the GLSL
@@ -69,6 +83,14 @@ private:
 	static bool s_hasVBOsupport;
 #if defined(QUARRY_GLES2)
 	static const int* s_attributeLocations;
+#else
+	static math::float4 s_colorModulation;
+	static float s_colorSaturation;
+	// The modulated colour array GL reads at the draw: four floats a vertex.
+	std::vector<float> m_modulatedColors;
+
+	/** Points GL at the modulated copy of the colour stream; false when the stream is drawn as it is. */
+	bool bindModulatedColors(GLenum type, int components);
 #endif
 
 	void sortTriangles();

@@ -165,6 +165,44 @@ TEST_F(GL_SUITE(PrimitiveTest), ClientArraysAreSwitchedOnAndOffAgain)
 	EXPECT_EQ(0.25f, texture[12]);
 	EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 }
+
+TEST_F(GL_SUITE(PrimitiveTest), ColourArraysTakeThePassColourAndSaturation)
+{
+	// An indexed primitive in buffer objects: GL reads the colours that the
+	// current colour and saturation made of every vertex, from client memory.
+	GLCallLog::setFakeExtensions(realExtensions() + " GL_OES_vertex_buffer_object");
+	lang::Ptr<Primitive> p = context().createPrimitive(Primitive::PRIM_TRIANGLES, positionAndColour(), 4, 6, 0);
+	ASSERT_NE(GL_Primitive::USAGE_CLIENT, static_cast<GL_Primitive*>(p.ptr())->usage());
+	const math::float4 colours[4] = {math::float4(255, 0, 0, 255), math::float4(0, 255, 0, 128),
+		math::float4(255, 255, 255, 0), math::float4(51, 102, 204, 255)};
+	const int indices[6] = {0, 1, 2, 2, 1, 3};
+	{
+		gr::ContextObject::Lock lock(p, gr::ContextObject::LOCK_WRITE);
+		p->setVertexData(VertexFormat::DT_DIFFUSE, 0, colours, VertexFormat::DF_FLOAT4, 4);
+		p->setIndices(0, indices, 6);
+	}
+
+	// Half alpha, grey: each colour becomes its grey (0.299, 0.587, 0.114 of red, green, blue).
+	GL_Primitive::setVertexColorModulation(math::float4(1.f, 1.f, 1.f, 0.5f), 0.f);
+	p->render();
+	GLCall pointer = GLCallLog::last("glColorPointer");
+	ASSERT_EQ((std::vector<double>{4, GL_FLOAT, 0}),
+		std::vector<double>(pointer.args.begin(), pointer.args.begin() + 3));
+	ASSERT_NE(0.0, pointer.args[3]);
+	const float* read = reinterpret_cast<const float*>(static_cast<uintptr_t>(pointer.args[3]));
+	const float expected[4][4] = {{0.299f, 0.299f, 0.299f, 0.5f}, {0.587f, 0.587f, 0.587f, 0.251f},
+		{1.f, 1.f, 1.f, 0.f}, {0.386f, 0.386f, 0.386f, 0.5f}};
+	for (int v = 0; v < 4; ++v)
+		for (int c = 0; c < 4; ++c)
+			EXPECT_NEAR(expected[v][c], read[v * 4 + c], 0.002f) << "vertex " << v << ", channel " << c;
+
+	// White at full saturation: the buffer's own bytes, as before.
+	GL_Primitive::setVertexColorModulation(math::float4(1.f, 1.f, 1.f, 1.f), 1.f);
+	GLCallLog::clear();
+	p->render();
+	pointer = GLCallLog::last("glColorPointer");
+	EXPECT_EQ((std::vector<double>{4, GL_UNSIGNED_BYTE, 4, 0}), pointer.args);
+}
 #endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Rebuilds the archive fixtures in this folder with the 7z tool (p7zip-full).
+# Rebuilds the archive fixtures in this folder with the 7z tool (p7zip-full)
+# and Info-ZIP's zip.
 # The archives are checked in; run this only to change them.
 #   tests/io/data/make_archives.sh
 set -euo pipefail
@@ -25,6 +26,11 @@ seven -t7z -m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 -mb0s1:2 -mb0s2:3 "$here
 seven -t7z -m0=ARM -m1=LZMA2 "$here/arm-lzma2.7z" payload.bin
 seven -t7z -m0=LZMA2 -ms=on "$here/solid.7z" payload.bin second.lua
 seven -t7z -m0=Copy "$here/copy.7z" payload.bin
+# A solid block whose first file is exactly 64 KiB long: libarchive's skip
+# over it loses its place in the block.
+for i in 1 2 3 4 5 6 7 8; do cat payload.bin; done > big.bin
+touch -d '2020-01-01 00:00:00' big.bin
+seven -t7z -m0=LZMA2 -ms=on "$here/solid-64k.7z" big.bin second.lua
 # Known gap of the decoder: ARM + LZMA1 over a size that is not a multiple of 4.
 seven -t7z -m0=ARM -m1=LZMA "$here/arm-lzma-odd.7z" odd.bin
 
@@ -42,6 +48,8 @@ cp -p payload.bin dir/a.txt
 touch -d '2020-01-01 00:00:00' dir
 seven -tzip "$here/dir-first.zip" dir second.lua
 seven -tzip -mx0 "$here/stored.zip" payload.bin
+# zip64 records for every entry, as Info-ZIP (package zip) writes them with -fz.
+zip -q -X -fz "$here/zip64.zip" dir dir/a.txt second.lua
 # An entry name of 301 bytes (a 200-byte folder name and a 100-byte file name).
 long=$(printf 'd%.0s' $(seq 200))/$(printf 'f%.0s' $(seq 100))
 mkdir "${long%/*}"

@@ -26,6 +26,12 @@ std::string& fakeText()
 	return text;
 }
 
+int& fakeMaxSize()
+{
+	static int size = 0;
+	return size;
+}
+
 } // namespace
 
 void GLCallLog::clear()
@@ -77,6 +83,16 @@ void GLCallLog::clearFakeExtensions()
 const char* GLCallLog::fakeExtensions()
 {
 	return faking() ? fakeText().c_str() : nullptr;
+}
+
+void GLCallLog::setFakeMaxTextureSize(int size)
+{
+	fakeMaxSize() = size;
+}
+
+int GLCallLog::fakeMaxTextureSize()
+{
+	return fakeMaxSize();
 }
 
 void GLCallLog::record(const char* name, std::vector<double> args)

@@ -1,6 +1,6 @@
 // Records the OpenGL ES calls of a test binary (linked with -Wl,--wrap for
 // each function, see tests/gr/gl/CMakeLists.txt) and can stand in for the
-// driver's extension string.
+// driver's extension string and texture size limit.
 #ifndef TESTS_GR_GL_SUPPORT_GLCALLLOG_H
 #define TESTS_GR_GL_SUPPORT_GLCALLLOG_H
 
@@ -35,6 +35,10 @@ public:
 	static void clearFakeExtensions();
 	/** The fake text, or null when the driver's own is used. */
 	static const char* fakeExtensions();
+
+	/** glGetIntegerv(GL_MAX_TEXTURE_SIZE) gives this size while it is above 0. */
+	static void setFakeMaxTextureSize(int size);
+	static int fakeMaxTextureSize();
 
 	static void record(const char* name, std::vector<double> args);
 };

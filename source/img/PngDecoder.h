@@ -1,0 +1,49 @@
+#ifndef IMG_PNGDECODER_H
+#define IMG_PNGDECODER_H
+
+#include <io/InputStream.h>
+#include <exception>
+#include <png.h>
+
+namespace img
+{
+
+/**
+ * libpng read state of a PNG reader, kept from the header to the pixels so
+ * that the pixels are decoded once, in the caller's format, straight into
+ * the caller's buffer. Lives at a fixed address (libpng's callbacks get a
+ * pointer to it) and frees libpng's objects once, whichever way the read
+ * ends.
+ */
+class PngDecoder
+{
+public:
+	png_structp png = nullptr;
+	png_infop info = nullptr;
+	io::InputStream* stream = nullptr;
+	/** A stream exception caught inside the read callback, rethrown after libpng has let go. */
+	std::exception_ptr pending;
+	char message[256] = {};
+	png_uint_32 width = 0;
+	png_uint_32 height = 0;
+	int bitDepth = 0;
+	int colorType = 0;
+
+	PngDecoder() = default;
+	~PngDecoder() { release(); }
+
+	void release()
+	{
+		if (png)
+			png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+		png = nullptr;
+		info = nullptr;
+	}
+
+	PngDecoder(const PngDecoder&) = delete;
+	PngDecoder& operator=(const PngDecoder&) = delete;
+};
+
+} // img
+
+#endif
