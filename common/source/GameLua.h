@@ -16,6 +16,7 @@
 #include <pf/VideoPlayerListener.h>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -263,6 +264,8 @@ public:
 	void removeBreakableJointsFromObject(const std::string&, float);
 	void linkSensor(const std::string&); // does nothing here
 	void checkJointLimits(const std::string&);
+	/** Destroys the joints that broke during the frame; the frame update calls it after its physics steps. */
+	void destroyBrokenJoints();
 
 	// --- ads (GameLuaAds.cpp) ---
 	void showBannerAd();
@@ -421,6 +424,9 @@ public:
 	void resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep);
 
 private:
+	/** Tests read the private bookkeeping through it. */
+	friend class GameLuaInspector;
+
 	void registerApi();
 	template <class M>
 	void bind(const char* name, M method);
@@ -503,14 +509,20 @@ private:
 	lua::LuaTable m_worldAttributes;
 	float m_gravityForceMultiplier = 4.0f;
 	float m_waterForceMultiplier = 2.0f;
+	/** Called before a record is deleted: no object may keep it in its insideSensors. */
+	void forgetVolume(RenderObjectData* volume);
 
 	// --- level objects and their properties (GameLuaObjects.cpp, GameLuaProperties.cpp) ---
 	/** Points for the next polygon or line object. */
 	std::vector<math::float2> m_vertices;
 	/** Every level object by name; owns the records. */
 	std::map<std::string, RenderObjectData*> m_renderObjects;
-	/** Draw order: layer, then sprite-sheet bucket, then names. */
-	std::map<int, std::map<int, std::vector<std::string>>> m_zOrderedObjects;
+	/**
+	 * Draw order: layer (the z order truncated), then the identity of the
+	 * sprite sheet the object is drawn from (0 for none), then the names in
+	 * creation order. Every name listed has a record.
+	 */
+	std::map<int, std::map<std::uintptr_t, std::vector<std::string>>> m_zOrderedObjects;
 	std::map<std::string, RenderObjectData*> m_flyerObjects;
 	std::map<std::string, RenderObjectData*> m_stopOnExitObjects;
 	std::vector<RenderObjectData*> m_simulationObjects;
@@ -522,13 +534,57 @@ private:
 	int m_levelMaxY = 0;
 	/** Level edges in pixels for the particles. */
 	int m_particleLimits[4] = {0, 0, 0, 0};
-	/** Deletes every level object record (the world goes separately). */
+	/**
+	 * Deletes every level object record and empties the lists that point at
+	 * records; the bodies must be gone already or go with the world.
+	 */
 	void deleteLevelRecords();
+	enum ShapeKind
+	{
+		SHAPE_BOX,
+		SHAPE_CIRCLE,
+		SHAPE_POLYGON,
+		SHAPE_LINE,
+	};
+	/** The four create functions: one object with its body, world entry and draw-list place. */
+	void createObject(const char* function, ShapeKind kind, const std::string& name, const std::string& sprite,
+		float x, float y, float width, float height, float radius, float density, float friction,
+		float restitution, bool collisionEnabled, bool isFlyer, float zOrder);
+	/** The body of a polygon or line object, built from m_vertices. */
+	b2Body* createPolygonBody(RenderObjectData* record, float x, float y, float density, float friction,
+		float restitution);
+	b2Body* createLineShapeBody(RenderObjectData* record, float x, float y, float density, float friction,
+		float restitution);
+	/** The named record, or null; logs nothing. */
+	RenderObjectData* findRenderObject(const std::string& name) const;
+	/** The material of the object's block definition; empty when it has none. */
+	std::string blockMaterialOf(const lua::LuaTable& worldEntry) const;
+	/** objects[field] when that is a table. */
+	bool getObjectsTable(const char* field, lua::LuaTable* table) const;
+	/** Raises a Lua error "function: reason". */
+	[[noreturn]] static void refuse(const char* function, const std::string& reason);
+	/** Raises a Lua error unless every value is finite: Box2D must never see NaN or infinity. */
+	static void requireFinite(const char* function, std::initializer_list<float> values);
 
 	// --- joints (GameLuaJoints.cpp) ---
+	/** The joints with a Box2D joint, in creation order. */
 	std::vector<jointData> m_joints;
+	/** The timed links, in creation order. */
 	std::vector<jointData> m_timedJoints;
+	/** Broken joints whose Box2D joint the frame destroys once its steps are over. */
 	std::vector<jointData> m_jointsToDestroy;
+	/** Tells the joints that an impact on one object breaks. */
+	struct RemovePredicate;
+	/** One joint from its definition; callArguments holds the world anchors of coordType 1 (positions 6 to 9). */
+	void createJointFrom(const char* function, const lua::LuaTable& definition, lua::LuaState* callArguments);
+	/** Lua "lua_addParticlesToJoint" for a drawn joint, before its entry goes. */
+	void removedJoint(const std::string& name);
+	/** removedJoint and the entry set to nil, for each; the first failure is thrown after all are done. */
+	void reportRemovedJoints(const std::vector<jointData>& joints);
+	/** The objects at the other end of the object's timed links are scheduled for destruction; the links go. */
+	void scheduleLinkedDestruction(const std::string& object);
+	/** Takes out every joint (and timed link) of that name, destroying its Box2D joint; nothing is reported. */
+	void removeJointsNamed(const std::string& name);
 
 	// --- trails and the aiming preview (GameLuaAiming.cpp) ---
 	b2Body* m_selectedFlyerBody = nullptr;
@@ -559,6 +615,8 @@ private:
 	float m_topLeftX = 0.0f;
 	float m_topLeftY = 0.0f;
 	float m_worldScale = 1.0f;
+	/** Frees the object's decoration record (called when the object goes). */
+	void releaseDecorations(RenderObjectData& record);
 
 	// --- drawing primitives, particles, masked images (GameLuaDrawing.cpp) ---
 	/** 0x00RRGGBB. */
@@ -566,6 +624,9 @@ private:
 	lua::LuaTable m_clippedText;
 	bool m_inGameParticlesEnabled = true;
 	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
+	/** Tells the particles the new and the previous level edges (physics units, top and bottom widened to the screen). */
+	void particleLevelLimitsChanged(int left, int right, int top, int bottom, int oldLeft, int oldRight, int oldTop,
+		int oldBottom);
 
 	// --- levels and the editor (GameLuaLevels.cpp, GameLuaEditor.cpp) ---
 	std::string m_levelName;

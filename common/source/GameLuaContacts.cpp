@@ -20,3 +20,8 @@ bool GameLua::ShouldCollide(b2Fixture*, b2Fixture*)
 {
 	return true;
 }
+
+void GameLua::forgetVolume(RenderObjectData*)
+{
+	// Nothing lists volumes yet: the contact rules that fill insideSensors take them out here.
+}

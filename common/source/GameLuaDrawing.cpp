@@ -90,3 +90,8 @@ void GameLua::drawCompoSprite(const std::string&, float, float)
 void GameLua::clipText(const std::string&, const std::string&, float)
 {
 }
+
+void GameLua::particleLevelLimitsChanged(int, int, int, int, int, int, int, int)
+{
+	// The particle system does not keep level edges yet: it hears of them here.
+}

@@ -67,3 +67,8 @@ void GameLua::setTheme(const std::string&)
 void GameLua::createThemeAnimation(const lua::LuaTable&)
 {
 }
+
+void GameLua::releaseDecorations(RenderObjectData&)
+{
+	// Nothing makes decoration records yet: setDecorationObjects frees them here.
+}

@@ -1,0 +1,31 @@
+#ifndef TESTS_COMMON_GAMELUAINSPECTOR_H
+#define TESTS_COMMON_GAMELUAINSPECTOR_H
+
+// Read access to GameLua's private bookkeeping, for tests only.
+
+#include "GameLua.h"
+
+class GameLuaInspector
+{
+public:
+	explicit GameLuaInspector(GameLua& game) : m_game(game) {}
+
+	const std::map<int, std::map<std::uintptr_t, std::vector<std::string>>>& drawLists() const
+	{
+		return m_game.m_zOrderedObjects;
+	}
+	const std::map<std::string, GameLua::RenderObjectData*>& flyers() const { return m_game.m_flyerObjects; }
+	const std::vector<GameLua::RenderObjectData*>& simulationObjects() const { return m_game.m_simulationObjects; }
+	const std::vector<GameLua::jointData>& joints() const { return m_game.m_joints; }
+	std::vector<GameLua::jointData>& timedJoints() { return m_game.m_timedJoints; }
+	const std::vector<GameLua::jointData>& jointsToDestroy() const { return m_game.m_jointsToDestroy; }
+	const int* particleLimits() const { return m_game.m_particleLimits; }
+	float physicsSimulationScale() const { return m_game.m_physicsSimulationScale; }
+	bool deterministicPhysics() const { return m_game.m_deterministicPhysics; }
+	std::size_t vertexCount() const { return m_game.m_vertices.size(); }
+
+private:
+	GameLua& m_game;
+};
+
+#endif
