@@ -34,7 +34,7 @@ lang::Ptr<io::ZipEntryInputStream> openBundleEntry(const std::string& name);
  * The read chain of levels and data tables: runs entry 0 as Lua text with
  * destination as its environment, so that the file's assignments become its
  * fields (those made before a run-time error stay). The chunk is named after
- * the entry. A file without entries throws like an unreadable archive.
+ * the entry. An archive without entries throws lang::Exception.
  */
 void readBundleFile(io::InputStream& file, lua::LuaTable& destination);
 /** As above for the named file under the bundle root. */

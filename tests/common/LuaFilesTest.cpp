@@ -93,15 +93,23 @@ TEST_F(LuaFilesTest, BlockGroupsMergeIntoTheDefinitions)
 
 TEST_F(LuaFilesTest, EachFailureIsLoggedAndStoresNothing)
 {
-	std::vector<unsigned char> notAnArchive;
-	ASSERT_TRUE(encrypt(getStaticKey(), std::vector<unsigned char>{'x', ' ', '=', ' ', '1'}, notAnArchive));
+	auto writeEncrypted = [&](const std::string& name, const std::vector<unsigned char>& plain) {
+		std::vector<unsigned char> cipher;
+		ASSERT_TRUE(encrypt(getStaticKey(), plain, cipher));
+		bundle.write("data_ipad/" + name, std::string(cipher.begin(), cipher.end()));
+	};
+	writeEncrypted("notarchive.lua", {'x', ' ', '=', ' ', '1'});
+	// The signature header of a 7z archive that holds nothing.
+	std::vector<unsigned char> empty = {'7', 'z', 0xbc, 0xaf, 0x27, 0x1c, 0, 4, 0x8d, 0x9b, 0xd5, 0x0f};
+	empty.resize(32);
+	writeEncrypted("empty.lua", empty);
 	bundle.write("data_ipad/plain.lua", "x = 1\n");
-	bundle.write("data_ipad/notarchive.lua", std::string(notAnArchive.begin(), notAnArchive.end()));
 	writeData("syntax.lua", "x = = 1\n");
 	writeData("library.lua", "x = math.floor(1.5)\n");
 	writeData("scripts/folder.lua", "");
 
-	const char* const names[] = {"missing.lua", "plain.lua", "notarchive.lua", "syntax.lua", "library.lua", "scripts"};
+	const char* const names[] = {
+		"missing.lua", "scripts", "plain.lua", "notarchive.lua", "empty.lua", "syntax.lua", "library.lua"};
 	for (const char* name : names)
 	{
 		RecordingListener log;
