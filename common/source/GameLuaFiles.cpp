@@ -4,7 +4,6 @@
 #include <io/BundleInputStream.h>
 #include <lang/log.h>
 #include <lua/LuaState.h>
-#include <utility>
 
 void GameLua::readDataFile(const std::string& name, lua::LuaTable& destination)
 {
@@ -30,17 +29,13 @@ void GameLua::onLoadLuaFileFail(const std::string& message)
 	// function: calling it again would only recurse.
 	if (m_reportingLoadFailure)
 		return;
+	struct Reporting
+	{
+		bool& flag;
+		~Reporting() { flag = false; }
+	} reporting{m_reportingLoadFailure};
 	m_reportingLoadFailure = true;
-	try
-	{
-		call("onLoadLuaFileFail", message);
-	}
-	catch (...)
-	{
-		m_reportingLoadFailure = false;
-		throw;
-	}
-	m_reportingLoadFailure = false;
+	call("onLoadLuaFileFail", message);
 }
 
 void GameLua::reportFailedLuaFiles()
