@@ -7,11 +7,9 @@
 #include "BundleFile.h"
 #include "Encryption.h"
 #include "EncryptionKeys.h"
+#include "LimitedLuaState.h"
 #include <io/ByteArrayInputStream.h>
 #include <lang/Exception.h>
-#include <lua/LuaState.h>
-#include <lua.h>
-#include <lauxlib.h>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdint>
@@ -20,44 +18,6 @@
 
 namespace
 {
-
-// Data files are trusted code; the limits only keep a generated endless
-// loop or a huge string from stalling the fuzzer.
-const int INSTRUCTION_LIMIT = 1000000;
-const size_t MEMORY_LIMIT = 64 << 20;
-
-lua_Alloc s_allocate;
-void* s_allocateData;
-size_t s_used;
-
-void* limitedAllocate(void* ud, void* ptr, size_t oldSize, size_t newSize)
-{
-	if (newSize > oldSize && s_used + (newSize - oldSize) > MEMORY_LIMIT)
-		return nullptr;
-	void* result = s_allocate(ud, ptr, oldSize, newSize);
-	if (result || newSize == 0)
-		s_used = s_used - oldSize + newSize;
-	return result;
-}
-
-void stopLongRun(lua_State* lua, lua_Debug*)
-{
-	luaL_error(lua, "instruction limit");
-}
-
-lua::LuaState& state()
-{
-	static lua::LuaState* lua = [] {
-		lua::LuaState* created = new lua::LuaState;
-		lua_State* L = created->getLuaState();
-		s_allocate = lua_getallocf(L, &s_allocateData);
-		s_used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
-		lua_setallocf(L, limitedAllocate, s_allocateData);
-		lua_sethook(L, stopLongRun, LUA_MASKCOUNT, INSTRUCTION_LIMIT);
-		return created;
-	}();
-	return *lua;
-}
 
 la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
 {
@@ -99,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (!encrypt(getStaticKey(), plain, cipher))
 		abort();
 	io::ByteArrayInputStream file(cipher.data(), static_cast<int>(cipher.size()));
-	lua::LuaState& lua = state();
+	// Data files are trusted code; the limits are only the fuzzer's.
+	lua::LuaState& lua = fuzzsupport::limitedLuaState();
 	try
 	{
 		lua::LuaTable table = readBundleTable(lua, file);

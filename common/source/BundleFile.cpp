@@ -28,11 +28,24 @@ lang::Ptr<io::ZipEntryInputStream> openBundleEntry(const std::string& name)
 	return openBundleEntry(file);
 }
 
-lua::LuaTable readBundleTable(lua::LuaState& lua, io::InputStream& file)
+void readBundleFile(io::InputStream& file, lua::LuaTable& destination)
 {
 	lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(file);
+	if (!entry)
+		throw lang::Exception();
+	destination.read(*entry);
+}
+
+void readBundleFile(const std::string& name, lua::LuaTable& destination)
+{
+	io::BundleInputStream file(name);
+	readBundleFile(file, destination);
+}
+
+lua::LuaTable readBundleTable(lua::LuaState& lua, io::InputStream& file)
+{
 	lua::LuaTable table(&lua);
-	table.read(*entry);
+	readBundleFile(file, table);
 	return table;
 }
 

@@ -30,7 +30,17 @@ lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file);
 /** As above for the named file under the bundle root. */
 lang::Ptr<io::ZipEntryInputStream> openBundleEntry(const std::string& name);
 
-/** Runs entry 0 as Lua-table text into a fresh table (levels and data tables). */
+/**
+ * The read chain of levels and data tables: runs entry 0 as Lua text with
+ * destination as its environment, so that the file's assignments become its
+ * fields (those made before a run-time error stay). The chunk is named after
+ * the entry. An archive without entries throws lang::Exception.
+ */
+void readBundleFile(io::InputStream& file, lua::LuaTable& destination);
+/** As above for the named file under the bundle root. */
+void readBundleFile(const std::string& name, lua::LuaTable& destination);
+
+/** readBundleFile into a fresh table. */
 lua::LuaTable readBundleTable(lua::LuaState& lua, io::InputStream& file);
 lua::LuaTable readBundleTable(lua::LuaState& lua, const std::string& name);
 

@@ -131,6 +131,8 @@ public:
 	void loadPurchases();
 	/** The load-failure messages of the persistent files, for the application to hand to the script. */
 	std::vector<std::string>& failedLuaFiles() { return m_failedLuaFiles; }
+	/** Hands each load-failure message, in order, to the script's "onLoadLuaFileFail" (GameLuaFiles.cpp). */
+	void reportFailedLuaFiles();
 
 	// Listener interfaces.
 	void paymentFinished(const std::string& itemId, pf::CommerceListener::PaymentStatus status,
@@ -634,9 +636,21 @@ private:
 	lua::LuaTable m_editorBlocks;
 
 	// --- data and persistent files (GameLuaFiles.cpp, GameLuaPersistence.cpp) ---
-	/** "File Created:" + name for each persistent file that had to be created. */
+	/**
+	 * "File Created:" + name for each persistent file that had to be created,
+	 * "Load failed:" + name for each that exists but did not load.
+	 */
 	std::vector<std::string> m_failedLuaFiles;
+	/** Set while a message goes to "onLoadLuaFileFail": the placeholder must not call itself. */
+	bool m_reportingLoadFailure = false;
 	lua::LuaTable loadPersistentFile(const std::string& name);
+	/**
+	 * The read chain of data files and levels: name resolved under the data
+	 * folder, run into destination. Throws lang::Exception when it fails.
+	 */
+	void readDataFile(const std::string& name, lua::LuaTable& destination);
+	/** Merges block-group tables into the block definitions, blockTable.blocks. */
+	void addToBlocksTable(lua::LuaTable& groups);
 
 	// --- bridges (GameLuaStore.cpp, GameLuaNotifications.cpp, GameLuaAnalytics.cpp, GameLuaAds.cpp) ---
 	std::string m_paymentCallback;
@@ -644,6 +658,9 @@ private:
 	std::int64_t m_timerStartMillis = 0;
 	/** One analytics event with one parameter; nothing while no analytics wrapper is attached. */
 	void logAnalyticsEvent(const std::string& event, const std::string& key, const std::string& value);
+	/** The same with two parameters; dropped until the analytics wrapper is built. */
+	void logAnalyticsEvent(const std::string&, const std::string&, const std::string&, const std::string&,
+		const std::string&) {}
 	int m_expandableAdPosition = 0;
 	/** The store's product identifiers. */
 	static const char* sm_purchaseItemIds[];

@@ -5,67 +5,191 @@
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
+#include <io/detail/RootPath.h>
+#include <io/detail/Roots.h>
+#include <lang/Exception.h>
 #include <lang/log.h>
 #include <lua/LuaState.h>
-#include <vector>
+#include <openssl/evp.h>
+#include <cstring>
+#include <filesystem>
 
 namespace
 {
 
-// Without this copy the player's data would be gone at the next save.
-void keepUnreadable(const std::string& fileName, const std::vector<unsigned char>& bytes)
+// The check line: OPEN_TAG, the digest in lower-case hexadecimal, CLOSE_TAG.
+// Each tag fills one cipher block; a damaged cipher block garbles its own
+// plaintext block and one bit of the next, so no single damage reaches both.
+const char OPEN_TAG[] = "-- save sha256: ";
+const char CLOSE_TAG[] = " -- save end --\n";
+const size_t TAG_SIZE = 16;
+const size_t DIGEST_SIZE = 64;
+static_assert(sizeof(OPEN_TAG) - 1 == TAG_SIZE && sizeof(CLOSE_TAG) - 1 == TAG_SIZE, "a tag is one block");
+static_assert(2 * TAG_SIZE + DIGEST_SIZE == CHECK_LINE_SIZE, "the check line is whole blocks");
+
+// Empty when libcrypto fails, which no stored digest matches.
+std::string sha256(const unsigned char* data, size_t size)
 {
-	// An empty file holds nothing worth keeping, and must not replace an
-	// older copy that may.
-	if (bytes.empty())
-		return;
-	std::string badName = fileName + ".bad";
+	unsigned char digest[EVP_MAX_MD_SIZE];
+	unsigned int length = 0;
+	if (EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr) != 1)
+		return std::string();
+	static const char hex[] = "0123456789abcdef";
+	std::string text;
+	for (unsigned int i = 0; i < length; ++i)
 	{
-		io::AppDataOutputStream bad(badName);
-		bad.write(bytes.data(), static_cast<int>(bytes.size()));
+		text += hex[digest[i] >> 4];
+		text += hex[digest[i] & 15];
 	}
-	lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::WARNING,
-		"%s does not decrypt and reads as empty; its bytes are kept in %s", fileName.c_str(),
-		badName.c_str());
+	return text;
+}
+
+bool showsEitherTag(const std::vector<unsigned char>& plain)
+{
+	return plain.size() >= CHECK_LINE_SIZE
+		&& (std::memcmp(plain.data(), OPEN_TAG, TAG_SIZE) == 0
+			|| std::memcmp(plain.data() + CHECK_LINE_SIZE - TAG_SIZE, CLOSE_TAG, TAG_SIZE) == 0);
+}
+
+bool passesCheck(const std::vector<unsigned char>& plain)
+{
+	if (std::memcmp(plain.data(), OPEN_TAG, TAG_SIZE) != 0
+		|| std::memcmp(plain.data() + CHECK_LINE_SIZE - TAG_SIZE, CLOSE_TAG, TAG_SIZE) != 0)
+		return false;
+	const std::string digest = sha256(plain.data() + CHECK_LINE_SIZE, plain.size() - CHECK_LINE_SIZE);
+	return digest.size() == DIGEST_SIZE && std::memcmp(plain.data() + TAG_SIZE, digest.data(), DIGEST_SIZE) == 0;
+}
+
+// Names the Lua chunk after the file, so that an error says which save it is in.
+class NamedStream : public io::InputStream
+{
+public:
+	NamedStream(io::InputStream& source, const std::string& name) : io::InputStream(source), m_name(name) {}
+	std::string toString() const override { return m_name; }
+
+private:
+	std::string m_name;
+};
+
+// Out of the way of the next save, which would otherwise replace the only
+// copy of the player's data with whatever the game holds by then.
+void moveAside(const std::string& path, const std::string& fileName, const std::string& reason)
+{
+	const std::string aside = path + ".bad";
+	std::error_code error;
+	std::filesystem::rename(path, aside, error);
+	if (error)
+		lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"%s did not load (%s) and could not be moved to %s: %s", fileName.c_str(), reason.c_str(),
+			aside.c_str(), error.message().c_str());
+	else
+		lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"%s did not load (%s); it is kept as %s", fileName.c_str(), reason.c_str(), aside.c_str());
+}
+
+std::string pathOf(const std::string& fileName)
+{
+	return io::detail::pathUnderRoot(io::detail::appdataPath(), fileName);
 }
 
 } // namespace
 
+bool encodePersistentFile(const std::string& text, std::vector<unsigned char>& out, SaveCipher cipher)
+{
+	const std::string digest = sha256(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+	if (digest.size() != DIGEST_SIZE)
+		return false;
+	std::vector<unsigned char> plain;
+	plain.reserve(CHECK_LINE_SIZE + text.size());
+	plain.insert(plain.end(), OPEN_TAG, OPEN_TAG + TAG_SIZE);
+	plain.insert(plain.end(), digest.begin(), digest.end());
+	plain.insert(plain.end(), CLOSE_TAG, CLOSE_TAG + TAG_SIZE);
+	plain.insert(plain.end(), text.begin(), text.end());
+	return (cipher ? cipher : encrypt)(getVariableKey(), plain, out);
+}
+
+PersistentFileLoad decodePersistentFile(lua::LuaState& lua, const std::string& name,
+	const std::vector<unsigned char>& bytes)
+{
+	PersistentFileLoad load(PersistentFileLoad::DAMAGED, lua::LuaTable(&lua));
+	std::vector<unsigned char> plain;
+	if (!decrypt(getVariableKey(), bytes, plain))
+	{
+		load.reason = "it does not decrypt";
+		return load;
+	}
+	if (showsEitherTag(plain) && !passesCheck(plain))
+	{
+		load.reason = "its text does not match its checksum";
+		return load;
+	}
+	try
+	{
+		io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
+		NamedStream named(text, "@" + name);
+		load.table.read(named);
+	}
+	catch (const lang::Exception& e)
+	{
+		load.reason = e.what();
+		return load;
+	}
+	load.state = PersistentFileLoad::LOADED;
+	return load;
+}
+
 void writePersistentTable(const lua::LuaTable& owner, const std::string& tableName,
-	const std::string& fileName)
+	const std::string& fileName, SaveCipher cipher)
 {
 	if (!owner.isTable(tableName))
 		return;
 
 	io::ByteArrayOutputStream text;
 	owner.getTable(tableName).write(text, 0, false);
-	std::vector<unsigned char> plain(text.data().begin(), text.data().end());
-	std::vector<unsigned char> cipher;
-	const std::vector<unsigned char>& bytes = encrypt(getVariableKey(), plain, cipher) ? cipher : plain;
+	std::vector<unsigned char> bytes;
+	// Plain text in its place would read back as an empty table.
+	if (!encodePersistentFile(std::string(text.data().begin(), text.data().end()), bytes, cipher))
+		throw lang::Exception(lang::Format("Encrypting {0} failed; the saved file stays as it was", fileName));
 
 	io::AppDataOutputStream file(fileName);
 	file.write(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-lua::LuaTable readPersistentTable(lua::LuaState& lua, const std::string& fileName)
+PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName)
 {
-	lua::LuaTable table(&lua);
 	std::vector<unsigned char> bytes;
+	try
 	{
 		io::AppDataInputStream file(fileName);
 		io::ByteArrayInputStream whole(file);
 		bytes.assign(whole.data(), whole.data() + whole.available());
 	}
+	catch (const lang::Exception& e)
+	{
+		PersistentFileLoad load(PersistentFileLoad::UNREADABLE, lua::LuaTable(&lua));
+		load.reason = e.what();
+		std::string path;
+		try
+		{
+			path = pathOf(fileName);
+		}
+		catch (const lang::Exception&)
+		{
+			// Refused by the streams: there is nothing of ours on disk.
+			return load;
+		}
+		std::error_code ignored;
+		if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::not_found)
+			load.state = PersistentFileLoad::MISSING;
+		else
+			moveAside(path, fileName, load.reason);
+		return load;
+	}
 
-	std::vector<unsigned char> plain;
-	if (decrypt(getVariableKey(), bytes, plain))
-	{
-		io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
-		table.read(text);
-	}
-	else
-	{
-		keepUnreadable(fileName, bytes);
-	}
-	return table;
+	PersistentFileLoad load = decodePersistentFile(lua, fileName, bytes);
+	// An empty file holds nothing worth keeping, and must not replace an
+	// older copy that may.
+	if (load.state == PersistentFileLoad::DAMAGED && !bytes.empty())
+		moveAside(pathOf(fileName), fileName, load.reason);
+	return load;
 }

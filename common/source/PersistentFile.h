@@ -3,6 +3,7 @@
 
 #include <lua/LuaTable.h>
 #include <string>
+#include <vector>
 
 namespace lua
 {
@@ -11,22 +12,77 @@ class LuaState;
 
 // The persistent Lua file, the form of the player's saved tables in the
 // app-data folder: one table as Lua-table text, encrypted with AES-256-CBC
-// under the variable key (or the plain text, should encryption ever fail).
+// under the variable key.
+//
+// The text starts with a comment line of exactly CHECK_LINE_SIZE bytes that
+// carries the SHA-256 of the rest of the text, because CBC alone lets a
+// damaged byte garble one block into text that may still run. Being a
+// comment, the line changes nothing for a reader that does not know it.
+// The line opens and closes with a fixed tag, each in a cipher block of its
+// own, far enough apart that one damaged spot cannot garble both: a file
+// showing either tag is checked. Files written before the check existed
+// show neither and are run unchecked.
+
+/** The size of the check line, a whole number of cipher blocks. */
+const int CHECK_LINE_SIZE = 96;
+
+/** What reading a persistent file found. */
+struct PersistentFileLoad
+{
+	enum State
+	{
+		/** The table holds the file's entries. */
+		LOADED,
+		/** There is no such file; the table is empty. */
+		MISSING,
+		/** The file exists but cannot be opened or read; the table is empty. */
+		UNREADABLE,
+		/**
+		 * The bytes do not decrypt, fail their check, or the text does not
+		 * compile or run into its end. The table is empty, except that an
+		 * unchecked file keeps what its text assigned before a run-time error.
+		 */
+		DAMAGED,
+	};
+
+	PersistentFileLoad(State state, const lua::LuaTable& table) : state(state), table(table) {}
+
+	State state;
+	lua::LuaTable table;
+	/** Why the file did not load (an exception's text); empty when it did. */
+	std::string reason;
+};
+
+/** The cipher of a save; null stands for encrypt() (Encryption.h). Tests put a failing one in. */
+using SaveCipher = bool (*)(const std::vector<unsigned char>& key, const std::vector<unsigned char>& plain,
+	std::vector<unsigned char>& out);
+
+/** out becomes the bytes of a persistent file holding text; false when the encryption fails. */
+bool encodePersistentFile(const std::string& text, std::vector<unsigned char>& out, SaveCipher cipher = nullptr);
+
+/**
+ * Decrypts, checks and runs the bytes of a persistent file into a fresh
+ * table; name only names the Lua chunk. The state is LOADED or DAMAGED.
+ */
+PersistentFileLoad decodePersistentFile(lua::LuaState& lua, const std::string& name,
+	const std::vector<unsigned char>& bytes);
 
 /**
  * Saves the table held under tableName in owner to fileName. When that value
  * is not a table nothing is written and the file stays as it was. The file
- * is replaced only once the new content is completely on disk.
+ * is replaced only once the new content is completely on disk. When the
+ * encryption fails the old file stays as well and lang::Exception is thrown;
+ * io::IOException when the file cannot be written.
  */
 void writePersistentTable(const lua::LuaTable& owner, const std::string& tableName,
-	const std::string& fileName);
+	const std::string& fileName, SaveCipher cipher = nullptr);
 
 /**
- * A fresh table filled from fileName. A file that does not decrypt reads as
- * an empty table; as the game saves over it later, its bytes are first kept
- * as fileName + ".bad" (replacing an older copy) and the fact is logged.
- * Stream failures and errors in the Lua text throw.
+ * Loads fileName from the app-data folder. A file that exists but did not
+ * load is first moved aside to fileName + ".bad" (replacing an older copy),
+ * since the game saves over it later, and the fact is logged; an empty file
+ * holds nothing and stays where it is. Throws no lang::Exception.
  */
-lua::LuaTable readPersistentTable(lua::LuaState& lua, const std::string& fileName);
+PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName);
 
 #endif

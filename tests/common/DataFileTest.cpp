@@ -173,12 +173,17 @@ TEST_F(DataFiles, SavedTableLoadsBackEqual)
 
 	writePersistentTable(owner, "highscores", "highscores.lua");
 
-	// On disk: the table's text, encrypted under the variable key.
+	// On disk: the check line and the table's text, encrypted under the variable key.
 	Bytes plain;
 	ASSERT_TRUE(decrypt(getVariableKey(), readFile(appdata("highscores.lua")), plain));
-	EXPECT_EQ(text(saved), std::string(plain.begin(), plain.end()));
+	const std::string onDisk(plain.begin(), plain.end());
+	ASSERT_GE(onDisk.size(), size_t(CHECK_LINE_SIZE));
+	EXPECT_EQ(0u, onDisk.find("-- save sha256: "));
+	EXPECT_EQ(text(saved), onDisk.substr(CHECK_LINE_SIZE));
 
-	lua::LuaTable loaded = readPersistentTable(m_lua, "highscores.lua");
+	PersistentFileLoad load = readPersistentFile(m_lua, "highscores.lua");
+	EXPECT_EQ(PersistentFileLoad::LOADED, load.state);
+	lua::LuaTable loaded = load.table;
 	// Pair order in the text follows Lua's hashing, so entries are compared one by one.
 	EXPECT_EQ(4, loaded.size());
 	EXPECT_EQ(12345, loaded.getNumber("best"));
@@ -206,7 +211,7 @@ TEST_F(DataFiles, SavingANameThatHoldsNoTableLeavesTheFile)
 	EXPECT_FALSE(fs::exists(appdata("other.lua")));
 }
 
-TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsKeptAsBad)
+TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsMovedAsideAsBad)
 {
 	writeFile(appdata("settings.lua.bad"), {'o', 'l', 'd', 'e', 'r'});
 	struct Case
@@ -223,10 +228,12 @@ TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsKeptAsBad)
 	{
 		writeFile(appdata("settings.lua"), c.bytes);
 		WarningCounter warnings("settings.lua.bad");
-		lua::LuaTable loaded = readPersistentTable(m_lua, "settings.lua");
-		EXPECT_EQ(0, loaded.size()) << c.what;
+		PersistentFileLoad load = readPersistentFile(m_lua, "settings.lua");
+		EXPECT_EQ(PersistentFileLoad::DAMAGED, load.state) << c.what;
+		EXPECT_EQ(0, load.table.size()) << c.what;
 		EXPECT_EQ(c.bytes, readFile(appdata("settings.lua.bad"))) << c.what;
-		EXPECT_EQ(c.bytes, readFile(appdata("settings.lua"))) << c.what;
+		// Out of the way of the next save.
+		EXPECT_FALSE(fs::exists(appdata("settings.lua"))) << c.what;
 		// The player's data is not gone silently: the log says where it went.
 		EXPECT_EQ(1, warnings.count) << c.what;
 	}
@@ -234,8 +241,11 @@ TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsKeptAsBad)
 	// An empty file holds nothing: the last copy stays.
 	writeFile(appdata("settings.lua"), Bytes());
 	WarningCounter warnings("settings.lua.bad");
-	EXPECT_EQ(0, readPersistentTable(m_lua, "settings.lua").size());
+	PersistentFileLoad load = readPersistentFile(m_lua, "settings.lua");
+	EXPECT_EQ(PersistentFileLoad::DAMAGED, load.state);
+	EXPECT_EQ(0, load.table.size());
 	EXPECT_EQ(cases[2].bytes, readFile(appdata("settings.lua.bad")));
+	EXPECT_TRUE(fs::exists(appdata("settings.lua")));
 	EXPECT_EQ(0, warnings.count);
 }
 

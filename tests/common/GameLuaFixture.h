@@ -116,6 +116,16 @@ protected:
 		return "no exception";
 	}
 
+	/** The messages that log holds under tag at priority, in order. */
+	static std::vector<std::string> messages(RecordingListener& log, const std::string& tag, int priority)
+	{
+		std::vector<std::string> result;
+		for (const lang::log::Event& e : log.eventsWithTag(tag))
+			if (e.priority == priority)
+				result.push_back(e.message);
+		return result;
+	}
+
 	/** Writes an encrypted bundle file (the form of scripts, levels and data tables). */
 	void writeBundleFile(const std::string& name, const std::string& luaText)
 	{
