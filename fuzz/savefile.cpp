@@ -27,17 +27,6 @@ std::string textOf(const lua::LuaTable& table)
 	return std::string(out.data().begin(), out.data().end());
 }
 
-// A negative zero is written "-0"; Lua's compiler keeps 0 and -0 in one
-// constant slot, so in the same text "1/0" may then read as -1/0. Known, and
-// left to the text writer; such texts are not compared.
-bool writesNegativeZero(const std::string& text)
-{
-	for (const char* end : {"-0\n", "-0,", "-0]"})
-		if (text.find(end) != std::string::npos)
-			return true;
-	return false;
-}
-
 // Whether the table at index holds a string key with a NUL byte that reads
 // as key up to it: saved, such a key loses the rest.
 bool hasCutKey(lua_State* lua, int table, const char* key)
@@ -136,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		const int top = lua_gettop(L);
 		lua::LuaState::pushTable(L, &load.table);
 		lua::LuaState::pushTable(L, &again.table);
-		if (!keptEntries(L, top + 1, top + 2) && !writesNegativeZero(text))
+		if (!keptEntries(L, top + 1, top + 2))
 			abort();
 		lua_settop(L, top);
 	}

@@ -173,6 +173,12 @@ void TextWriter::writeNumber(lua_Number n)
 		m_text += "0/0";
 	else if (std::isinf(d))
 		m_text += d > 0 ? "1/0" : "-1/0";
+	else if (d == 0)
+	{
+		// Never "-0": Lua keeps one constant slot for 0 and -0, so a later 1/0
+		// in the same text would read back as -1/0.
+		m_text += "0";
+	}
 	else
 	{
 		char buf[64];

@@ -156,6 +156,18 @@ TEST_F(LuaTableTextTest, RoundTrip)
 		EXPECT_EQ("true", luatest::eval(state, check)) << check << "\n" << text;
 }
 
+TEST_F(LuaTableTextTest, NegativeZeroDoesNotTurnALaterInfinityNegative)
+{
+	// Made at run time: in one chunk the literals would already share a slot.
+	LuaTable t = global("(function() local z = 0 return {-z, 1/z, z, -1/z} end)()");
+	std::string text = written(t, 0, true);
+	LuaTable back(&state);
+	readText(back, "t = {" + text + "}");
+	state.globals().setTable("back", back);
+	EXPECT_EQ("true", luatest::eval(state, "back.t[1] == 0 and back.t[2] == 1/0 and back.t[3] == 0 and back.t[4] == -1/0"))
+		<< text;
+}
+
 TEST_F(LuaTableTextTest, TablesContainingThemselvesAreSkipped)
 {
 	LuaTable t = global("{name = 'loop', inner = {deep = {}}}");
