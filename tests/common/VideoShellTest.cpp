@@ -108,44 +108,57 @@ TEST_F(VideoShellTest, FramesRunAgainAfterAVideoPlayedFromLua)
 	// Ten frames at ten a second: the movie plays for one second.
 	if (!pftest::makeTestVideo((dir / "bundle" / "intro.ogg").string(), 10))
 		GTEST_SKIP() << "gst-launch-1.0 with the Theora and Ogg plugins is needed to make the movie";
-	std::ofstream(dir / "bundle" / "shelltest.lua") << R"(
-		frame = 0
-		videoFrame = 0
-		function update(step, rawStep)
-			frame = frame + 1
-			if frame == 3 then
-				videoFrame = frame
-				playVideo("intro.ogg")
-			elseif videoFrame > 0 and frame == videoFrame + 5 then
-				-- five frames after the video: the loop runs again
-				requestExit()
-			end
-		end
-	)";
-	const std::string output = (dir / "output.txt").string();
-	const int code = runShell(output, 60);
-	std::stringstream log;
-	log << std::ifstream(output).rdbuf();
-	ASSERT_EQ(0, code) << "the run did not end by itself (-1: killed)\n" << log.str();
-
-	const std::vector<Logged> lines = shellLines(log.str());
-	std::vector<std::string> fromFrame3;
-	long long stopped = -1;
-	long long restarted = -1;
-	for (const Logged& line : lines)
+	struct Row
 	{
-		if (line.what == "frame 3" || !fromFrame3.empty())
-			fromFrame3.push_back(line.what);
-		if (!fromFrame3.empty() && stopped < 0 && line.what == "activate 0")
-			stopped = line.millis;
-		if (stopped >= 0 && restarted < 0 && line.what == "activate 1")
-			restarted = line.millis;
+		const char* video;
+		/** How long the loop must at least have waited. */
+		long long waitMillis;
+	} rows[] = {
+		{"intro.ogg", 500},
+		{"missing.ogg", 0},
+		{"../intro.ogg", 0}, // outside the bundle: refused like a missing file
+	};
+	for (const Row& row : rows)
+	{
+		SCOPED_TRACE(row.video);
+		std::ofstream(dir / "bundle" / "shelltest.lua") << R"(
+			frame = 0
+			videoFrame = 0
+			function update(step, rawStep)
+				frame = frame + 1
+				if frame == 3 then
+					videoFrame = frame
+					playVideo(")" << row.video << R"(")
+				elseif videoFrame > 0 and frame == videoFrame + 5 then
+					-- five frames after the video: the loop runs again
+					requestExit()
+				end
+			end
+		)";
+		const std::string output = (dir / "output.txt").string();
+		const int code = runShell(output, 60);
+		std::stringstream log;
+		log << std::ifstream(output).rdbuf();
+		ASSERT_EQ(0, code) << "the run did not end by itself (-1: killed)\n" << log.str();
+
+		std::vector<std::string> fromFrame3;
+		long long stopped = -1;
+		long long restarted = -1;
+		for (const Logged& line : shellLines(log.str()))
+		{
+			if (line.what == "frame 3" || !fromFrame3.empty())
+				fromFrame3.push_back(line.what);
+			if (!fromFrame3.empty() && stopped < 0 && line.what == "activate 0")
+				stopped = line.millis;
+			if (stopped >= 0 && restarted < 0 && line.what == "activate 1")
+				restarted = line.millis;
+		}
+		const std::vector<std::string> expected = {"frame 3", "activate 0", "activateAudio 0", "activate 1",
+			"activateAudio 1", "frame 4", "frame 5", "frame 6", "frame 7", "frame 8", "exit requested", "activate 0",
+			"activateAudio 0", "terminate after 8 frames"};
+		EXPECT_EQ(expected, fromFrame3) << log.str();
+		EXPECT_GE(restarted - stopped, row.waitMillis) << "the loop waited for the movie";
 	}
-	const std::vector<std::string> expected = {"frame 3", "activate 0", "activateAudio 0", "activate 1",
-		"activateAudio 1", "frame 4", "frame 5", "frame 6", "frame 7", "frame 8", "exit requested",
-		"activate 0", "activateAudio 0", "terminate after 8 frames"};
-	EXPECT_EQ(expected, fromFrame3) << log.str();
-	EXPECT_GE(restarted - stopped, 500) << "the loop waited for the movie";
 }
 
 } // namespace

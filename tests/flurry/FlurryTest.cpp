@@ -97,10 +97,18 @@ TEST_F(FlurryTest, EventsLandInTheFileOneLineEachInOrder)
 	EXPECT_NE(std::string::npos, appData.read(flurry::EventLog::FILE_NAME).find(
 		R"("params":{"":"empty key","lines":"one\ntwo","quote":"say \"hi\"","umlaut")"));
 
+	// Bytes that are not UTF-8 would make the line no JSON: each one that
+	// begins no well-formed sequence (cut short, overlong, a surrogate) is U+FFFD.
+	const std::string bad = "\xEF\xBF\xBD";
+	analytics->logEvent("Bad \xFF \xC0\xAF \xED\xA0\x80 \xF0\x9F\x98\x80", "k\xC3", "v\xE2\x82 \xC3\xA9");
+	EXPECT_EQ((Line{"Bad " + bad + " " + bad + bad + " " + bad + bad + bad + " \xF0\x9F\x98\x80",
+				  {{"k" + bad, "v" + bad + bad + " \xC3\xA9"}}}),
+		lines().back());
+
 	// A later run appends.
 	lang::Ptr<flurry::Flurry> next = new flurry::Flurry();
 	next->logEvent("Again");
-	EXPECT_EQ(7u, lines().size());
+	EXPECT_EQ(8u, lines().size());
 	EXPECT_EQ("Again", lines().back().what);
 }
 
