@@ -17,10 +17,6 @@
 #include <pf/LocalNotifications.h>
 #include <pf/VideoPlayer.h>
 
-// The store gets its product identifiers from here; the sandbox store's
-// catalogue decides which of them exist.
-const char* GameLua::sm_purchaseItemIds[] = {""};
-
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state, gr::Context* context) :
 	lua::LuaObject(state),
 	m_app(app),
@@ -81,7 +77,8 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	m_localNotifications = new pf::LocalNotifications();
 	pf::LocalNotifications::addListener(this);
 
-	m_commerce = new pf::Commerce(sizeof(sm_purchaseItemIds) / sizeof(sm_purchaseItemIds[0]), sm_purchaseItemIds, this);
+	// Every product the store offers: the sandbox store's catalogue, none where purchases are disabled.
+	m_commerce = new pf::Commerce(this);
 	setBoolean("g_iapEnabled", true);
 
 	m_webViewInterface = new lua::WebViewLuaInterface(m_app, state);

@@ -380,6 +380,11 @@ public:
 	std::string decodeBase64(const std::string&);
 
 	// --- store (GameLuaStore.cpp) ---
+	/**
+	 * Replaces the store front-end (tests hand in one over a store of their
+	 * own); outcomes reach this object once the frame calls its checkForCallback.
+	 */
+	void setCommerce(lang::Ptr<pf::Commerce> commerce);
 	void iapBuyItem(const std::string&, const std::string&);
 	void iapInitItemPurchase(const std::string&);
 	float iapGetItemCount();
@@ -389,6 +394,11 @@ public:
 	bool iapIsAllowed();
 
 	// --- notifications, video and sound limits (GameLuaNotifications.cpp) ---
+	/**
+	 * Replaces the notification service (tests hand in one on a clock of their
+	 * own); due notifications arrive once the frame calls its checkForNotifications.
+	 */
+	void setLocalNotifications(lang::Ptr<pf::LocalNotifications> notifications);
 	bool addNotificationAfter(const std::string&, float, const std::string&);
 	bool removeNotification(const std::string&);
 	void removeAllNotifications();
@@ -397,6 +407,8 @@ public:
 	void setChannelCountLimit(int, int);
 
 	// --- analytics (GameLuaAnalytics.cpp) ---
+	/** Where the timer reads milliseconds since 1970; null for the system clock. Tests set their own. */
+	void setTimerClock(std::int64_t (*clock)()) { m_timerClock = clock; }
 	void resetTimer();
 	void logFlurryTimerEvent(const std::string&);
 	void logFlurryEvent(const std::string&);
@@ -656,14 +668,13 @@ private:
 	std::string m_paymentCallback;
 	std::string m_notificationCallback;
 	std::int64_t m_timerStartMillis = 0;
+	std::int64_t (*m_timerClock)() = nullptr;
 	/** One analytics event with one parameter; nothing while no analytics wrapper is attached. */
 	void logAnalyticsEvent(const std::string& event, const std::string& key, const std::string& value);
 	/** The same with two parameters; dropped until the analytics wrapper is built. */
 	void logAnalyticsEvent(const std::string&, const std::string&, const std::string&, const std::string&,
 		const std::string&) {}
 	int m_expandableAdPosition = 0;
-	/** The store's product identifiers. */
-	static const char* sm_purchaseItemIds[];
 
 	// --- network workers (GameLuaNetwork.cpp) ---
 	lang::Mutex m_urlMutex;

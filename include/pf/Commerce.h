@@ -53,6 +53,12 @@ public:
 	Commerce(unsigned int count, const char** ids, CommerceListener* listener,
 		lang::Ptr<StoreBackend> store, lang::Ptr<DialogPresenter> dialogs);
 
+	/** Over the default store, with every product that store offers (none for the disabled store). */
+	explicit Commerce(CommerceListener* listener);
+
+	/** Over the given store, with every product it offers. */
+	Commerce(CommerceListener* listener, lang::Ptr<StoreBackend> store, lang::Ptr<DialogPresenter> dialogs);
+
 	~Commerce() override;
 
 	/** Whether payments are allowed. */

@@ -126,6 +126,26 @@ protected:
 		return result;
 	}
 
+	/**
+	 * Defines the Lua function name, which records each call: its arguments
+	 * as Lua prints them, joined by ",". recorded(name) gives the calls so far.
+	 */
+	void defineRecorder(const std::string& name)
+	{
+		run(name + "_calls = {} function " + name + "(...) local parts = {} for i = 1, _G.select('#', ...) do"
+			" parts[i] = _G.tostring((_G.select(i, ...))) end " + name + "_calls[#" + name + "_calls + 1] ="
+			" _G.table.concat(parts, ',') end");
+	}
+
+	std::vector<std::string> recorded(const std::string& name)
+	{
+		std::vector<std::string> calls;
+		const int count = std::stoi(eval("#" + name + "_calls"));
+		for (int i = 1; i <= count; ++i)
+			calls.push_back(eval(name + "_calls[" + std::to_string(i) + "]"));
+		return calls;
+	}
+
 	/** Writes an encrypted bundle file (the form of scripts, levels and data tables). */
 	void writeBundleFile(const std::string& name, const std::string& luaText)
 	{

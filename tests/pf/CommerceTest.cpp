@@ -274,6 +274,40 @@ TEST_F(CommerceTest, DestroyedFrontEndLeavesTheStore)
 	EXPECT_EQ(store->unfinished().size(), 1u);
 }
 
+TEST_F(CommerceTest, FrontEndOverTheStoresOwnCatalogue)
+{
+	// The sandbox store's products, in its order, without entries that have no identifier.
+	appData.write(pf::SandboxStore::FILE_NAME, R"({"products": [{"id": "hat", "title": "Hat"}, {"id": ""},
+		{"title": "no id"}, {"id": "coins", "title": "Coins"}]})");
+	lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+	EXPECT_EQ(store->productIds(), (std::vector<std::string>{"hat", "coins"}));
+	lang::Ptr<pf::Commerce> c = new pf::Commerce(&recorder, store, dialogs.ptr());
+	c->listAvailableItems(&recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 1, 0}}));
+	ASSERT_EQ(c->getItems().size(), 2u);
+	EXPECT_EQ(c->getItems()[0]->m_id, "hat");
+	EXPECT_EQ(c->getItems()[1]->m_id, "coins");
+
+	// A store that offers nothing lists no valid items.
+	struct Empty
+	{
+		const char* store;
+		lang::Ptr<pf::StoreBackend> backend;
+	};
+	appData.write(pf::SandboxStore::FILE_NAME, "{}");
+	const Empty empties[] = {{"sandbox store without products", new pf::SandboxStore},
+		{"disabled store", new pf::DisabledStore}};
+	for (const Empty& e : empties)
+	{
+		SCOPED_TRACE(e.store);
+		EXPECT_TRUE(e.backend->productIds().empty());
+		lang::Ptr<pf::Commerce> none = new pf::Commerce(&recorder, e.backend, dialogs.ptr());
+		none->listAvailableItems(&recorder);
+		EXPECT_EQ(poll(*none), (Reports{Report{"", 2, 5}}));
+		EXPECT_TRUE(none->getItems().empty());
+	}
+}
+
 TEST(PriceFormatter, Locales)
 {
 	const char* const nbsp = "\xC2\xA0";

@@ -132,6 +132,27 @@ TEST_F(LocalNotificationsTest, NonNumericDelayIsNotScheduled)
 	EXPECT_EQ(Names{}, pollAt(*n, 1e6));
 }
 
+TEST_F(LocalNotificationsTest, FarFutureDelaysStayInTheFuture)
+{
+	// Delays whose fire date in milliseconds does not fit 64 bits used to
+	// wrap round into the past and fire on the next check.
+	const float delays[] = {1e30f, std::numeric_limits<float>::max(), 1e13f};
+	lang::Ptr<pf::LocalNotifications> n = create();
+	for (float delay : delays)
+	{
+		SCOPED_TRACE(delay);
+		EXPECT_TRUE(n->addNotificationAfter("far", delay, "Much later"));
+		EXPECT_EQ(Names{}, pollAt(*n, 0));
+		EXPECT_EQ(Names{}, pollAt(*n, 1e9)); // some 32 years on
+		EXPECT_EQ(Names{}, pollAt(*create(), 1e9)) << "nor after a restart";
+	}
+	EXPECT_TRUE(create()->removeNotification("far")) << "still scheduled";
+
+	// The far past is the past: due at once, like any negative delay.
+	EXPECT_TRUE(n->addNotificationAfter("overdue", -1e30f, ""));
+	EXPECT_EQ(Names{"overdue"}, pollAt(*n, 0));
+}
+
 TEST_F(LocalNotificationsTest, ScheduleSurvivesARestart)
 {
 	ASSERT_TRUE(pf::AppSettings().setBoolean("notificationsSound", true));

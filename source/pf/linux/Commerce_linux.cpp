@@ -44,6 +44,16 @@ Commerce::Commerce(unsigned int count, const char** ids, CommerceListener* liste
 {
 }
 
+Commerce::Commerce(CommerceListener* listener) :
+	Commerce(listener, defaultStore(), DialogPresenter::createDefault())
+{
+}
+
+Commerce::Commerce(CommerceListener* listener, lang::Ptr<StoreBackend> store, lang::Ptr<DialogPresenter> dialogs) :
+	m_impl(new CommerceImpl(store->productIds(), listener, store, dialogs))
+{
+}
+
 Commerce::~Commerce()
 {
 }
@@ -240,7 +250,8 @@ void Commerce::CommerceImpl::productsReceived(const std::vector<StoreProduct>& p
 	for (const StoreProduct& p : products)
 		m_items.push_back(new CommerceItem(p.id, 1, p.title, p.description,
 			PriceFormatter::format(p.price, p.currency, p.locale)));
-	if (invalidIds.empty())
+	// A listing that brought nothing has no valid items either, even when no identifier was refused.
+	if (invalidIds.empty() && !products.empty())
 		report("", CommerceListener::PURCHASED, NO_ERROR);
 	else
 		report("", CommerceListener::FAILED, NO_ITEMS);

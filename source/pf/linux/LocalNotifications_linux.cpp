@@ -37,6 +37,18 @@ ListenerList& listenerList()
 	return *list;
 }
 
+// About 31,700 years. A longer delay (a float reaches 3.4e38 s) would
+// overflow the fire date, and a date that wrapped round into the past fires
+// at once; held here it stays out of reach, and exact as the double the
+// schedule file stores.
+const double MAX_DELAY_MILLIS = 1e15;
+
+int64_t delayMillis(float seconds)
+{
+	const double millis = static_cast<double>(seconds) * 1000.0;
+	return std::llround(std::max(-MAX_DELAY_MILLIS, std::min(millis, MAX_DELAY_MILLIS)));
+}
+
 } // namespace
 
 LocalNotifications::LocalNotificationsImpl::LocalNotificationsImpl(lang::Ptr<Clock> clock) :
@@ -107,7 +119,7 @@ bool LocalNotifications::LocalNotificationsImpl::addNotificationAfter(const std:
 	Scheduled s;
 	s.hasEventName = true;
 	s.eventName = eventName;
-	s.fireMillis = m_clock->currentTimeMillis() + std::llround(static_cast<double>(seconds) * 1000.0);
+	s.fireMillis = m_clock->currentTimeMillis() + delayMillis(seconds);
 	s.text = text;
 	s.sound = m_settings->getBoolean("notificationsSound");
 	m_scheduled.push_back(s);

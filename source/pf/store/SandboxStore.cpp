@@ -148,6 +148,20 @@ bool SandboxStore::canMakePayments()
 	return !cJSON_IsBool(allowed) || cJSON_IsTrue(allowed);
 }
 
+std::vector<std::string> SandboxStore::productIds() const
+{
+	Json root = parse(m_text);
+	std::vector<std::string> ids;
+	const cJSON* product;
+	cJSON_ArrayForEach(product, cJSON_GetObjectItemCaseSensitive(root.get(), "products"))
+	{
+		const std::string id = stringOf(product, "id");
+		if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+			ids.push_back(id);
+	}
+	return ids;
+}
+
 void SandboxStore::addObserver(Observer* observer)
 {
 	StoreBackend::addObserver(observer);

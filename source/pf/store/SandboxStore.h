@@ -39,6 +39,8 @@ public:
 	SandboxStore();
 
 	bool canMakePayments() override;
+	/** The "id" of each entry of "products" (without empty or repeated ones). */
+	std::vector<std::string> productIds() const override;
 	void addObserver(Observer* observer) override;
 	void addPayment(const std::string& productId) override;
 	void restoreCompletedTransactions() override;

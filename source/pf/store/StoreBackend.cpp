@@ -19,6 +19,11 @@ void StoreBackend::removeObserver(Observer* observer)
 			p.outcome = nullptr;
 }
 
+std::vector<std::string> StoreBackend::productIds() const
+{
+	return {};
+}
+
 bool StoreBackend::observing(Observer* observer) const
 {
 	return std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end();

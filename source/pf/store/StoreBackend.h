@@ -70,6 +70,8 @@ public:
 	};
 
 	virtual bool canMakePayments() = 0;
+	/** The identifiers of the products the store offers, in its own order; none by default. */
+	virtual std::vector<std::string> productIds() const;
 	/** A store that keeps unfinished transactions hands them to a new observer at its next dispatch. */
 	virtual void addObserver(Observer* observer);
 	virtual void removeObserver(Observer* observer);

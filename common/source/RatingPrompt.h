@@ -1,0 +1,21 @@
+#ifndef RATINGPROMPT_H
+#define RATINGPROMPT_H
+
+/**
+ * The rating prompt's memory: how often the game was launched, kept in
+ * FILE_NAME in the app-data root, so that a prompt can wait until the
+ * player knows the game. Main thread only.
+ */
+class RatingPrompt
+{
+public:
+	static const char* const FILE_NAME;
+
+	/** Counts one launch. A missing or damaged file counts from 0; a file that cannot be written is logged. */
+	static void appLaunched();
+
+	/** The launches counted so far. */
+	static int launchCount();
+};
+
+#endif

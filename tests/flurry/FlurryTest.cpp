@@ -1,0 +1,211 @@
+// Analytics: the wrapper over our event log in the app-data root.
+
+#include "flurry/linux/EventLog_linux.h"
+#include "flurry/null/RecordedEvents.h"
+#include "lang/RecordingListener.h"
+#include "pf/TempAppData.h"
+
+#include <flurry/Flurry.h>
+#include <flurry/FlurryKeys.h>
+
+#include <gtest/gtest.h>
+
+#include <cJSON.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+typedef std::map<std::string, std::string> Params;
+
+/** The log's lines as what the test cares about: "session start", or the event name and its parameters. */
+struct Line
+{
+	std::string what;
+	Params params;
+	bool operator==(const Line& other) const { return what == other.what && params == other.params; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line)
+{
+	out << line.what;
+	for (const auto& p : line.params)
+		out << " [" << p.first << "=" << p.second << "]";
+	return out;
+}
+
+class FlurryTest : public ::testing::Test
+{
+protected:
+	pftest::TempAppData appData;
+
+	std::vector<Line> lines(const char* file = flurry::EventLog::FILE_NAME) { return parse(appData.read(file)); }
+
+	static std::vector<Line> parse(const std::string& log)
+	{
+		std::vector<Line> result;
+		std::istringstream in(log);
+		std::string text;
+		while (std::getline(in, text))
+		{
+			cJSON* json = cJSON_Parse(text.c_str());
+			EXPECT_TRUE(cJSON_IsObject(json)) << text;
+			EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItem(json, "time"))) << text;
+			Line line;
+			if (const cJSON* session = cJSON_GetObjectItem(json, "session"))
+				line.what = std::string("session ") + session->valuestring;
+			else
+			{
+				line.what = cJSON_GetObjectItem(json, "event")->valuestring;
+				const cJSON* param;
+				cJSON_ArrayForEach(param, cJSON_GetObjectItem(json, "params"))
+					line.params[param->string] = param->valuestring;
+			}
+			cJSON_Delete(json);
+			result.push_back(line);
+		}
+		return result;
+	}
+};
+
+TEST_F(FlurryTest, EventsLandInTheFileOneLineEachInOrder)
+{
+	lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry();
+	analytics->startSession(flurry::FlurryKeys::IPAD_LITE);
+	analytics->logEvent("Started");
+	analytics->logEvent("Level won", "level", "3");
+	analytics->logEvent("Odd texts", Params{{"quote", "say \"hi\""}, {"lines", "one\ntwo"}, {"", "empty key"},
+		{"umlaut", "Gr\xC3\xBC\xC3\x9F" "e"}});
+	analytics->logEvent("Level won", "level", "4");
+	analytics->endSession();
+
+	const std::vector<Line> expected = {
+		{"session start", {}},
+		{"Started", {}},
+		{"Level won", {{"level", "3"}}},
+		{"Odd texts", {{"", "empty key"}, {"lines", "one\ntwo"}, {"quote", "say \"hi\""}, {"umlaut", "Gr\xC3\xBC\xC3\x9F" "e"}}},
+		{"Level won", {{"level", "4"}}},
+		{"session end", {}},
+	};
+	EXPECT_EQ(expected, lines());
+	// Parameters are written in key order.
+	EXPECT_NE(std::string::npos, appData.read(flurry::EventLog::FILE_NAME).find(
+		R"("params":{"":"empty key","lines":"one\ntwo","quote":"say \"hi\"","umlaut")"));
+
+	// Bytes that are not UTF-8 would make the line no JSON: each one that
+	// begins no well-formed sequence (cut short, overlong, a surrogate) is U+FFFD.
+	const std::string bad = "\xEF\xBF\xBD";
+	analytics->logEvent("Bad \xFF \xC0\xAF \xED\xA0\x80 \xF0\x9F\x98\x80", "k\xC3", "v\xE2\x82 \xC3\xA9");
+	EXPECT_EQ((Line{"Bad " + bad + " " + bad + bad + " " + bad + bad + bad + " \xF0\x9F\x98\x80",
+				  {{"k" + bad, "v" + bad + bad + " \xC3\xA9"}}}),
+		lines().back());
+
+	// A later run appends.
+	lang::Ptr<flurry::Flurry> next = new flurry::Flurry();
+	next->logEvent("Again");
+	EXPECT_EQ(8u, lines().size());
+	EXPECT_EQ("Again", lines().back().what);
+}
+
+TEST_F(FlurryTest, TheKeyIsWrittenNowhere)
+{
+	RecordingListener log;
+	for (const char* key : {flurry::FlurryKeys::IPAD_LITE, flurry::FlurryKeys::IPAD})
+	{
+		lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry();
+		analytics->startSession(key);
+		analytics->logEvent("Customer String", "ID", "someone");
+		analytics->endSession();
+	}
+	// Also where the log cannot be written and says so.
+	const std::string saved = appData.read(flurry::EventLog::FILE_NAME);
+	std::filesystem::remove(appData.path(flurry::EventLog::FILE_NAME));
+	std::filesystem::create_directory(appData.path(flurry::EventLog::FILE_NAME));
+	lang::Ptr<flurry::Flurry>(new flurry::Flurry())->startSession(flurry::FlurryKeys::IPAD_LITE);
+	ASSERT_FALSE(log.eventsWithTag("flurry").empty());
+
+	EXPECT_EQ(6u, std::count(saved.begin(), saved.end(), '\n'));
+	for (const char* key : {flurry::FlurryKeys::IPAD_LITE, flurry::FlurryKeys::IPAD})
+	{
+		EXPECT_EQ(std::string::npos, saved.find(key));
+		for (const auto& entry : std::filesystem::recursive_directory_iterator(appData.dir()))
+		{
+			if (!entry.is_regular_file())
+				continue;
+			EXPECT_EQ(std::string::npos, appData.read(entry.path().lexically_relative(appData.dir())).find(key))
+				<< entry.path();
+		}
+		for (const lang::log::Event& event : log.events())
+			EXPECT_EQ(std::string::npos, event.message.find(key)) << event.message;
+	}
+}
+
+TEST_F(FlurryTest, FileMovesAsideWhenTheNextLineWouldPassOneMebibyte)
+{
+	// The length of one line of this event.
+	flurry::EventLog probe;
+	probe.logEvent("Tick", Params{{"n", "1"}});
+	const size_t line = appData.read(flurry::EventLog::FILE_NAME).size();
+
+	// Filled to exactly one line short of the size: the line still fits.
+	const std::string filler = std::string(flurry::EventLog::ROTATE_SIZE - line - 1, 'x') + "\n";
+	appData.write(flurry::EventLog::FILE_NAME, filler);
+	lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry();
+	analytics->logEvent("Tick", "n", "1");
+	EXPECT_EQ(flurry::EventLog::ROTATE_SIZE, long(appData.read(flurry::EventLog::FILE_NAME).size()));
+	EXPECT_FALSE(appData.exists(flurry::EventLog::PREVIOUS_FILE_NAME));
+
+	// The next one does not: it starts a new file and the full one is kept beside it.
+	analytics->logEvent("Tick", "n", "2");
+	EXPECT_EQ((std::vector<Line>{{"Tick", {{"n", "2"}}}}), lines());
+	const std::string previous = appData.read(flurry::EventLog::PREVIOUS_FILE_NAME);
+	EXPECT_EQ(flurry::EventLog::ROTATE_SIZE, long(previous.size()));
+	EXPECT_EQ(0u, previous.rfind(filler, 0));
+
+	// One file is kept aside, the latest.
+	appData.write(flurry::EventLog::FILE_NAME, filler);
+	analytics->logEvent("Tick", "n", "3");
+	analytics->logEvent("Tick", "n", "4");
+	EXPECT_EQ((std::vector<Line>{{"Tick", {{"n", "4"}}}}), lines());
+	const std::string latest = appData.read(flurry::EventLog::PREVIOUS_FILE_NAME);
+	EXPECT_EQ(filler, latest.substr(0, filler.size()));
+	EXPECT_EQ((std::vector<Line>{{"Tick", {{"n", "3"}}}}), parse(latest.substr(filler.size())));
+}
+
+TEST_F(FlurryTest, UnwritableLogCostsTheCallerNothingAndIsReportedOnce)
+{
+	RecordingListener log;
+	std::filesystem::create_directory(appData.path(flurry::EventLog::FILE_NAME));
+	lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry();
+	analytics->startSession(flurry::FlurryKeys::IPAD_LITE);
+	for (int i = 0; i < 3; ++i)
+		analytics->logEvent("Lost", "i", std::to_string(i));
+	analytics->endSession();
+	const std::vector<lang::log::Event> warnings = log.eventsWithTag("flurry");
+	ASSERT_EQ(1u, warnings.size());
+	EXPECT_NE(std::string::npos, warnings[0].message.find(flurry::EventLog::FILE_NAME)) << warnings[0].message;
+}
+
+TEST_F(FlurryTest, WrapperHandsEachFormToItsPlatformHalf)
+{
+	lang::Ptr<flurry::RecordedEvents> recorded = new flurry::RecordedEvents;
+	lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry(recorded.ptr());
+	analytics->startSession("KEY");
+	analytics->logEvent("a");
+	analytics->logEvent("b", "", "");
+	analytics->logEvent("c", Params{{"y", "2"}, {"x", "1"}});
+	analytics->endSession();
+	EXPECT_EQ(1, recorded->sessionsStarted);
+	EXPECT_EQ(1, recorded->sessionsEnded);
+	const std::vector<flurry::RecordedEvents::Event> expected = {
+		{"a", {}}, {"b", {{"", ""}}}, {"c", {{"x", "1"}, {"y", "2"}}}};
+	EXPECT_EQ(expected, recorded->events);
+	EXPECT_FALSE(appData.exists(flurry::EventLog::FILE_NAME));
+}
+
+} // namespace
