@@ -49,9 +49,9 @@ public:
 
 	/**
 	 * Once the flag turns true (from any thread), a transfer of this request
-	 * stops within a fraction of a second and get throws
-	 * net::HttpRequestException "Cancelled"; a request started while it is
-	 * true fails at once. The flag must outlive the request; null (the start
+	 * stops at libcurl's next progress check (at least once a second, also
+	 * while nothing arrives) and get throws net::HttpRequestException
+	 * "Cancelled"; a request started while it is true fails at once. The flag must outlive the request; null (the start
 	 * value) means no cancelling.
 	 */
 	void setCancelFlag(const std::atomic<bool>* cancel);
