@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 #   scripts/test.sh           build/      (RelWithDebInfo)
-#   scripts/test.sh --asan    build-asan/ (Debug, AddressSanitizer + UBSan)
+#   scripts/test.sh --asan    build-asan/ (Debug, AddressSanitizer + UBSan), then
+#                             build-tsan/ (Debug, ThreadSanitizer: the HTTP and
+#                             network-worker tests only)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -15,7 +17,13 @@ if [ "${1:-}" = "--asan" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
   export LSAN_OPTIONS=suppressions=$top/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  exec scripts/run-tests.sh build-asan -j "$jobs" --timeout 900
+  scripts/run-tests.sh build-asan -j "$jobs" --timeout 900
+
+  # The tests that run threads against the network, once more under
+  # ThreadSanitizer; only the libraries and the two test programs they need.
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE_THREAD=ON -DQUARRY_BENCH=OFF
+  cmake --build build-tsan -j "$jobs" --target test_net test_gamecore
+  exec scripts/run-tests.sh build-tsan -j "$jobs" --timeout 900 -R '^(HttpRequest[A-Za-z]*Test|NetworkTest|InstalledAppsTest)\.'
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -86,7 +86,8 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 
 GameLua::~GameLua()
 {
-	m_urlThread = nullptr;
+	// No worker may write into this object from here on.
+	stopNetworkWorkers();
 
 	// Each save stands on its own: one that fails must not cost the others.
 	saveAtExit("bi_data.lua", "bi_data", true);

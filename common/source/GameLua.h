@@ -2,6 +2,7 @@
 #define GAMELUA_H
 
 #include "MaskedImage.h"
+#include "NetworkWorker.h"
 #include <box2d/box2d.h>
 #include <io/FileFormat.h>
 #include <lang/Mutex.h>
@@ -12,8 +13,10 @@
 #include <math/float2.h>
 #include <pf/Commerce.h>
 #include <pf/CommerceListener.h>
+#include <pf/Launcher.h>
 #include <pf/LocalNotificationsListener.h>
 #include <pf/VideoPlayerListener.h>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -420,6 +423,14 @@ public:
 	void native_startURLThread(const std::string&);
 	void checkInstalledAppsOnline(const std::string&);
 	void checkInstalledAppsOffline(const std::string&);
+	// The frame hands the workers' results to the scripts through these, on
+	// the main thread: the bodies first thing, the other two just before Lua
+	// "update".
+	void checkURLCallbacks();
+	void checkInstalledAppsResponse();
+	void createMainMenuAdImage();
+	/** Another launcher for the installed-apps check (tests). */
+	void setLauncher(pf::Launcher* launcher) { m_launcher = launcher; }
 
 	// --- Game Center (GameLuaGameCenter.cpp) ---
 	void initGameCenter();
@@ -677,6 +688,8 @@ private:
 	int m_expandableAdPosition = 0;
 
 	// --- network workers (GameLuaNetwork.cpp) ---
+	// The workers leave their results here under m_urlMutex; the frame's
+	// hand-overs take them out under it and call Lua after letting go.
 	lang::Mutex m_urlMutex;
 	std::map<std::string, std::string> m_urlResponses;
 	std::vector<char> m_mainMenuAdImageData;
@@ -684,12 +697,26 @@ private:
 	std::string m_mainMenuAdUrl;
 	std::string m_mainMenuAdTimeStamp;
 	bool m_mainMenuAdImageReady = false;
-	std::string m_installedAppsUrl;
 	std::string m_installedAppsResponse;
 	bool m_installedAppsResponseReady = false;
-	lang::Ptr<lang::Thread> m_installedAppsThread;
+	/** Main thread only. */
 	int m_installedAppsTtl = 0;
-	lang::Ptr<lang::Thread> m_urlThread;
+	lang::Ptr<pf::Launcher> m_launcher;
+	/** Set at shutdown: every transfer still running stops. */
+	std::atomic<bool> m_networkCancel{false};
+	// Declared after everything the workers write, so that they are joined
+	// before any of it goes.
+	NetworkWorker m_urlThread;
+	NetworkWorker m_installedAppsThread;
+	// Worker procedures.
+	void checkForURLProc(const std::string& url);
+	void checkMainMenuAdProc(const std::string& url);
+	std::vector<char> loadMainMenuAd(const std::string& imageUrl);
+	void getPossibleInstalledAppsProc(const std::string& url);
+	/** The installed games' names of a list, "," between them; "" when the list is malformed. */
+	std::string determineInstalledApps(const std::string& json);
+	/** Cancels the running transfers and joins both workers. */
+	void stopNetworkWorkers();
 };
 
 #include "RenderObjectData.h"

@@ -1,17 +1,357 @@
 #include "GameLua.h"
+#include <game/Resources.h>
+#include <game/SpriteSheet.h>
+#include <gr/Context.h>
+#include <gr/Image.h>
+#include <gr/Texture.h>
+#include <img/ImageReader.h>
+#include <io/ByteArrayInputStream.h>
+#include <lang/Func2.h>
+#include <lang/log.h>
+#include <net/HttpRequest.h>
+#include <net/HttpRequestException.h>
+#include <pf/AppSettings.h>
+#include <util/JSONObject.h>
+#include <cctype>
+#include <mutex>
+#include <new>
 
-void GameLua::checkMainMenuAd(const std::string&)
+namespace
 {
+
+typedef std::lock_guard<lang::Mutex> Lock;
+
+// What a server may send us. Bodies of plain fetches keep the process-wide
+// limit of net::HttpRequest.
+const int64_t MAX_JSON_BYTES = 1 << 20;
+const int64_t MAX_IMAGE_BYTES = 8 << 20;
+
+/**
+ * GET of the URL on the calling (worker) thread. Only a 2xx answer is data:
+ * an error page is a failure like any other. Throws lang::Exception.
+ */
+std::string fetch(const std::string& url, int64_t maxBytes, const std::atomic<bool>* cancel)
+{
+	net::HttpRequest request;
+	request.setBodyLimit(maxBytes);
+	request.setCancelFlag(cancel);
+	net::HttpResponse response = request.get(url);
+	if (response.status < 200 || response.status > 299)
+		throw net::HttpRequestException(lang::Format("HTTP status {0}", response.status));
+	return std::move(response.body);
 }
 
-void GameLua::native_startURLThread(const std::string&)
+/** A description or list without the fields it must have. */
+[[noreturn]] void throwMalformed()
 {
+	throw lang::Exception(lang::Format("Malformed response"));
 }
 
-void GameLua::checkInstalledAppsOnline(const std::string&)
+std::string lowerCase(std::string text)
 {
+	for (char& c : text)
+		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	return text;
 }
 
-void GameLua::checkInstalledAppsOffline(const std::string&)
+/**
+ * Whether the link is an http or https URL with a host and without blanks
+ * or control characters: the scripts hand the advertisement's link to the
+ * browser, and it comes from a server.
+ */
+bool isWebLink(const std::string& link)
 {
+	for (unsigned char c : link)
+		if (c <= 0x20 || c == 0x7f)
+			return false;
+	const size_t colon = link.find("://");
+	if (colon == std::string::npos)
+		return false;
+	const std::string scheme = lowerCase(link.substr(0, colon));
+	if (scheme != "http" && scheme != "https")
+		return false;
+	const size_t host = colon + 3;
+	return host < link.size() && link.find_first_of("/?#", host) != host;
+}
+
+/**
+ * The settings key (in pf::AppSettings, the app-data file "appsettings.json")
+ * that allows the installed-apps check to ask whether a program handles the
+ * scheme. The list of schemes comes from a server; without the key the
+ * answer is "not installed", so a server learns nothing about the machine
+ * that its owner did not allow.
+ */
+std::string schemeQueryKey(const std::string& scheme)
+{
+	return "allowSchemeQuery." + lowerCase(scheme);
+}
+
+} // namespace
+
+// Starting work (main thread)
+
+void GameLua::native_startURLThread(const std::string& url)
+{
+	try
+	{
+		m_urlThread.post(lang::Functor(
+			new lang::Func2<void, void (GameLua::*)(const std::string&), GameLua*, std::string>(
+				&GameLua::checkForURLProc, this, url)));
+	}
+	catch (const lang::Exception&)
+	{
+		// Not reported: the script gets no body, as for a failed fetch.
+	}
+}
+
+void GameLua::checkMainMenuAd(const std::string& url)
+{
+	try
+	{
+		m_urlThread.post(lang::Functor(
+			new lang::Func2<void, void (GameLua::*)(const std::string&), GameLua*, std::string>(
+				&GameLua::checkMainMenuAdProc, this, url)));
+	}
+	catch (const lang::Exception&)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"Failed to create thread for main menu image loading.\n");
+	}
+}
+
+void GameLua::checkInstalledAppsOnline(const std::string& url)
+{
+	try
+	{
+		m_installedAppsThread.post(lang::Functor(
+			new lang::Func2<void, void (GameLua::*)(const std::string&), GameLua*, std::string>(
+				&GameLua::getPossibleInstalledAppsProc, this, url)));
+	}
+	catch (const lang::Exception&)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"Failed to create thread for installed games check.\n");
+	}
+}
+
+void GameLua::checkInstalledAppsOffline(const std::string& json)
+{
+	call("setInstalledAppsOffline", determineInstalledApps(json));
+}
+
+void GameLua::stopNetworkWorkers()
+{
+	m_networkCancel = true;
+	m_urlThread.stop();
+	m_installedAppsThread.stop();
+}
+
+// Worker procedures (worker threads: nothing of Lua or graphics)
+
+void GameLua::checkForURLProc(const std::string& url)
+{
+	try
+	{
+		std::string body = fetch(url, 0, &m_networkCancel);
+		Lock lock(m_urlMutex);
+		m_urlResponses[url].swap(body);
+	}
+	catch (const lang::Exception&)
+	{
+		// A failed fetch delivers nothing.
+	}
+}
+
+void GameLua::checkMainMenuAdProc(const std::string& url)
+{
+	try
+	{
+		const util::JSONObject description(fetch(url, MAX_JSON_BYTES, &m_networkCancel).c_str());
+		const char* timeStamp = description.getString("timestamp");
+		if (!timeStamp)
+			throwMalformed();
+
+		const util::JSONObject media = description.getObject("media");
+		if (media.getInt("itemCount", 0) < 1)
+			return;
+		const util::JSONObject item = media.getObject("item0");
+		const char* image = item.getString("image");
+		const char* link = item.getString("link");
+		const char* type = item.getString("type");
+		if (!image || !link || !type || !isWebLink(link))
+			throwMalformed();
+
+		// "image/png" names PNG; a type without "/" leaves the kind open and
+		// the image is read as PNG. Whatever the server claims, only the PNG
+		// and JPEG readers ever see its bytes.
+		io::FileFormat format = io::FileFormat::UNKNOWN;
+		const std::string typeText(type);
+		const size_t slash = typeText.rfind('/');
+		if (slash != std::string::npos)
+			format = io::guessFileFormat("." + typeText.substr(slash + 1));
+		if (format != io::FileFormat::UNKNOWN && format != io::FileFormat::PNG && format != io::FileFormat::JPG)
+			throwMalformed();
+
+		std::vector<char> imageData = loadMainMenuAd(image);
+
+		// Published whole, so that the frame never sees half of one
+		// advertisement and half of another.
+		Lock lock(m_urlMutex);
+		m_mainMenuAdImageData.swap(imageData);
+		m_mainMenuAdImageFormat = format;
+		m_mainMenuAdUrl = link;
+		m_mainMenuAdTimeStamp = timeStamp;
+		m_mainMenuAdImageReady = true;
+	}
+	catch (const lang::Exception&)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING, "Failed to load main menu ad JSON\n");
+	}
+}
+
+std::vector<char> GameLua::loadMainMenuAd(const std::string& imageUrl)
+{
+	const std::string body = fetch(imageUrl, MAX_IMAGE_BYTES, &m_networkCancel);
+	std::vector<char> data(body.begin(), body.end());
+	data.push_back(0);
+	return data;
+}
+
+void GameLua::getPossibleInstalledAppsProc(const std::string& url)
+{
+	try
+	{
+		std::string body = fetch(url, MAX_JSON_BYTES, &m_networkCancel);
+		Lock lock(m_urlMutex);
+		m_installedAppsResponse.swap(body);
+		m_installedAppsResponseReady = true;
+	}
+	catch (const lang::Exception&)
+	{
+		// A failed check reports nothing.
+	}
+}
+
+// Hand-overs (main thread, called by the frame)
+
+void GameLua::checkURLCallbacks()
+{
+	std::map<std::string, std::string> responses;
+	{
+		Lock lock(m_urlMutex);
+		responses.swap(m_urlResponses);
+	}
+	// The scripts get each text up to its first zero byte.
+	for (const auto& response : responses)
+		call("nativecallback_urlResponse", response.first.c_str(), response.second.c_str());
+}
+
+void GameLua::checkInstalledAppsResponse()
+{
+	std::string response;
+	{
+		Lock lock(m_urlMutex);
+		if (!m_installedAppsResponseReady)
+			return;
+		m_installedAppsResponseReady = false;
+		response.swap(m_installedAppsResponse);
+	}
+	if (util::JSONObject(response.c_str()).isNull())
+		return;
+	const std::string names = determineInstalledApps(response);
+	call("setInstalledApps", names, m_installedAppsTtl, response);
+}
+
+void GameLua::createMainMenuAdImage()
+{
+	std::vector<char> data;
+	io::FileFormat format;
+	std::string url;
+	std::string timeStamp;
+	{
+		Lock lock(m_urlMutex);
+		if (!m_mainMenuAdImageReady)
+			return;
+		m_mainMenuAdImageReady = false;
+		data.swap(m_mainMenuAdImageData);
+		format = m_mainMenuAdImageFormat;
+		url = m_mainMenuAdUrl;
+		timeStamp = m_mainMenuAdTimeStamp;
+	}
+	setString("mainMenuAdUrl", url);
+	setString("mainMenuAdTimeStamp", timeStamp);
+
+	// A file that does not decode must not end the frame: the advertisement
+	// is then not offered.
+	try
+	{
+		lang::Ptr<io::InputStream> in = new io::ByteArrayInputStream(data.data(), static_cast<int>(data.size()));
+		img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format);
+		const int width = reader.surfaceWidth();
+		const int height = reader.surfaceHeight();
+		lang::Ptr<gr::Image> image =
+			m_context->createImage(width, height, reader.mipLevels() - 1, reader.format(), 0);
+		if (!image)
+			throw lang::Exception(lang::Format("No image"));
+		if (gr::Texture* texture = image->getTexture())
+			texture->setName("MAIN_MENU_AD_IMAGE");
+		const gr::SurfaceFormat imageFormat = image->format();
+		for (int level = 0; level < reader.mipLevels(); ++level)
+		{
+			const int w = reader.surfaceWidth();
+			const int h = reader.surfaceHeight();
+			std::vector<unsigned char> pixels(imageFormat.getMemoryUsage(w, h));
+			const int pitch = static_cast<int>(imageFormat.getMemoryUsage(w, 1));
+			reader.readSurface(pixels.data(), pitch, w, h, imageFormat, nullptr, gr::SurfaceFormat());
+			image->blt(0, 0, pixels.data(), pitch, level, w, h, imageFormat);
+		}
+
+		lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(image);
+		sheet->createSprite("MAIN_MENU_AD_IMAGE", 0, 0, width, height, width / 2, height / 2);
+		m_resources->addSpriteSheet("MAIN_MENU_AD_SHEET", sheet);
+	}
+	catch (const lang::Exception& e)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Main menu ad image not usable: %s", e.what());
+		return;
+	}
+	catch (const std::bad_alloc&)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Main menu ad image not usable: too large");
+		return;
+	}
+	setBoolean("mainMenuAdReadyToBeShown", true);
+}
+
+// Installed games
+
+std::string GameLua::determineInstalledApps(const std::string& json)
+{
+	const util::JSONObject list(json.c_str());
+	if (list.isNull())
+		return std::string();
+	m_installedAppsTtl = list.getInt("ttl", 0);
+	const int gameCount = list.getInt("gameCount", 0);
+	if (!m_launcher)
+		m_launcher = new pf::Launcher();
+
+	std::string names;
+	for (int i = 0; i < gameCount; ++i)
+	{
+		const util::JSONObject game = list.getObject(("game_" + std::to_string(i)).c_str());
+		const char* name = game.getString("name");
+		const char* scheme = game.getString("scheme");
+		if (!name || !scheme)
+			return std::string();
+		if (m_appSettings->getBoolean(schemeQueryKey(scheme)) &&
+			m_launcher->canOpenProgram(std::string(scheme) + "://"))
+		{
+			if (!names.empty())
+				names += ",";
+			names += name;
+		}
+	}
+	return names;
 }

@@ -60,6 +60,7 @@ bool GameLua::isPhysicsEnabled()
 
 void GameLua::update(float step)
 {
+	checkURLCallbacks();
 	const float scaled = step * m_deltaTimeMultiplier;
 	if (isPhysicsEnabled())
 	{
@@ -72,5 +73,7 @@ void GameLua::update(float step)
 			rethrowCallbackFailure();
 		}
 	}
+	checkInstalledAppsResponse();
+	createMainMenuAdImage();
 	call("update", scaled, step);
 }

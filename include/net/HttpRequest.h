@@ -4,6 +4,7 @@
 #include <lang/Object.h>
 #include <lang/Ptr.h>
 #include <net/HttpResponse.h>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,22 @@ public:
 	/** Process-wide limit on the bytes of one response body. */
 	static void setMaxBodySize(int64_t bytes);
 	static int64_t maxBodySize();
+
+	/**
+	 * This request's own limit on the bytes of a response body, used in
+	 * place of the process-wide one; 0 (the start value) or less goes back
+	 * to the process-wide one.
+	 */
+	void setBodyLimit(int64_t bytes);
+
+	/**
+	 * Once the flag turns true (from any thread), a transfer of this request
+	 * stops at libcurl's next progress check (at least once a second, also
+	 * while nothing arrives) and get throws net::HttpRequestException
+	 * "Cancelled"; a request started while it is true fails at once. The flag must outlive the request; null (the start
+	 * value) means no cancelling.
+	 */
+	void setCancelFlag(const std::atomic<bool>* cancel);
 
 private:
 	lang::Ptr<Impl> m_impl;

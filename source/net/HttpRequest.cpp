@@ -40,6 +40,18 @@ int64_t HttpRequest::maxBodySize()
 	return s_maxBodySize.load();
 }
 
+void HttpRequest::setBodyLimit(int64_t bytes)
+{
+	if (bytes > INT_MAX)
+		bytes = INT_MAX;
+	m_impl->m_bodyLimit = bytes > 0 ? bytes : 0;
+}
+
+void HttpRequest::setCancelFlag(const std::atomic<bool>* cancel)
+{
+	m_impl->m_cancel = cancel;
+}
+
 HttpResponse HttpRequest::Impl::executeRequest(const std::string& url, const std::string& body,
 	bool isGet)
 {

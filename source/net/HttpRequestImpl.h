@@ -4,6 +4,8 @@
 #include <lang/Object.h>
 #include <net/HttpRequest.h>
 #include <net/HttpResponse.h>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -30,6 +32,11 @@ public:
 	 * template.
 	 */
 	[[noreturn]] static void fail(const std::string& errorText);
+
+	/** The request's own body limit; 0 for the process-wide one. */
+	int64_t m_bodyLimit = 0;
+	/** Stops the transfer once true; may be null. */
+	const std::atomic<bool>* m_cancel = nullptr;
 
 private:
 	// Neither is changed by any operation of the request; both are applied

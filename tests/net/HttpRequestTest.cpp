@@ -1,4 +1,5 @@
-#include "LoopbackServer.h"
+#include "support/Gate.h"
+#include "support/LoopbackServer.h"
 #include "net/HttpRequestImpl.h"
 
 #include <net/HttpFileInputStream.h>
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +270,66 @@ TEST_F(HttpRequestTest, BodyOverTheLimitIsRefused)
 		else
 			EXPECT_THROW(request.get(server.url(c.path)), net::HttpRequestException);
 	}
+}
+
+TEST_F(HttpRequestTest, RequestsOwnBodyLimitReplacesTheProcessWideOne)
+{
+	net::HttpRequest::setMaxBodySize(1000);
+	net::HttpRequest larger;
+	larger.setBodyLimit(3000);
+	EXPECT_EQ(3000u, larger.get(server.url("/size/3000")).body.size());
+	EXPECT_THROW(larger.get(server.url("/size/3001/chunked")), net::HttpRequestException);
+
+	net::HttpRequest smaller;
+	smaller.setBodyLimit(10);
+	EXPECT_THROW(smaller.get(server.url("/size/11")), net::HttpRequestException);
+	smaller.setBodyLimit(0); // back to the process-wide limit
+	EXPECT_EQ(1000u, smaller.get(server.url("/size/1000")).body.size());
+}
+
+TEST(HttpRequestCancelTest, CancelStopsAStalledTransfer)
+{
+	testsupport::Gate stalled;
+	LoopbackServer server([&](const Request&) {
+		stalled.wait();
+		return text(200, "OK", "too late");
+	});
+	std::atomic<bool> cancel(false);
+	net::HttpRequest request;
+	request.setCancelFlag(&cancel);
+
+	typedef std::chrono::steady_clock Clock;
+	Clock::time_point cancelledAt;
+	std::thread canceller([&] {
+		// Late enough that the request waits for the answer.
+		while (server.requestCount() == 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		cancelledAt = Clock::now();
+		cancel = true;
+	});
+	std::string error;
+	try
+	{
+		request.get(server.url("/stall"));
+	}
+	catch (const net::HttpRequestException& e)
+	{
+		error = e.what();
+	}
+	const Clock::time_point returnedAt = Clock::now();
+	canceller.join();
+	stalled.open();
+
+	EXPECT_EQ("Cancelled", error);
+	const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - cancelledAt).count();
+	std::cout << "cancelled transfer returned after " << millis << " ms\n";
+	// A generous guard against hanging; the figure above is the measurement.
+	EXPECT_LT(millis, 5000);
+
+	// A cancelled flag refuses further requests without a connection.
+	server.resetCounts();
+	EXPECT_THROW(request.get(server.url("/stall")), net::HttpRequestException);
+	EXPECT_EQ(0, server.connectionCount());
 }
 
 TEST_F(HttpRequestTest, CookiesAreKeptInMemoryAndListedForTheUrl)

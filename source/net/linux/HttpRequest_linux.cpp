@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,25 @@ struct Transfer
 	std::vector<std::string> headers;
 	size_t maxBody = 0;
 	bool bodyTooLarge = false;
+	const std::atomic<bool>* cancel = nullptr;
+	bool cancelled = false;
 };
+
+bool cancelRequested(const std::atomic<bool>* cancel)
+{
+	return cancel && cancel->load(std::memory_order_acquire);
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+	Transfer* t = static_cast<Transfer*>(user);
+	if (cancelRequested(t->cancel))
+	{
+		t->cancelled = true;
+		return 1; // anything but 0 aborts the transfer
+	}
+	return 0;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
@@ -282,7 +301,10 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 		fail("Unable to create a URL Connection");
 
 	Transfer transfer;
-	transfer.maxBody = static_cast<size_t>(HttpRequest::maxBodySize());
+	transfer.maxBody = static_cast<size_t>(m_bodyLimit > 0 ? m_bodyLimit : HttpRequest::maxBodySize());
+	transfer.cancel = m_cancel;
+	if (cancelRequested(m_cancel))
+		fail("Cancelled");
 	char errorText[CURL_ERROR_SIZE] = {0};
 	const long timeout = m_timeoutMillis > 0 ? static_cast<long>(m_timeoutMillis) : DEFAULT_TIMEOUT_MILLIS;
 
@@ -303,6 +325,12 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
 	curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
 	curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+	if (m_cancel)
+	{
+		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+	}
 	// An empty cookie file turns the cookie engine on without reading a file;
 	// no cookie jar is set, so nothing is ever written to disk.
 	curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
@@ -322,6 +350,8 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	CURLcode rc = curl_easy_perform(curl);
 	if (rc != CURLE_OK)
 	{
+		if (transfer.cancelled)
+			fail("Cancelled");
 		if (transfer.bodyTooLarge || rc == CURLE_FILESIZE_EXCEEDED)
 			fail("Response body is larger than the limit of " + std::to_string(transfer.maxBody) + " bytes");
 		fail(errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(rc)));

@@ -1,5 +1,5 @@
-#ifndef TESTS_NET_LOOPBACKSERVER_H
-#define TESTS_NET_LOOPBACKSERVER_H
+#ifndef TESTS_SUPPORT_LOOPBACKSERVER_H
+#define TESTS_SUPPORT_LOOPBACKSERVER_H
 
 #include <atomic>
 #include <functional>

@@ -1,0 +1,586 @@
+// The network workers: fetched bodies, the main-menu advertisement and the
+// installed-games check, against a loopback server the tests start, and
+// shutting down while a transfer hangs.
+
+#include "GameLuaFixture.h"
+#include "pf/linux/LauncherImpl.h"
+#include "support/Gate.h"
+#include "support/LoopbackServer.h"
+#include <game/Sprite.h>
+#include <game/SpriteSheet.h>
+#include <gr/Image.h>
+#include <gr/Texture.h>
+#include <img/ImageReader.h>
+#include <img/ImageWriter.h>
+#include <io/ByteArrayOutputStream.h>
+#include <pf/AppSettings.h>
+#include <sys/stat.h>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace coretest
+{
+namespace
+{
+
+using nettest::Reply;
+using nettest::Request;
+typedef std::chrono::steady_clock Clock;
+
+// --- images in memory, so that the advertisement's picture can be looked at ---
+
+class MemoryTexture : public gr::Texture
+{
+public:
+	MemoryTexture(int width, int height, gr::SurfaceFormat format) : m_width(width), m_height(height), m_format(format) {}
+	int width() const override { return m_width; }
+	int height() const override { return m_height; }
+	gr::SurfaceFormat format() const override { return m_format; }
+	void blt(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&) override {}
+	void clear() override {}
+	gr::Rect rect() const override { return gr::Rect(m_width, m_height); }
+	void getData(void** data, int* pitch) override
+	{
+		*data = nullptr;
+		*pitch = 0;
+	}
+	std::string getName() const override { return m_name; }
+	void setName(const std::string& name) override { m_name = name; }
+
+private:
+	int m_width;
+	int m_height;
+	gr::SurfaceFormat m_format;
+	std::string m_name;
+};
+
+/** Keeps the pixels of its first level, rows packed. */
+class MemoryImage : public gr::Image
+{
+public:
+	std::vector<uint8_t> pixels;
+
+	MemoryImage(int width, int height, gr::SurfaceFormat format) :
+		m_texture(new MemoryTexture(width, height, format))
+	{
+		pixels.resize(format.getMemoryUsage(width, height));
+	}
+	void draw(gr::Context*, float, float, int, int, int, int, float, float) override {}
+	void draw(gr::Context*, float, float, float, float, const math::float2*) override {}
+	void draw(gr::Context*, const math::float3*, const math::float2*, gr::Shader*) override {}
+	void draw(gr::Context*, const math::float3*, const math::float2*, const math::float4*, gr::Shader*) override {}
+	void blt(int x, int y, const void* data, int pitch, int mipLevel, int width, int height,
+		const gr::SurfaceFormat& format) override
+	{
+		ASSERT_EQ(0, mipLevel);
+		ASSERT_EQ(0, x);
+		ASSERT_EQ(0, y);
+		ASSERT_EQ(this->format().type(), format.type());
+		const size_t row = format.getMemoryUsage(width, 1);
+		for (int i = 0; i < height; ++i)
+			std::copy_n(static_cast<const uint8_t*>(data) + size_t(i) * size_t(pitch), row, pixels.data() + i * row);
+	}
+	void clear() override {}
+	int width() const override { return m_texture->width(); }
+	int height() const override { return m_texture->height(); }
+	gr::SurfaceFormat format() const override { return m_texture->format(); }
+	void getData(void** data, int* pitch) override
+	{
+		*data = pixels.data();
+		*pitch = static_cast<int>(format().getMemoryUsage(width(), 1));
+	}
+	gr::Texture* getTexture() const override { return m_texture; }
+
+private:
+	lang::Ptr<MemoryTexture> m_texture;
+};
+
+class ImageContext : public grtest::FakeContext
+{
+public:
+	lang::Ptr<gr::Image> createImage(int width, int height, int mipLevels, const gr::SurfaceFormat& format,
+		UsageFlags) override
+	{
+		EXPECT_EQ(0, mipLevels);
+		return new MemoryImage(width, height, format);
+	}
+};
+
+/** A 6 x 4 picture of distinct colours as an image file of the kind. */
+std::string pictureFile(io::FileFormat kind)
+{
+	std::vector<uint8_t> rgb;
+	for (int i = 0; i < 6 * 4; ++i)
+	{
+		rgb.push_back(static_cast<uint8_t>(i * 10));
+		rgb.push_back(static_cast<uint8_t>(255 - i * 10));
+		rgb.push_back(static_cast<uint8_t>(i % 2 ? 200 : 20));
+	}
+	io::ByteArrayOutputStream out;
+	img::ImageWriter::write(out, kind, rgb.data(), 6, 4, gr::SurfaceFormat::SURFACE_R8G8B8, gr::SurfaceFormat());
+	return std::string(out.data().begin(), out.data().end());
+}
+
+/** The file decoded the way a game image of that format holds it. */
+std::vector<uint8_t> decoded(const std::string& file, io::FileFormat kind, gr::SurfaceFormat format)
+{
+	img::ImageReader reader(new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size())), kind);
+	std::vector<uint8_t> pixels(format.getMemoryUsage(reader.surfaceWidth(), reader.surfaceHeight()));
+	reader.readSurface(pixels.data(), static_cast<int>(format.getMemoryUsage(reader.surfaceWidth(), 1)),
+		reader.surfaceWidth(), reader.surfaceHeight(), format, nullptr, gr::SurfaceFormat());
+	return pixels;
+}
+
+Reply reply(int status, const std::string& body, const std::string& location = std::string())
+{
+	Reply r;
+	r.status = status;
+	r.reason = status < 300 ? "OK" : status < 400 ? "Found" : "Not Found";
+	r.body = body;
+	if (!location.empty())
+		r.headers.push_back("Location: " + location);
+	return r;
+}
+
+// A game over images in memory and a loopback server whose answers the test
+// sets; Lua callbacks record what reaches the scripts.
+class NetworkTest : public GameLuaFixture
+{
+protected:
+	ImageContext images;
+	testsupport::Gate slowAnswer;
+	std::mutex routesLock;
+	std::map<std::string, Reply> routes;
+	std::vector<std::string> served;
+	int counted = 0;
+	std::atomic<bool> slowAnswered{false};
+	nettest::LoopbackServer server{[this](const Request& request) { return answer(request); }};
+	RecordingListener log;
+
+	void SetUp() override
+	{
+		resources.reset(new game::Resources(&images));
+		game.reset(new GameLua(&app, resources.get(), &lua, &images));
+		run("calls = {}\n"
+			"function nativecallback_urlResponse(url, body) calls[#calls + 1] = 'url ' .. url .. ' ' .. body end\n"
+			"function setInstalledApps(names, ttl, text) calls[#calls + 1] = 'online ' .. names .. ' ' .. ttl .. ' ' .. text end\n"
+			"function setInstalledAppsOffline(names) calls[#calls + 1] = 'offline ' .. names end\n");
+	}
+
+	void TearDown() override
+	{
+		game.reset();
+		resources.reset();
+		slowAnswer.open();
+	}
+
+	Reply answer(const Request& request)
+	{
+		{
+			std::lock_guard<std::mutex> lock(routesLock);
+			served.push_back(request.target);
+			if (request.target == "/count")
+				return reply(200, std::to_string(++counted));
+			auto route = routes.find(request.target);
+			if (route != routes.end())
+				return route->second;
+		}
+		if (request.target.compare(0, 5, "/slow") == 0)
+		{
+			slowAnswer.wait();
+			slowAnswered = true;
+			return reply(200, "slow");
+		}
+		return reply(404, "no such page");
+	}
+
+	void route(const std::string& path, const Reply& r)
+	{
+		std::lock_guard<std::mutex> lock(routesLock);
+		routes[path] = r;
+	}
+
+	bool wasServed(const std::string& path)
+	{
+		std::lock_guard<std::mutex> lock(routesLock);
+		return std::find(served.begin(), served.end(), path) != served.end();
+	}
+
+	std::string url(const std::string& path) const { return server.url(path); }
+
+	/** Lua string literal of the text. */
+	static std::string quoted(const std::string& text) { return "[==[" + text + "]==]"; }
+
+	/** What the callbacks recorded since the last call, and forgets it. */
+	std::vector<std::string> takeCalls()
+	{
+		std::vector<std::string> result;
+		run("__n = #calls");
+		const int n = static_cast<int>(game->getNumber("__n"));
+		lua::LuaTable calls = game->getTable("calls");
+		for (int i = 1; i <= n; ++i)
+			result.push_back(calls.getString(i));
+		run("calls = {}");
+		return result;
+	}
+
+	/** Waits (10 s at most) until done() holds. */
+	template <class F>
+	bool waitFor(F done)
+	{
+		const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+		while (!done())
+		{
+			if (Clock::now() > end)
+				return false;
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+		return true;
+	}
+
+	/**
+	 * Lets the URL worker finish everything asked of it so far: it works in
+	 * order, so once a fetch posted now is delivered, the jobs before it are
+	 * done. Gives what the scripts got meanwhile, without that fetch's body.
+	 */
+	std::vector<std::string> drainUrlWorker()
+	{
+		const std::string barrier = "url " + url("/count") + " ";
+		run("native_startURLThread(" + quoted(url("/count")) + ")");
+		std::vector<std::string> seen;
+		bool done = false;
+		EXPECT_TRUE(waitFor([&] {
+			game->checkURLCallbacks();
+			for (const std::string& c : takeCalls())
+			{
+				if (c.compare(0, barrier.size(), barrier) == 0)
+					done = true;
+				else
+					seen.push_back(c);
+			}
+			return done;
+		}));
+		return seen;
+	}
+
+	size_t logged(const std::string& message)
+	{
+		size_t n = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("GameLua"))
+			n += e.message == message;
+		return n;
+	}
+};
+
+TEST_F(NetworkTest, BodiesReachTheScriptOnceEachInUrlOrderCutAtTheirFirstZero)
+{
+	route("/z", reply(200, "last in order"));
+	route("/a", reply(200, std::string("before\0after", 12)));
+	route("/barrier", reply(404, "held until here"));
+	// Fetched in this order (the worker takes one at a time), delivered by URL.
+	for (const char* path : {"/z", "/count", "/a", "/count", "/barrier"})
+		run("native_startURLThread(" + quoted(url(path)) + ")");
+	// When the last request arrives, every fetch before it has been stored.
+	ASSERT_TRUE(waitFor([&] { return wasServed("/barrier"); }));
+
+	game->checkURLCallbacks();
+	const std::vector<std::string> expected = {
+		"url " + url("/a") + " before",
+		"url " + url("/count") + " 2", // the later body of the same URL, once
+		"url " + url("/z") + " last in order",
+	};
+	EXPECT_EQ(expected, takeCalls());
+	game->checkURLCallbacks();
+	EXPECT_EQ(std::vector<std::string>(), takeCalls());
+}
+
+TEST_F(NetworkTest, ErrorPagesAndRefusedUrlsDeliverNothing)
+{
+	route("/missing", reply(404, "not found page"));
+	route("/broken", reply(500, "server error page"));
+	route("/empty", reply(204, ""));
+	route("/to-file", reply(302, "", "file:///etc/hostname"));
+	route("/to-ftp", reply(302, "", "ftp://127.0.0.1:" + std::to_string(server.port()) + "/x"));
+	route("/to-page", reply(302, "", "/page"));
+	route("/page", reply(200, "followed"));
+	for (const std::string& target : {url("/missing"), url("/broken"), url("/to-file"), url("/to-ftp"),
+			 std::string("file:///etc/hostname"), std::string("/etc/hostname"), url("/empty"), url("/to-page")})
+		run("native_startURLThread(" + quoted(target) + ")");
+	// A redirection to another web page is followed; the body is the URL's as asked.
+	const std::vector<std::string> expected = {"url " + url("/empty") + " ", "url " + url("/to-page") + " followed"};
+	EXPECT_EQ(expected, drainUrlWorker());
+}
+
+TEST_F(NetworkTest, NoFrameWaitsForTheNetwork)
+{
+	run("native_startURLThread(" + quoted(url("/slow")) + ")");
+	ASSERT_TRUE(waitFor([&] { return wasServed("/slow"); }));
+	// Neither starting more work nor a frame's hand-over waits for the
+	// hanging answer: had any of them waited, the answer would be in.
+	route("/later", reply(200, "after the slow one"));
+	run("native_startURLThread(" + quoted(url("/later")) + ")");
+	run("checkMainMenuAd(" + quoted(url("/slow-ad")) + ")");
+	run("checkInstalledAppsOnline(" + quoted(url("/slow-list")) + ")");
+	game->checkURLCallbacks();
+	game->checkInstalledAppsResponse();
+	game->createMainMenuAdImage();
+	EXPECT_FALSE(slowAnswered);
+	EXPECT_EQ(std::vector<std::string>(), takeCalls());
+
+	// Once the answer comes, the fetches behind it go on in order.
+	slowAnswer.open();
+	std::vector<std::string> seen;
+	ASSERT_TRUE(waitFor([&] {
+		game->checkURLCallbacks();
+		for (const std::string& c : takeCalls())
+			seen.push_back(c);
+		return seen.size() >= 2;
+	}));
+	const std::vector<std::string> expected = {"url " + url("/slow") + " slow", "url " + url("/later") + " after the slow one"};
+	EXPECT_EQ(expected, seen);
+}
+
+TEST_F(NetworkTest, ShuttingDownDuringHangingTransfersReturnsPromptly)
+{
+	route("/never", reply(200, "never asked for"));
+	run("native_startURLThread(" + quoted(url("/slow-fetch")) + ")");
+	run("native_startURLThread(" + quoted(url("/never")) + ")");
+	run("checkInstalledAppsOnline(" + quoted(url("/slow-list")) + ")");
+	ASSERT_TRUE(waitFor([&] { return wasServed("/slow-fetch") && wasServed("/slow-list"); }));
+
+	const Clock::time_point start = Clock::now();
+	game.reset();
+	const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+	std::cout << "shutdown with two hanging transfers took " << millis << " ms\n";
+	// A generous guard against hanging (the figure above is the measurement);
+	// both workers are joined once the destructor returns.
+	EXPECT_LT(millis, 5000);
+	EXPECT_FALSE(slowAnswered);
+	// The fetch waiting behind the hanging one is dropped, not started.
+	EXPECT_FALSE(wasServed("/never"));
+}
+
+// --- the main-menu advertisement ---
+
+struct AdCase
+{
+	const char* what;
+	std::string description;         // JSON of the description; "{image}" stands for the image's URL
+	Reply image;                     // the answer for the image
+	io::FileFormat decodedAs;        // UNKNOWN: not offered
+	bool workerFails;                // "Failed to load main menu ad JSON"
+	bool imageFetched;
+};
+
+std::string adDescription(const std::string& type, const std::string& link = "https://example.org/game",
+	const std::string& image = "{image}")
+{
+	return "{\"timestamp\": \"2024-05-01\", \"media\": {\"itemCount\": 1, \"item0\": {\"image\": \"" + image +
+		"\", \"link\": \"" + link + "\", \"type\": \"" + type + "\"}}}";
+}
+
+TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
+{
+	const std::string png = pictureFile(io::FileFormat::PNG);
+	const std::string jpeg = pictureFile(io::FileFormat::JPG);
+	const Reply pngFile = reply(200, png);
+	const Reply jpegFile = reply(200, jpeg);
+	const std::string port = std::to_string(server.port());
+	const AdCase cases[] = {
+		{"png", adDescription("image/png"), pngFile, io::FileFormat::PNG, false, true},
+		{"jpeg", adDescription("image/jpeg"), jpegFile, io::FileFormat::JPG, false, true},
+		{"type without a slash is read as PNG", adDescription("png"), pngFile, io::FileFormat::PNG, false, true},
+		{"type of another kind", adDescription("image/bmp"), pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"type that is not the file's", adDescription("image/jpeg"), pngFile, io::FileFormat::UNKNOWN, false, true},
+		{"no image at all", adDescription("image/png"), reply(200, "<html>hello</html>"), io::FileFormat::UNKNOWN, false, true},
+		{"image error page", adDescription("image/png"), reply(404, png), io::FileFormat::UNKNOWN, true, true},
+		{"image over 8 MiB", adDescription("image/png"), reply(200, png + std::string(8 << 20, '\0')),
+			io::FileFormat::UNKNOWN, true, true},
+		{"image redirected to a file", adDescription("image/png"), reply(302, "", "file:///etc/hostname"),
+			io::FileFormat::UNKNOWN, true, true},
+		{"image from a file", adDescription("image/png", "https://example.org/", "file:///etc/hostname"), pngFile,
+			io::FileFormat::UNKNOWN, true, false},
+		{"script link", adDescription("image/png", "javascript:alert(1)"), pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"file link", adDescription("image/png", "file:///etc/passwd"), pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"link without host", adDescription("image/png", "http:///x"), pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"no item", "{\"timestamp\": \"t\", \"media\": {\"itemCount\": 0, \"item0\": {}}}", pngFile,
+			io::FileFormat::UNKNOWN, false, false},
+		{"no media", "{\"timestamp\": \"t\"}", pngFile, io::FileFormat::UNKNOWN, false, false},
+		{"no timestamp", "{\"media\": {\"itemCount\": 1}}", pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"no type", "{\"timestamp\": \"t\", \"media\": {\"itemCount\": 1, \"item0\": {\"image\": \"{image}\", "
+			"\"link\": \"http://example.org\"}}}", pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"not JSON", "<html>maintenance</html>", pngFile, io::FileFormat::UNKNOWN, true, false},
+		{"description over 1 MiB", "{\"timestamp\": \"t\", \"pad\": \"" + std::string(1 << 20, 'x') + "\"}", pngFile,
+			io::FileFormat::UNKNOWN, true, false},
+	};
+	int n = 0;
+	for (const AdCase& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string imagePath = "/ad" + std::to_string(++n) + ".img";
+		std::string description = c.description;
+		const size_t at = description.find("{image}");
+		if (at != std::string::npos)
+			description.replace(at, 7, url(imagePath));
+		route("/ad" + std::to_string(n) + ".json", reply(200, description));
+		route(imagePath, c.image);
+		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+		run("mainMenuAdReadyToBeShown = nil mainMenuAdUrl = nil mainMenuAdTimeStamp = nil");
+		log.clear();
+
+		run("checkMainMenuAd(" + quoted(url("/ad" + std::to_string(n) + ".json")) + ")");
+		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+		game->createMainMenuAdImage();
+
+		EXPECT_EQ(c.workerFails ? 1u : 0u, logged("Failed to load main menu ad JSON\n"));
+		EXPECT_EQ(c.imageFetched, wasServed(imagePath));
+		game::SpriteSheet* sheet = resources->getSpriteSheet("MAIN_MENU_AD_SHEET");
+		if (c.decodedAs == io::FileFormat::UNKNOWN)
+		{
+			EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
+			EXPECT_EQ(nullptr, sheet);
+			continue;
+		}
+		EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
+		EXPECT_EQ("https://example.org/game", eval("mainMenuAdUrl"));
+		EXPECT_EQ("2024-05-01", eval("mainMenuAdTimeStamp"));
+		ASSERT_NE(nullptr, sheet);
+		game::Sprite* sprite = sheet->getSprite("MAIN_MENU_AD_IMAGE");
+		ASSERT_NE(nullptr, sprite);
+		EXPECT_EQ(sprite, resources->getSprite("MAIN_MENU_AD_IMAGE"));
+		EXPECT_EQ(6, sprite->getWidth());
+		EXPECT_EQ(4, sprite->getHeight());
+		EXPECT_EQ(3, sprite->getPivotX());
+		EXPECT_EQ(2, sprite->getPivotY());
+		MemoryImage* image = dynamic_cast<MemoryImage*>(sheet->getImage());
+		ASSERT_NE(nullptr, image);
+		EXPECT_EQ("MAIN_MENU_AD_IMAGE", image->getTexture()->getName());
+		const std::string& file = c.decodedAs == io::FileFormat::PNG ? png : jpeg;
+		EXPECT_EQ(decoded(file, c.decodedAs, image->format()), image->pixels);
+	}
+}
+
+TEST_F(NetworkTest, LaterAdvertisementReplacesAnEarlierOneNotYetShown)
+{
+	const std::string png = pictureFile(io::FileFormat::PNG);
+	route("/first.png", reply(200, png));
+	route("/second.png", reply(200, png));
+	route("/first.json", reply(200, adDescription("image/png", "https://example.org/first", url("/first.png"))));
+	route("/second.json", reply(200, adDescription("image/png", "https://example.org/second", url("/second.png"))));
+	run("checkMainMenuAd(" + quoted(url("/first.json")) + ")");
+	run("checkMainMenuAd(" + quoted(url("/second.json")) + ")");
+	EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+	game->createMainMenuAdImage();
+	EXPECT_EQ("https://example.org/second", eval("mainMenuAdUrl"));
+	EXPECT_NE(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
+
+	// Handed over once: the next frame makes nothing new.
+	resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+	run("mainMenuAdReadyToBeShown = nil");
+	game->createMainMenuAdImage();
+	EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
+	EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
+}
+
+// --- installed games ---
+
+class InstalledAppsTest : public NetworkTest
+{
+protected:
+	void SetUp() override
+	{
+		NetworkTest::SetUp();
+		// The desktop's scheme query: programs are registered for alpha,
+		// beta and gamma. It notes every scheme it is asked about.
+		appData.write("query", "#!/bin/sh\n"
+			"echo \"$3\" >> '" + appData.path("asked") + "'\n"
+			"case \"$3\" in x-scheme-handler/alpha|x-scheme-handler/beta|x-scheme-handler/gamma) "
+			"echo handler.desktop;; esac\n");
+		::chmod(appData.path("query").c_str(), 0755);
+		game->setLauncher(new pf::Launcher(new pf::Launcher::Impl("false", appData.path("query"))));
+		// Only the schemes the settings allow are asked about.
+		pf::AppSettings settings;
+		settings.setBoolean("allowSchemeQuery.alpha", true);
+		settings.setBoolean("allowSchemeQuery.beta", true);
+		settings.setBoolean("allowSchemeQuery.delta", true);
+	}
+
+	std::string asked() { return appData.exists("asked") ? appData.read("asked") : std::string(); }
+
+	static std::string list(const std::string& games, int count, int ttl = 3600)
+	{
+		return "{\"ttl\": " + std::to_string(ttl) + ", \"gameCount\": " + std::to_string(count) +
+			(games.empty() ? "" : ", ") + games + "}";
+	}
+};
+
+TEST_F(InstalledAppsTest, OfflineListNamesTheInstalledGamesThatTheSettingsAllow)
+{
+	const std::string a = "\"game_0\": {\"name\": \"a\", \"scheme\": \"alpha\"}";
+	const std::string b = "\"game_1\": {\"name\": \"b\", \"scheme\": \"beta\"}";
+	const struct
+	{
+		std::string json;
+		std::string names;
+	} cases[] = {
+		{list(a + ", " + b, 2), "a,b"},
+		// gamma has a program, but the settings do not allow asking; delta
+		// is allowed and has none.
+		{list(a + ", \"game_1\": {\"name\": \"g\", \"scheme\": \"gamma\"}, "
+			"\"game_2\": {\"name\": \"d\", \"scheme\": \"delta\"}, \"game_3\": {\"name\": \"B\", \"scheme\": \"BETA\"}", 4),
+			"a,B"},
+		{list(a + ", \"game_1\": {\"name\": \"b\"}", 2), ""},
+		{list(a + ", \"game_1\": {\"name\": \"b\", \"scheme\": 7}", 2), ""},
+		{list(a, 2), ""},
+		{list(a + ", " + b, 1), "a"},
+		{list(a, 0), ""},
+		{"{}", ""},
+		{"not JSON at all", ""},
+		{"", ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.json);
+		run("checkInstalledAppsOffline(" + quoted(c.json) + ")");
+		EXPECT_EQ(std::vector<std::string>{"offline " + c.names}, takeCalls());
+	}
+	EXPECT_EQ(std::string::npos, asked().find("gamma"));
+	EXPECT_NE(std::string::npos, asked().find("x-scheme-handler/delta"));
+}
+
+TEST_F(InstalledAppsTest, OnlineListIsHandedOverOnceWithItsTtlAndText)
+{
+	const std::string good = list("\"game_0\": {\"name\": \"a\", \"scheme\": \"alpha\"}, "
+		"\"game_1\": {\"name\": \"b\", \"scheme\": \"beta\"}", 2, 86400);
+	route("/list.json", reply(200, good));
+	route("/garbled", reply(200, "<html>not a list</html>"));
+	route("/error-page", reply(500, list("\"game_0\": {\"name\": \"error\", \"scheme\": \"alpha\"}", 1)));
+
+	// A body that is not JSON calls nothing; an error page is not a body.
+	// The worker takes one check at a time, so once the hanging request
+	// arrives the two before it are done.
+	for (const char* path : {"/garbled", "/error-page", "/slow-barrier"})
+		run("checkInstalledAppsOnline(" + quoted(url(path)) + ")");
+	ASSERT_TRUE(waitFor([&] { return wasServed("/slow-barrier"); }));
+	game->checkInstalledAppsResponse();
+	EXPECT_EQ(std::vector<std::string>(), takeCalls());
+
+	slowAnswer.open(); // its answer is not JSON either
+	run("checkInstalledAppsOnline(" + quoted(url("/list.json")) + ")");
+	std::vector<std::string> seen;
+	ASSERT_TRUE(waitFor([&] {
+		game->checkInstalledAppsResponse();
+		seen = takeCalls();
+		return !seen.empty();
+	}));
+	EXPECT_EQ(std::vector<std::string>{"online a,b 86400 " + good}, seen);
+	game->checkInstalledAppsResponse();
+	EXPECT_EQ(std::vector<std::string>(), takeCalls());
+}
+
+} // namespace
+} // coretest
