@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace
@@ -27,14 +28,30 @@ class WebViewWindowTest : public ::testing::Test
 {
 protected:
 	RecordingListener log;
+	// The display is the test's own: the tests after it see the one from before.
+	bool hadDisplay = false;
+	std::string oldDisplay;
 
 	void SetUp() override
 	{
+		if (const char* old = std::getenv("DISPLAY"))
+		{
+			hadDisplay = true;
+			oldDisplay = old;
+		}
 		const char* display = std::getenv("QUARRY_TEST_DISPLAY");
 		if (display == nullptr || *display == '\0')
 			GTEST_SKIP() << "QUARRY_TEST_DISPLAY is not set";
 		::setenv("DISPLAY", display, 1);
 		ASSERT_TRUE(pf::WebView::isSupported());
+	}
+
+	void TearDown() override
+	{
+		if (hadDisplay)
+			::setenv("DISPLAY", oldDisplay.c_str(), 1);
+		else
+			::unsetenv("DISPLAY");
 	}
 
 	// Runs the frame loop's part until done() or the time is up.
