@@ -1,6 +1,7 @@
 // Alerts as SDL message boxes over a game window on the test X server. The
-// player's keys come from a second X connection; a box that did not close
-// shows as CTest's timeout for this test.
+// player's keys come from another process; a box that did not close
+// shows as CTest's timeout for this test. The boxes cover other windows, so
+// the test runs alone.
 #include <pf/AlertView.h>
 #include <pf/AlertViewDelegate.h>
 
@@ -12,13 +13,24 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
+
+// Other tests' windows may go while the search looks at them: no X error
+// ends the player.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+	return 0;
+}
 
 // The top-level window with this title, or 0.
 Window findWindow(Display* display, const std::string& title)
@@ -45,35 +57,29 @@ Window findWindow(Display* display, const std::string& title)
 	return found;
 }
 
-// Waits for the box, then presses and releases the key in it.
+// The player: waits for the box, then presses and releases the key in it.
 void pressInBox(const std::string& display, const std::string& title, KeySym key)
 {
+	XSetErrorHandler(ignoreErrors);
 	Display* x = XOpenDisplay(display.c_str());
 	if (!x)
 		return;
-	Window box = 0;
-	for (int i = 0; i < 1000 && !box; ++i)
-	{
-		box = findWindow(x, title);
-		if (!box)
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	if (box)
-	{
-		// Let the box reach its event loop; a key that comes early waits in its queue anyway.
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		XKeyEvent event = {};
-		event.display = x;
-		event.window = box;
-		event.root = DefaultRootWindow(x);
-		event.same_screen = True;
-		event.keycode = XKeysymToKeycode(x, key);
-		event.type = KeyPress;
-		XSendEvent(x, box, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
-		event.type = KeyRelease;
-		XSendEvent(x, box, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-		XFlush(x);
-	}
+	// Until it shows; a box that never does ends as the test's timeout.
+	Window box;
+	while (!(box = findWindow(x, title)))
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	// Sent at once: the box finds the keys in its queue when it starts reading it.
+	XKeyEvent event = {};
+	event.display = x;
+	event.window = box;
+	event.root = DefaultRootWindow(x);
+	event.same_screen = True;
+	event.keycode = XKeysymToKeycode(x, key);
+	event.type = KeyPress;
+	XSendEvent(x, box, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+	event.type = KeyRelease;
+	XSendEvent(x, box, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+	XFlush(x);
 	XCloseDisplay(x);
 }
 
@@ -126,9 +132,18 @@ TEST_F(AlertWindowTest, KeysCloseTheBoxWithTheirButtons)
 		const std::string title = "Alert " + std::to_string(++n);
 		SCOPED_TRACE(title);
 		pf::AlertViewDelegate delegate;
-		std::thread player(pressInBox, display, title, c.key);
+		// The player is a process of its own: SDL forks to show the box, and
+		// a thread of ours could hold a lock that the box's process then needs.
+		const pid_t player = fork();
+		ASSERT_GE(player, 0);
+		if (player == 0)
+		{
+			prctl(PR_SET_PDEATHSIG, SIGKILL);
+			pressInBox(display, title, c.key);
+			_exit(0);
+		}
 		const int index = pf::AlertView::show(title, "Unsaved levels", c.buttons, &delegate);
-		player.join();
+		waitpid(player, nullptr, 0);
 		EXPECT_EQ(index, c.index);
 		EXPECT_TRUE(delegate.isDone());
 		EXPECT_EQ(delegate.getResult(), c.index);
