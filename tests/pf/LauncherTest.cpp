@@ -209,7 +209,8 @@ TEST_F(XdgEmailTest, MailGoesToTheProgramAsArgumentsNeverThroughAShell)
 {
 	const std::string hostile = "$(touch " + dir.path("pwned") + ");`id`\n--attach /etc/passwd";
 	// The program took the mail; whether the player sends it is not known.
-	EXPECT_EQ(pf::LauncherDelegate::MAIL_NOT_SENT, send(recordingOpener(), "a.b+c@mail.example.org", hostile, "<p>" + hostile));
+	EXPECT_EQ(pf::LauncherDelegate::MAIL_NOT_SENT,
+		send(recordingOpener(), "a.b+c@mail.example.org", hostile, "<p>" + hostile));
 	EXPECT_EQ((std::vector<std::string>{"--utf8", "--subject", hostile, "--body", "<p>" + hostile,
 				  "a.b+c@mail.example.org"}),
 		recorded("args"));
@@ -246,7 +247,11 @@ TEST_F(XdgEmailTest, RecipientsThatAreNoPlainAddressAreRefusedUnrun)
 	}
 	EXPECT_FALSE(dir.exists("args"));
 
-	const std::string accepted[] = {"friend@example.org", "o'hara+games@sub.example.co.uk", "j\xc3\xb6rg@b\xc3\xbc" "cher.example"};
+	const std::string accepted[] = {
+		"friend@example.org",
+		"o'hara+games@sub.example.co.uk",
+		"j\xc3\xb6rg@b\xc3\xbc" "cher.example",
+	};
 	for (const std::string& recipient : accepted)
 		EXPECT_TRUE(pf::XdgEmailComposer::isRecipient(recipient)) << recipient;
 }
