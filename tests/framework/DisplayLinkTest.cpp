@@ -45,4 +45,27 @@ TEST(DisplayLink, VirtualClockStepsExactlyOneSixtieth)
 	}
 }
 
+// While frames run nothing is waited for; once the link is stopped the
+// refreshes come at a screen's pace, and the virtual clock stays exact.
+TEST(DisplayLink, VirtualClockWaitsForRealTimeOnlyWhileStopped)
+{
+	framework::ManualDisplayLink link;
+	link.start(1, []() {});
+	link.refresh();
+	EXPECT_EQ(link.millisUntilNextRefresh(), 0);
+
+	link.invalidate();
+	bool waited = false;
+	// Asked right after a refresh; a few tries in case the test was descheduled for a whole refresh.
+	for (int attempt = 0; attempt < 5 && !waited; ++attempt)
+	{
+		link.refresh();
+		const int wait = link.millisUntilNextRefresh();
+		EXPECT_LE(wait, 17);
+		waited = wait > 0;
+	}
+	EXPECT_TRUE(waited);
+	EXPECT_EQ(float(link.timestamp()), float(double(link.refreshes()) / 60.0));
+}
+
 } // namespace

@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -83,14 +83,20 @@ protected:
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		pid_t pid = 0;
-		int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-		posix_spawn_file_actions_destroy(&actions);
-		EXPECT_EQ(error, 0);
+		const pid_t parent = getpid();
+		pid_t pid = fork();
+		if (pid == 0)
+		{
+			// The program goes down with the test when CTest's timeout kills it.
+			if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+				_exit(127);
+			int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
+				_exit(127);
+			execve(argv[0], argv.data(), environ);
+			_exit(127);
+		}
+		EXPECT_GT(pid, 0);
 		return pid;
 	}
 
@@ -204,6 +210,36 @@ TEST_F(EndToEnd, LaunchNotificationUrlRotationAndActivationReachTheApplication)
 						  "terminate after 10 frames",
 					  }))
 		<< log;
+}
+
+// The game stops its frame loop (the test application does on Pause):
+// the frames it skips count, so the run ends at its limit whether or not
+// the game starts the loop again. A hang shows as CTest's timeout.
+TEST_F(EndToEnd, RunEndsAtTheFrameLimitWhenTheGameStopsItsLoop)
+{
+	struct Case
+	{
+		const char* script;
+		const char* last;
+	};
+	const Case cases[] = {
+		{"5 key-down PAUSE\n", "terminate after 4 frames"},
+		// Frames 5 to 9 are skipped; the loop runs again from refresh 10.
+		{"5 key-down PAUSE\n6 key-up PAUSE\n10 key-down PAUSE\n", "terminate after 25 frames"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.script);
+		const std::string script = dir + "/script.txt";
+		std::ofstream(script) << c.script;
+		const std::string output = dir + "/out.txt";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "30", "--script", script}, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 0) << log;
+		const std::vector<std::string> lines = appLines(log);
+		ASSERT_FALSE(lines.empty()) << log;
+		EXPECT_EQ(lines.back(), c.last) << log;
+	}
 }
 
 TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)

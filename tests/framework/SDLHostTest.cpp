@@ -2,6 +2,7 @@
 #include "pf/TestVideos.h"
 #include "support/TempBundle.h"
 #include <framework/linux/SDLHost_linux.h>
+#include <framework/null/ManualDisplayLink.h>
 #include <gtest/gtest.h>
 #include <pf/VideoPlayer.h>
 #include <algorithm>
@@ -252,7 +253,9 @@ TEST(SDLHostRun, FramesRunAgainAfterTheGamesVideo)
 
 	CommandLine options;
 	options.virtualClock = true;
-	options.frames = 2 * VIDEO_FRAME;
+	// The frames skipped during the movie count toward the limit: leave room
+	// for ten seconds of them, far more than the movie takes.
+	options.frames = VIDEO_FRAME + 600;
 	options.launch.bundleRoot = bundle.dir();
 	options.launch.appDataRoot = bundle.dir();
 
@@ -276,9 +279,71 @@ TEST(SDLHostRun, FramesRunAgainAfterTheGamesVideo)
 
 	EXPECT_EQ(listener.ended, 1);
 	EXPECT_EQ(listener.framesWhenEnded, VIDEO_FRAME) << "no frame runs while the movie plays";
-	EXPECT_EQ(std::count(calls.begin(), calls.end(), "update 3"), 2 * VIDEO_FRAME) << "the frames ran again";
+	const auto updates = std::count(calls.begin(), calls.end(), "update 3");
+	EXPECT_GT(updates, VIDEO_FRAME) << "the frames ran again";
+	EXPECT_EQ(updates + host.skippedFrames(), options.frames);
 	EXPECT_EQ(calls.back(), "~app");
 	player.reset();
+}
+
+// The game stops its frame loop and never starts it again: the frames it
+// skips count toward the limit, so the run ends there instead of refreshing
+// for ever. A hang shows as CTest's timeout for this test.
+TEST(SDLHostRun, RunEndsAtTheFrameLimitWhenTheGameStopsItsLoop)
+{
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	struct Case
+	{
+		int framerate;
+		int stopAtFrame;
+		int frames;
+		int64_t refreshes;
+	};
+	const Case cases[] = {
+		{60, 5, 12, 12},
+		{30, 5, 12, 24}, // two refreshes a frame, also for the skipped ones
+		{60, 1, 3, 3},
+		{60, 4, 4, 4}, // the limit is reached by the frame that stops the loop
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE("framerate " + std::to_string(c.framerate) + " stop at " + std::to_string(c.stopAtFrame));
+		testsupport::TempBundle bundle;
+		Calls calls;
+		SDLHost host(1, true);
+		AppController::Hooks hooks;
+		hooks.configure = [&](App::Configuration& config, framework::OSInterface&) {
+			config.autoOrientations = {Context::ORIENTATION_LANDSCAPE_LEFT, Context::ORIENTATION_LANDSCAPE_RIGHT};
+			config.renderer = {Context::PLATFORM_GLES2};
+			config.framerate = c.framerate;
+		};
+		hooks.init = [&](framework::OSInterface* os, Context*) -> App* {
+			RecordingApp* app = new RecordingApp(os, calls);
+			app->onUpdate = [&c, app] {
+				if (app->steps.size() == size_t(c.stopAtFrame))
+					app->getOSInterface()->stopUpdate();
+			};
+			return app;
+		};
+		auto factory = [&](Context::PlatformType, int, int, Context::OrientationType orientation,
+			std::function<void()>) -> lang::Ptr<Context> {
+			lang::Ptr<RecordingContext> context = new RecordingContext(calls);
+			context->FakeContext::setOrientation(orientation);
+			return context;
+		};
+		AppController controller(host, factory, hooks);
+		CommandLine options;
+		options.virtualClock = true;
+		options.frames = c.frames;
+		options.launch.bundleRoot = bundle.dir();
+		options.launch.appDataRoot = bundle.dir();
+
+		EXPECT_EQ(host.run(controller, options, FrameScript()), 0);
+		EXPECT_EQ(std::count(calls.begin(), calls.end(), "update 3"), c.stopAtFrame);
+		EXPECT_EQ(host.skippedFrames(), c.frames - c.stopAtFrame);
+		EXPECT_EQ(static_cast<framework::ManualDisplayLink&>(host.displayLink()).refreshes(), c.refreshes);
+		EXPECT_EQ(calls.back(), "~app");
+	}
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 #include "TempAppData.h"
 #include "pf/linux/LauncherImpl.h"
+#include "pf/linux/XdgEmailComposer_linux.h"
+#include "pf/null/RecordedMailComposer.h"
 
+#include <pf/EmailerSender.h>
 #include <pf/Launcher.h>
+#include <pf/LauncherDelegate.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +136,163 @@ TEST_F(LauncherTest, CanOpenProgramAsksTheSchemeQuery)
 
 	pf::Launcher missing(new pf::Launcher::Impl(recordingOpener(), dir.path("no-such-query")));
 	EXPECT_FALSE(missing.canOpenProgram("fb://"));
+}
+
+class MailResults : public pf::LauncherDelegate
+{
+public:
+	std::vector<int> results;
+	void onMailComposerFinished(int result) override { results.push_back(result); }
+};
+
+// The delegate hears 0 for an error, 1 for a sent mail and 2 for anything
+// else, whatever the composer.
+TEST(EmailerSender, TellsTheDelegateHowTheComposerWasLeft)
+{
+	struct Case
+	{
+		pf::EmailerSender::ComposeResult result;
+		bool error;
+		int told;
+	};
+	const Case cases[] = {
+		{pf::EmailerSender::COMPOSE_SENT, false, pf::LauncherDelegate::MAIL_SENT},
+		{pf::EmailerSender::COMPOSE_CANCELLED, false, pf::LauncherDelegate::MAIL_NOT_SENT},
+		{pf::EmailerSender::COMPOSE_SAVED, false, pf::LauncherDelegate::MAIL_NOT_SENT},
+		{pf::EmailerSender::COMPOSE_FAILED, false, pf::LauncherDelegate::MAIL_NOT_SENT},
+		{pf::EmailerSender::COMPOSE_FAILED, true, pf::LauncherDelegate::MAIL_ERROR},
+		{pf::EmailerSender::COMPOSE_SENT, true, pf::LauncherDelegate::MAIL_ERROR},
+	};
+	lang::Ptr<pf::RecordedMailComposer> composer = new pf::RecordedMailComposer;
+	lang::Ptr<pf::EmailerSender> sender = new pf::EmailerSender(composer.ptr());
+	MailResults delegate;
+	sender->setDelegate(&delegate);
+	for (const Case& c : cases)
+	{
+		composer->result = c.result;
+		composer->error = c.error;
+		sender->sendEmail("friend@example.org", "Hi", "<b>Play</b>");
+		ASSERT_FALSE(delegate.results.empty());
+		EXPECT_EQ(delegate.results.back(), c.told) << c.result << " " << c.error;
+	}
+	EXPECT_EQ(delegate.results.size(), std::size(cases));
+	ASSERT_EQ(composer->mails.size(), std::size(cases));
+	EXPECT_EQ(composer->mails[0].recipient, "friend@example.org");
+	EXPECT_EQ(composer->mails[0].subject, "Hi");
+	EXPECT_EQ(composer->mails[0].body, "<b>Play</b>");
+
+	// Without a delegate nobody is told.
+	sender->setDelegate(nullptr);
+	sender->sendEmail("friend@example.org", "Hi", "");
+	EXPECT_EQ(delegate.results.size(), std::size(cases));
+}
+
+// xdg-email gets the mail as separate arguments; a stand-in records them.
+class XdgEmailTest : public LauncherTest
+{
+protected:
+	MailResults delegate;
+
+	int send(const std::string& program, const std::string& recipient, const std::string& subject,
+		const std::string& body, int waitMillis = pf::XdgEmailComposer::WAIT_MILLIS)
+	{
+		lang::Ptr<pf::EmailerSender> sender = new pf::EmailerSender(new pf::XdgEmailComposer(program, waitMillis));
+		sender->setDelegate(&delegate);
+		const size_t before = delegate.results.size();
+		sender->sendEmail(recipient, subject, body);
+		EXPECT_EQ(delegate.results.size(), before + 1) << "told exactly once";
+		return delegate.results.empty() ? -1 : delegate.results.back();
+	}
+};
+
+TEST_F(XdgEmailTest, MailGoesToTheProgramAsArgumentsNeverThroughAShell)
+{
+	const std::string hostile = "$(touch " + dir.path("pwned") + ");`id`\n--attach /etc/passwd";
+	// The program took the mail; whether the player sends it is not known.
+	EXPECT_EQ(pf::LauncherDelegate::MAIL_NOT_SENT,
+		send(recordingOpener(), "a.b+c@mail.example.org", hostile, "<p>" + hostile));
+	EXPECT_EQ((std::vector<std::string>{"--utf8", "--subject", hostile, "--body", "<p>" + hostile,
+				  "a.b+c@mail.example.org"}),
+		recorded("args"));
+	EXPECT_FALSE(dir.exists("pwned"));
+
+	// Empty texts are left out: the program refuses empty option values.
+	EXPECT_EQ(pf::LauncherDelegate::MAIL_NOT_SENT, send(recordingOpener(), "", "", ""));
+	EXPECT_EQ(std::vector<std::string>{"--utf8"}, recorded("args"));
+}
+
+TEST_F(XdgEmailTest, RecipientsThatAreNoPlainAddressAreRefusedUnrun)
+{
+	const std::string refused[] = {
+		"mailto:a@example.org?attach=/etc/passwd",
+		"--attach=/etc/passwd@x",
+		"-a@example.org",
+		"a@-example.org",
+		"a@example.org?attach=/etc/passwd",
+		"a b@example.org",
+		"a@example.org b@example.org",
+		"a@example.org,b@example.org",
+		"a@b@example.org",
+		"a@",
+		"@example.org",
+		"nobody",
+		"a@example.org\n",
+		"\"a\"@example.org",
+		"a@[127.0.0.1]",
+	};
+	for (const std::string& recipient : refused)
+	{
+		SCOPED_TRACE(recipient);
+		EXPECT_EQ(pf::LauncherDelegate::MAIL_ERROR, send(recordingOpener(), recipient, "Hi", "Body"));
+	}
+	EXPECT_FALSE(dir.exists("args"));
+
+	const std::string accepted[] = {
+		"friend@example.org",
+		"o'hara+games@sub.example.co.uk",
+		"j\xc3\xb6rg@b\xc3\xbc" "cher.example",
+	};
+	for (const std::string& recipient : accepted)
+		EXPECT_TRUE(pf::XdgEmailComposer::isRecipient(recipient)) << recipient;
+}
+
+TEST_F(XdgEmailTest, FailingMissingOrLingeringProgram)
+{
+	EXPECT_EQ(pf::LauncherDelegate::MAIL_ERROR, send(recordingOpener(3), "friend@example.org", "Hi", "Body"));
+	EXPECT_EQ(pf::LauncherDelegate::MAIL_ERROR, send(dir.path("no-such-program"), "friend@example.org", "Hi", "Body"));
+	// A program that stays with the mail program has handed the mail on.
+	const std::string lingering = script("lingering", "exec sleep 2");
+	EXPECT_EQ(pf::LauncherDelegate::MAIL_NOT_SENT, send(lingering, "friend@example.org", "Hi", "Body", 100));
+}
+
+// The real xdg-email builds the mailto URL that the desktop's mail program
+// gets; its hook, found in PATH, receives it instead of a mail program.
+TEST_F(XdgEmailTest, RealXdgEmailEncodesTheMailIntoOneUrl)
+{
+	if (std::system("command -v xdg-email >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "xdg-email is not installed";
+	script("xdg-email-hook.sh", "printf '%s' \"$1\" > '" + dir.path("url") + "'");
+	struct Case
+	{
+		std::string recipient, subject, body, url;
+	};
+	const Case cases[] = {
+		{"friend@example.org", "Hi & bye?attach=/etc/passwd", "Line 1\nL\xc3\xaf 2",
+			"mailto:friend@example.org?subject=Hi%20%26%20bye%3Fattach%3D/etc/passwd&body=Line%201%0D%0AL%C3%AF%202"},
+		// Characters an address may hold stay inside the address.
+		{"a?attach=/etc/passwd&cc=x@example.org", "", "", "mailto:a%3Fattach%3D/etc/passwd%26cc%3Dx@example.org"},
+		{"", "Hi", "", "mailto:?subject=Hi"},
+	};
+	const char* oldPath = std::getenv("PATH");
+	const std::string saved = oldPath ? oldPath : "";
+	setenv("PATH", (dir.dir() + ":" + saved).c_str(), 1);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.recipient);
+		EXPECT_EQ(pf::LauncherDelegate::MAIL_NOT_SENT, send("xdg-email", c.recipient, c.subject, c.body));
+		EXPECT_EQ(c.url, dir.read("url"));
+	}
+	setenv("PATH", saved.c_str(), 1);
 }
 
 } // namespace

@@ -1,6 +1,12 @@
+#include <pf/AlertView.h>
+#include <pf/AlertViewDelegate.h>
+#include <pf/TextFieldDelegate.h>
+#include <pf/TextInputObserver.h>
 #include <pf/linux/GameCenterDelegate_linux.h>
 #include <pf/linux/LocationManager_linux.h>
 #include <pf/linux/StoreDelegate_linux.h>
+#include <pf/null/PlainTextField.h>
+#include <pf/null/RecordedDialogs.h>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +213,104 @@ TEST(StoreDelegate, ListenerIsToldOnceThenForgotten)
 	delegate.failedToConnectToStore();
 	delegate.productViewControllerDidFinish();
 	EXPECT_EQ(offline.log, (Log{"not reachable"}));
+}
+
+TEST(AlertView, DelegateHearsTheButtonThatClosedTheAlert)
+{
+	lang::Ptr<pf::RecordedDialogs> dialogs = new pf::RecordedDialogs;
+	pf::AlertViewDelegate delegate;
+	EXPECT_FALSE(delegate.isDone());
+
+	dialogs->answer = 2;
+	EXPECT_EQ(pf::AlertView::show(*dialogs, "Save?", "Unsaved levels", {"Cancel", "Save", "Discard"}, &delegate), 2);
+	EXPECT_TRUE(delegate.isDone());
+	EXPECT_EQ(delegate.getResult(), 2);
+	ASSERT_EQ(dialogs->dialogs.size(), 1u);
+	EXPECT_EQ(dialogs->dialogs[0].title, "Save?");
+	EXPECT_EQ(dialogs->dialogs[0].message, "Unsaved levels");
+	EXPECT_EQ(dialogs->dialogs[0].button, "Cancel");
+	EXPECT_EQ(dialogs->dialogs[0].otherButtons, (std::vector<std::string>{"Save", "Discard"}));
+
+	// The one-button error alert, without a delegate; nobody can press a
+	// button in a run without a window, so it answers with cancel.
+	dialogs->answer = 0;
+	EXPECT_EQ(pf::AlertView::show(*dialogs, "The request timed out.", "", {"OK"}), 0);
+
+	// Without a button no alert could be closed: none is shown.
+	pf::AlertViewDelegate untouched;
+	EXPECT_EQ(pf::AlertView::show(*dialogs, "Stuck", "", {}, &untouched), -1);
+	EXPECT_FALSE(untouched.isDone());
+	EXPECT_EQ(dialogs->dialogs.size(), 2u);
+}
+
+class TextRecorder : public pf::TextInputObserver
+{
+public:
+	Log log;
+	std::string refuse;
+	bool textInputShouldChange(const std::string& newText, uint16_t lastCharacter) override
+	{
+		log.push_back("ask " + newText + " " + std::to_string(lastCharacter));
+		return refuse.find(static_cast<char>(lastCharacter)) == std::string::npos;
+	}
+	void textInputChanged(const std::string& newText) override { log.push_back("changed " + newText); }
+};
+
+TEST(TextFieldDelegate, ListenerFiltersWhatIsTypedNeverWhatIsDeleted)
+{
+	pf::TextFieldDelegate delegate;
+	pf::PlainTextField field(&delegate);
+	delegate.setTextField(&field);
+	TextRecorder listener;
+	listener.refuse = " !";
+	delegate.setObserver(&listener);
+	delegate.setString("Ann");
+	EXPECT_EQ(delegate.getString(), "Ann");
+
+	struct Case
+	{
+		size_t location, length;
+		std::string replacement;
+		bool accepted;
+		std::string text;
+		Log heard;
+	};
+	const Case cases[] = {
+		{3, 0, "a", true, "Anna", {"ask Anna 97", "changed Anna"}},
+		{4, 0, "!", false, "Anna", {"ask Anna! 33"}},
+		{0, 1, "Ha", true, "Hanna", {"ask Hanna 97", "changed Hanna"}},
+		// Deleting: the listener only hears the new text, even when it would
+		// refuse the character that goes.
+		{1, 2, "", true, "Hna", {"changed Hna"}},
+		// Past the end: clamped to the text.
+		{9, 5, "h", true, "Hnah", {"ask Hnah 104", "changed Hnah"}},
+		// Ranges count UTF-16 code units: é is one, the emoji two; the
+		// listener gets the last unit typed, the emoji's low surrogate.
+		{4, 0, "\xc3\xa9", true, "Hnah\xc3\xa9", {"ask Hnah\xc3\xa9 233", "changed Hnah\xc3\xa9"}},
+		{5, 0, "\xf0\x9f\x98\x80", true, "Hnah\xc3\xa9\xf0\x9f\x98\x80",
+			{"ask Hnah\xc3\xa9\xf0\x9f\x98\x80 56832", "changed Hnah\xc3\xa9\xf0\x9f\x98\x80"}},
+		{5, 2, "", true, "Hnah\xc3\xa9", {"changed Hnah\xc3\xa9"}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		listener.log.clear();
+		EXPECT_EQ(field.edit(c.location, c.length, c.replacement), c.accepted);
+		EXPECT_EQ(field.text(), c.text);
+		EXPECT_EQ(listener.log, c.heard);
+	}
+
+	// Without a listener every edit goes through.
+	listener.log.clear();
+	delegate.setObserver(nullptr);
+	EXPECT_TRUE(field.edit(0, 0, "!"));
+	EXPECT_EQ(delegate.getString(), "!Hnah\xc3\xa9");
+	EXPECT_TRUE(listener.log.empty());
+
+	// Without a field there is no text.
+	pf::TextFieldDelegate lone;
+	lone.setString("lost");
+	EXPECT_EQ(lone.getString(), "");
 }
 
 } // namespace

@@ -19,3 +19,12 @@ file(WRITE ${_webview_serial}
   "  endif()\n"
   "endforeach()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_webview_serial})
+
+# Each test must stand alone: the whole suite also runs as one process, twice
+# over, so a test that leans on what an earlier one left (GTK started or not,
+# a display set) fails here. It holds the screenshot test, so it runs alone.
+add_test(NAME test_webview_one_process COMMAND test_webview --gtest_repeat=2)
+set_tests_properties(test_webview_one_process PROPERTIES
+  ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT}"
+  RUN_SERIAL TRUE
+  TIMEOUT 300)

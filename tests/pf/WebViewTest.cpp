@@ -104,10 +104,10 @@ TEST(WebViewScriptsTest, TextsPutIntoPages)
 	EXPECT_EQ(ns, pf::assembleInjectionCode("Quarvel.Platform.WebView", {"show", "hide"}, 1));
 
 	EXPECT_EQ("function callWebViewFunction(functionName) {  var iframe = document.createElement('IFRAME');"
-			  "  iframe.setAttribute('src', 'wv-call:' + functionName);"
+			  "  iframe.setAttribute('src', 'wv-call:0a1b:' + functionName);"
 			  "  document.documentElement.appendChild(iframe);  iframe.parentNode.removeChild(iframe);"
 			  "  iframe = null;};" + ns,
-		pf::WebViewScripts::nativeInterface());
+		pf::WebViewScripts::nativeInterface("0a1b"));
 
 	EXPECT_EQ("function callNativeFunction(message) {  var iframe = document.createElement('IFRAME');"
 			  "  iframe.setAttribute('src', 'js-call:0a1b:' + message);"
@@ -352,7 +352,7 @@ TEST_F(WebViewTest, LoadResultsReachTheListener)
 	client().loadFinished();
 	ASSERT_EQ(3u, page.evaluated.size());
 	EXPECT_EQ(0u, page.evaluated[0].find("function callNativeFunction(message)"));
-	EXPECT_EQ(pf::WebViewScripts::nativeInterface(), page.evaluated[1]);
+	EXPECT_EQ(pf::WebViewScripts::nativeInterface(view->impl().token()), page.evaluated[1]);
 	EXPECT_EQ("document.title", page.evaluated[2]);
 
 	// A page without a title reports an empty one.
@@ -399,10 +399,12 @@ TEST_F(WebViewTest, ShowFadesInAndHideIsImmediate)
 	EXPECT_FLOAT_EQ(1.0f, page.opacity);
 
 	// The page hides and shows itself through its namespace functions.
-	client().decideNavigation("wv-call:Quarvel.Platform.WebView.hide", false);
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	client().decideNavigation("wv-call:" + token + ":Quarvel.Platform.WebView.hide", false);
 	EXPECT_EQ(0.0f, page.opacity);
 	EXPECT_EQ(0.0f, view->impl().alpha());
-	client().decideNavigation("wv-call:Quarvel.Platform.WebView.show", false);
+	client().decideNavigation("wv-call:" + token + ":Quarvel.Platform.WebView.show", false);
 	view->impl().tick(200.0);
 	view->impl().tick(200.1);
 	EXPECT_NEAR(0.2f, page.opacity, 1e-4);
@@ -412,6 +414,53 @@ TEST_F(WebViewTest, ShowFadesInAndHideIsImmediate)
 	view->impl().tick(300.25);
 	EXPECT_NEAR(0.6f, page.opacity, 1e-4);
 	EXPECT_GT(page.polls, 0);
+}
+
+// The page's own show and hide take the same token as its calls to the
+// listener: a frame or a page the game did not load cannot hide the view.
+TEST_F(WebViewTest, ShowAndHideFromThePageNeedItsToken)
+{
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	EXPECT_NE(std::string::npos, page.evaluated.at(1).find("'wv-call:" + token + ":' + functionName"));
+	view->show();
+	view->impl().tick(10.0);
+	view->impl().tick(11.0);
+	ASSERT_EQ(1.0f, page.opacity);
+
+	const std::string hide = "Quarvel.Platform.WebView.hide";
+	const std::string forged[] = {
+		"wv-call:" + hide,
+		"wv-call::" + hide,
+		"wv-call:" + std::string(32, '0') + ":" + hide,
+		"wv-call:" + token + hide,
+		"wv-call:" + token.substr(0, 31) + ":" + hide,
+	};
+	for (const std::string& url : forged)
+	{
+		EXPECT_FALSE(client().decideNavigation(url, false)) << url;
+		EXPECT_EQ(1.0f, page.opacity) << url;
+	}
+	EXPECT_EQ(5, warningsAbout("Refused a call from JavaScript"));
+
+	// The token of a page that is no longer shown is dead, even for the
+	// page that comes after it.
+	page.uri = "https://ads.example/landing";
+	client().loadFinished();
+	EXPECT_FALSE(client().decideNavigation("wv-call:" + token + ":" + hide, false));
+	EXPECT_FALSE(client().decideNavigation("wv-call::" + hide, false));
+	EXPECT_EQ(1.0f, page.opacity);
+
+	// With its token the game's page hides its view, which needs no listener for it.
+	pf::WebView lone(0, 0, 10, 10);
+	FakeWebViewBackend& lonePage = *FakeWebViewBackend::last;
+	lone.loadUrl("https://game.example/");
+	lonePage.client->loadFinished();
+	lone.show();
+	lone.impl().tick(0.0);
+	lone.impl().tick(1.0);
+	EXPECT_FALSE(lonePage.client->decideNavigation("wv-call:" + lone.impl().token() + ":" + hide, false));
+	EXPECT_EQ(0.0f, lonePage.opacity);
 }
 
 // A listener that drops the last reference to its view inside the callback.

@@ -2,6 +2,7 @@
 #include "FakeWebViewBackend.h"
 #include "lang/RecordingListener.h"
 #include "lua/LuaTestUtil.h"
+#include "pf/detail/WebViewImpl.h"
 
 #include <lua/LuaState.h>
 #include <lua/WebViewLuaInterface.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace
@@ -27,14 +29,30 @@ class WebViewWindowTest : public ::testing::Test
 {
 protected:
 	RecordingListener log;
+	// The display is the test's own: the tests after it see the one from before.
+	bool hadDisplay = false;
+	std::string oldDisplay;
 
 	void SetUp() override
 	{
+		if (const char* old = std::getenv("DISPLAY"))
+		{
+			hadDisplay = true;
+			oldDisplay = old;
+		}
 		const char* display = std::getenv("QUARRY_TEST_DISPLAY");
 		if (display == nullptr || *display == '\0')
 			GTEST_SKIP() << "QUARRY_TEST_DISPLAY is not set";
 		::setenv("DISPLAY", display, 1);
 		ASSERT_TRUE(pf::WebView::isSupported());
+	}
+
+	void TearDown() override
+	{
+		if (hadDisplay)
+			::setenv("DISPLAY", oldDisplay.c_str(), 1);
+		else
+			::unsetenv("DISPLAY");
 	}
 
 	// Runs the frame loop's part until done() or the time is up.
@@ -149,6 +167,56 @@ TEST_F(WebViewWindowTest, ForeignFrameCannotReachLua)
 	EXPECT_EQ("0", luatest::eval(state, "#Bridge.got"));
 	// Both forged calls reached the view and were turned away.
 	EXPECT_GE(refusals(), 2);
+}
+
+// The page shows and hides its own view through its namespace; a frame of
+// another origin inside it cannot, with or without a guessed token.
+TEST_F(WebViewWindowTest, OnlyThePageShowsAndHidesItsView)
+{
+	const std::string frame =
+		"<html><body><script>"
+		"try { parent.Quarvel.Platform.WebView.hide(); } catch (e) {}"
+		"function send(u) { var f = document.createElement('iframe'); f.src = u; document.body.appendChild(f); }"
+		"send('wv-call:Quarvel.Platform.WebView.hide');"
+		"send('wv-call:00000000000000000000000000000000:Quarvel.Platform.WebView.hide');"
+		"</script></body></html>";
+	pftest::ScratchBundle bundle;
+	bundle.write("web/shows.html",
+		"<html><body><script>\n"
+		"var t = setInterval(function() {\n"
+		"  if (typeof Quarvel == 'undefined') return;\n"
+		"  clearInterval(t);\n"
+		"  Quarvel.Platform.WebView.show();\n"
+		"  var f = document.createElement('iframe');\n"
+		"  f.src = 'data:text/html,' + encodeURIComponent(" + [&] {
+			std::string quoted = "'";
+			for (char c : frame)
+				quoted += c == '\'' ? std::string("\\'") : c == '/' ? std::string("\\/") : std::string(1, c);
+			return quoted + "'";
+		}() + ");\n"
+		"  document.body.appendChild(f);\n"
+		"  setTimeout(function() { callNativeFunction('done'); }, 1000);\n"
+		"}, 20);\n"
+		"</script></body></html>\n");
+
+	struct Listener : pf::WebViewListener
+	{
+		bool done = false;
+		void onWebViewCallFromJavaScript(const std::string& message, pf::WebView&) override
+		{
+			done = message == "done";
+		}
+	} listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+	view->setListener(&listener);
+	view->loadLocalUrl("web/shows.html");
+	ASSERT_TRUE(pumpUntil([&] { return listener.done; }));
+	pumpFor(0.6);
+	EXPECT_EQ(1.0f, view->impl().alpha()) << "the page showed its view and the frame could not hide it";
+	EXPECT_GE(refusals(), 2);
+
+	view->executeJavaScript("Quarvel.Platform.WebView.hide()");
+	EXPECT_TRUE(pumpUntil([&] { return view->impl().alpha() == 0.0f; }, 5));
 }
 
 TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)

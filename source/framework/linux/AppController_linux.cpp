@@ -173,10 +173,12 @@ void AppController::startUpdate()
 	}
 	DisplayLink& link = m_host.displayLink();
 	if (!link.isRunning())
-	{
-		int interval = m_config.framerate < 1 ? 1 : 60 / m_config.framerate;
-		link.start(interval, [this]() { update(); });
-	}
+		link.start(frameInterval(), [this]() { update(); });
+}
+
+int AppController::frameInterval() const
+{
+	return m_config.framerate < 1 ? 1 : std::max(1, 60 / m_config.framerate);
 }
 
 void AppController::stopUpdate()

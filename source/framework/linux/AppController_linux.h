@@ -129,6 +129,8 @@ public:
 	bool terminated() const { return m_terminated; }
 	/** Frames that reached the application so far. */
 	int64_t frames() const { return m_frames; }
+	/** Screen refreshes per frame: 60 / framerate, at least 1. */
+	int frameInterval() const;
 
 private:
 	Host& m_host;

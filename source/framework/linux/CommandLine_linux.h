@@ -11,9 +11,9 @@ namespace framework
 struct CommandLine
 {
 	AppController::LaunchOptions launch;
-	/** Refreshes every exact 1/60 s of a virtual clock, none waited for. */
+	/** Refreshes every exact 1/60 s of a virtual clock, none waited for while frames run. */
 	bool virtualClock = false;
-	/** Terminate normally after this many frames; 0 runs until closed. */
+	/** Terminate normally after this many frames, skipped ones included (see SDLHost::run); 0 runs until closed. */
 	int frames = 0;
 	/** Capture the screen right after this frame; 0 captures nothing. */
 	int captureFrame = 0;

@@ -1,5 +1,6 @@
 #include "SDLHost_linux.h"
 #include "../null/ManualDisplayLink.h"
+#include "DesktopOSInterface_linux.h"
 #include "SDLDisplayLink_linux.h"
 #include <img/ImageWriter.h>
 #include <io/FileOutputStream.h>
@@ -41,7 +42,8 @@ SDLHost::SDLHost(int scale, bool virtualClock, const GLView::ContextApi& api) :
 	m_idleTimerDisabled(false),
 	m_active(false),
 	m_quit(false),
-	m_mouseDown(false)
+	m_mouseDown(false),
+	m_skippedFrames(0)
 {
 	// Touches are fingers and the mouse is the mouse: no synthesis either way.
 	SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -321,6 +323,10 @@ void SDLHost::apply(AppController& controller, const FrameScript::Event& event)
 int SDLHost::run(AppController& controller, const CommandLine& options, FrameScript script)
 {
 	m_quit = false;
+	m_skippedFrames = 0;
+	const auto frameLimitReached = [&]() {
+		return options.frames > 0 && controller.frames() + m_skippedFrames >= options.frames;
+	};
 	controller.setFrameObserver([&]() {
 		const int64_t frame = controller.frames();
 		if (options.captureFrame > 0 && frame == options.captureFrame && m_view)
@@ -331,7 +337,7 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 				gr::SurfaceFormat::SURFACE_A8B8G8R8);
 			info("Captured the screen to %s", options.captureFile.c_str());
 		}
-		if (options.frames > 0 && frame >= options.frames)
+		if (frameLimitReached())
 			m_quit = true;
 	});
 
@@ -341,6 +347,7 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 	setActive(controller, true);
 
 	int64_t refresh = 0;
+	int stoppedRefreshes = 0;
 	while (!m_quit)
 	{
 		SDL_Event event;
@@ -365,7 +372,19 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 		// game has stopped its frame loop for them.
 		pf::VideoPlayer::pollAll();
 		pf::WebView::pollAll();
+		// The frames the game skips by stopping its loop count toward the
+		// limit, so the run ends there whatever the game does.
+		const bool skipping = !m_displayLink->isRunning() && controller.os() && controller.os()->stoppedByGame();
 		m_displayLink->refresh();
+		if (!skipping)
+			stoppedRefreshes = 0;
+		else if (++stoppedRefreshes >= controller.frameInterval())
+		{
+			stoppedRefreshes = 0;
+			++m_skippedFrames;
+			if (frameLimitReached())
+				m_quit = true;
+		}
 	}
 	controller.setFrameObserver(nullptr);
 	controller.willTerminate();

@@ -36,8 +36,16 @@ public:
 	DisplayLink& displayLink() override { return *m_displayLink; }
 	void setIdleTimerDisabled(bool disabled) override;
 
-	/** Launches, runs until the window closes, a signal comes or the frame limit is reached, then terminates. */
+	/**
+	 * Launches, runs until the window closes, a signal comes or the frame
+	 * limit is reached, then terminates. The limit counts the frames that
+	 * reached the application and those the game skipped by stopping its
+	 * frame loop; frames missed while the application is inactive do not count.
+	 */
 	int run(AppController& controller, const CommandLine& options, FrameScript script);
+
+	/** Frames of the last run that the game skipped by stopping its frame loop. */
+	int64_t skippedFrames() const { return m_skippedFrames; }
 
 	GLView* glView() { return m_view.get(); }
 	SDL_Window* window() { return m_window; }
@@ -62,6 +70,7 @@ private:
 	bool m_active;
 	bool m_quit;
 	bool m_mouseDown;
+	int64_t m_skippedFrames;
 
 	void apply(AppController& controller, const FrameScript::Event& event);
 	void touch(AppController& controller, int phase, const void* id, float x, float y);

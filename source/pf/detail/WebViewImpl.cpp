@@ -311,23 +311,16 @@ bool WebViewImpl::decideNavigation(const std::string& url, bool linkClicked)
 
 	if (startsWith(url, WebViewScripts::CALL_PREFIX))
 	{
-		if (m_listener == nullptr)
-			return false;
-		const std::string rest = url.substr(prefixLength);
-		const bool tokenOk = !m_token.empty() && rest.size() > m_token.size() &&
-			rest.compare(0, m_token.size(), m_token) == 0 && rest[m_token.size()] == ':';
-		if (!tokenOk || !isTrusted(m_backend->currentUri()))
-		{
-			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-				"Refused a call from JavaScript: the page or frame was not loaded by the game");
-			return false;
-		}
-		m_listener->onWebViewCallFromJavaScript(unescape(rest.substr(m_token.size() + 1)), *m_owner);
+		std::string message;
+		if (m_listener != nullptr && acceptCall(url.substr(prefixLength), message))
+			m_listener->onWebViewCallFromJavaScript(unescape(message), *m_owner);
 		return false;
 	}
 	if (startsWith(url, WebViewScripts::VIEW_CALL_PREFIX))
 	{
-		dispatchViewCall(url.substr(prefixLength));
+		std::string name;
+		if (acceptCall(url.substr(prefixLength), name))
+			dispatchViewCall(name);
 		return false;
 	}
 	if (!linkClicked || m_listener == nullptr)
@@ -348,6 +341,20 @@ bool WebViewImpl::decideNavigation(const std::string& url, bool linkClicked)
 	return true;
 }
 
+bool WebViewImpl::acceptCall(const std::string& call, std::string& message)
+{
+	const bool tokenOk = !m_token.empty() && call.size() > m_token.size() &&
+		call.compare(0, m_token.size(), m_token) == 0 && call[m_token.size()] == ':';
+	if (!tokenOk || !isTrusted(m_backend->currentUri()))
+	{
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Refused a call from JavaScript: the page or frame was not loaded by the game");
+		return false;
+	}
+	message = call.substr(m_token.size() + 1);
+	return true;
+}
+
 void WebViewImpl::dispatchViewCall(const std::string& name)
 {
 	const std::string ns = WebViewScripts::NAMESPACE;
@@ -362,7 +369,7 @@ void WebViewImpl::injectScripts()
 	m_token = isTrusted(m_backend->currentUri()) ? newToken() : std::string();
 	std::string ignored;
 	m_backend->evaluate(WebViewScripts::callNative(m_token), ignored);
-	m_backend->evaluate(WebViewScripts::nativeInterface(), ignored);
+	m_backend->evaluate(WebViewScripts::nativeInterface(m_token), ignored);
 }
 
 std::string WebViewImpl::title()

@@ -21,9 +21,9 @@ class WebViewListener;
  * Trust: each load remembers what the game asked for, the origin of a remote
  * URL or the bundle folder of a local page. After each finished load the
  * bridge script gets a new random token when the page shown is trusted, else
- * none; a call is taken only with the current token while a trusted page is
- * shown. Frames of other origins cannot read the token of the page around
- * them.
+ * none; a call, to the listener or to the view's own show and hide, is
+ * taken only with the current token while a trusted page is shown. Frames
+ * of other origins cannot read the token of the page around them.
  */
 class WebViewImpl : public lang::Object, private WebViewBackend::Client
 {
@@ -98,6 +98,12 @@ private:
 	float m_fadeFrom;
 
 	bool isTrusted(const std::string& uri) const;
+	/**
+	 * A bridge call (the URL after its prefix) from the page: true with the
+	 * text after the token when it carries the current token and the page
+	 * shown is trusted; refused and logged otherwise.
+	 */
+	bool acceptCall(const std::string& call, std::string& message);
 	void injectScripts();
 	std::string title();
 	void dispatchViewCall(const std::string& name);

@@ -31,26 +31,33 @@ std::string assembleInjectionCode(const std::string& ns, const std::vector<std::
 	return code;
 }
 
-std::string WebViewScripts::callNative(const std::string& token)
+namespace
 {
-	return "function callNativeFunction(message) {"
+
+// A page function that navigates a short-lived frame to the bridge URL
+// prefix + token + ":" + its argument.
+std::string bridgeFunction(const char* function, const char* argument, const char* prefix, const std::string& token)
+{
+	return std::string("function ") + function + "(" + argument + ") {"
 		"  var iframe = document.createElement('IFRAME');"
-		"  iframe.setAttribute('src', 'js-call:" + token + ":' + message);"
+		"  iframe.setAttribute('src', '" + prefix + token + ":' + " + argument + ");"
 		"  document.documentElement.appendChild(iframe);"
 		"  iframe.parentNode.removeChild(iframe);"
 		"  iframe = null;"
 		"};";
 }
 
-std::string WebViewScripts::nativeInterface()
+} // namespace
+
+std::string WebViewScripts::callNative(const std::string& token)
 {
-	return std::string("function callWebViewFunction(functionName) {"
-		"  var iframe = document.createElement('IFRAME');"
-		"  iframe.setAttribute('src', 'wv-call:' + functionName);"
-		"  document.documentElement.appendChild(iframe);"
-		"  iframe.parentNode.removeChild(iframe);"
-		"  iframe = null;"
-		"};") + assembleInjectionCode(NAMESPACE, {"show", "hide"}, 1);
+	return bridgeFunction("callNativeFunction", "message", CALL_PREFIX, token);
+}
+
+std::string WebViewScripts::nativeInterface(const std::string& token)
+{
+	return bridgeFunction("callWebViewFunction", "functionName", VIEW_CALL_PREFIX, token) +
+		assembleInjectionCode(NAMESPACE, {"show", "hide"}, 1);
 }
 
 std::string WebViewScripts::asyncWrapper(const std::string& script)

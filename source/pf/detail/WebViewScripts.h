@@ -29,8 +29,12 @@ public:
 	 */
 	static std::string callNative(const std::string& token);
 
-	/** callWebViewFunction and the Quarvel.Platform.WebView namespace with show and hide. */
-	static std::string nativeInterface();
+	/**
+	 * callWebViewFunction(functionName), which navigates a short-lived frame
+	 * to "wv-call:" + token + ":" + functionName, and the
+	 * Quarvel.Platform.WebView namespace with show and hide.
+	 */
+	static std::string nativeInterface(const std::string& token);
 
 	/** Runs the script in the page's next event-loop turn. */
 	static std::string asyncWrapper(const std::string& script);

@@ -1,8 +1,10 @@
 #ifndef PF_LINUX_LAUNCHERIMPL_H
 #define PF_LINUX_LAUNCHERIMPL_H
 
+#include <pf/EmailerSender.h>
 #include <pf/Launcher.h>
 #include <lang/Object.h>
+#include <lang/Ptr.h>
 #include <string>
 
 namespace pf
@@ -11,7 +13,7 @@ namespace pf
 /**
  * Runs the desktop's opener ("xdg-open URL") and scheme query
  * ("xdg-mime query default x-scheme-handler/SCHEME") as programs with an
- * argument vector, never through a shell.
+ * argument vector, never through a shell. Owns the mail composer's sender.
  */
 class Launcher::Impl : public lang::Object
 {
@@ -34,9 +36,12 @@ public:
 	/** Whether openURL may hand the URL to the opener. */
 	static bool isOpenable(const std::string& url);
 
+	EmailerSender& emailerSender() { return *m_emailerSender; }
+
 private:
 	std::string m_opener;
 	std::string m_query;
+	lang::Ptr<EmailerSender> m_emailerSender;
 };
 
 } // pf

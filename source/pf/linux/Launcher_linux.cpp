@@ -1,6 +1,5 @@
 #include "LauncherImpl.h"
-
-#include <lang/log.h>
+#include "ChildProcess_linux.h"
 
 #include <cctype>
 #include <cerrno>
@@ -8,63 +7,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace pf
 {
 
 namespace
 {
-
-typedef std::chrono::steady_clock Clock;
-
-int millisLeft(Clock::time_point deadline)
-{
-	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-	return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Waits for the child until the deadline. True with its exit status when
-// it ended; false when it is still running.
-bool waitUntil(pid_t pid, Clock::time_point deadline, int& status)
-{
-	for (;;)
-	{
-		pid_t r = ::waitpid(pid, &status, WNOHANG);
-		if (r == pid || (r < 0 && errno != EINTR))
-			return true;
-		if (millisLeft(deadline) == 0)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-}
-
-// Starts argv[0] (looked up in PATH unless it holds a "/") with exactly
-// these arguments; stdout goes to outFd when it is not negative.
-bool spawn(const std::vector<std::string>& args, int outFd, pid_t& pid)
-{
-	std::vector<char*> argv;
-	for (const std::string& a : args)
-		argv.push_back(const_cast<char*>(a.c_str()));
-	argv.push_back(nullptr);
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (outFd >= 0)
-		posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-	int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (rc != 0)
-		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"Could not start %s (error %d)", args[0].c_str(), rc);
-	return rc == 0;
-}
 
 bool isWebScheme(const std::string& scheme)
 {
@@ -74,7 +24,7 @@ bool isWebScheme(const std::string& scheme)
 } // namespace
 
 Launcher::Impl::Impl(const std::string& opener, const std::string& query) :
-	m_opener(opener), m_query(query)
+	m_opener(opener), m_query(query), m_emailerSender(new EmailerSender)
 {
 }
 
@@ -120,21 +70,9 @@ bool Launcher::Impl::openURL(const std::string& url)
 {
 	if (!isOpenable(url))
 		return false;
-	pid_t pid;
-	if (!spawn({m_opener, url}, -1, pid))
-		return false;
-	int status = 0;
-	if (waitUntil(pid, Clock::now() + std::chrono::milliseconds(WAIT_MILLIS), status))
-		return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-	// Some openers stay until the program they started ends; it got the URL,
-	// so collect the opener later without holding up the game.
-	std::thread([pid] {
-		int ignored;
-		while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR)
-		{
-		}
-	}).detach();
-	return true;
+	// An opener still running has the URL and shows it.
+	const ChildProcess::Outcome outcome = ChildProcess::run({m_opener, url}, WAIT_MILLIS);
+	return outcome == ChildProcess::SUCCEEDED || outcome == ChildProcess::STILL_RUNNING;
 }
 
 bool Launcher::Impl::canOpenProgram(const std::string& url)
@@ -148,7 +86,7 @@ bool Launcher::Impl::canOpenProgram(const std::string& url)
 	if (::pipe2(out, O_CLOEXEC) != 0)
 		return false;
 	pid_t pid;
-	bool started = spawn({m_query, "query", "default", "x-scheme-handler/" + scheme}, out[1], pid);
+	bool started = ChildProcess::spawn({m_query, "query", "default", "x-scheme-handler/" + scheme}, out[1], pid);
 	::close(out[1]);
 	if (!started)
 	{
@@ -156,13 +94,14 @@ bool Launcher::Impl::canOpenProgram(const std::string& url)
 		return false;
 	}
 
-	const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WAIT_MILLIS);
+	const ChildProcess::Clock::time_point deadline =
+		ChildProcess::Clock::now() + std::chrono::milliseconds(WAIT_MILLIS);
 	std::string answer;
 	char buf[256];
 	for (;;)
 	{
 		pollfd p = {out[0], POLLIN, 0};
-		int ready = ::poll(&p, 1, millisLeft(deadline));
+		int ready = ::poll(&p, 1, ChildProcess::millisLeft(deadline));
 		if (ready < 0 && errno == EINTR)
 			continue;
 		if (ready <= 0)
@@ -175,7 +114,7 @@ bool Launcher::Impl::canOpenProgram(const std::string& url)
 	::close(out[0]);
 
 	int status = 0;
-	if (!waitUntil(pid, deadline, status))
+	if (!ChildProcess::waitUntil(pid, deadline, status))
 	{
 		::kill(pid, SIGKILL);
 		::waitpid(pid, &status, 0);

@@ -15,18 +15,25 @@ namespace
 
 WebViewBackend::Factory s_factory = nullptr;
 
-// GTK starts once per process, on the first need: -1 not tried yet, else the answer.
-int s_gtkStarted = -1;
+// GTK starts once per process, on the first need while a display is set;
+// a start that failed is tried again on the next need, since the display
+// may have come meanwhile.
+bool s_gtkStarted = false;
 
+bool hasDisplay()
+{
+	const char* display = std::getenv("DISPLAY");
+	return display != nullptr && *display != '\0';
+}
+
+// Pages show only while a display is set, even after GTK once started.
 bool gtkStarted()
 {
-	if (s_gtkStarted < 0)
-	{
-		const char* display = std::getenv("DISPLAY");
-		s_gtkStarted = display != nullptr && *display != '\0' && gtk_init_check(nullptr, nullptr) &&
-			GDK_IS_X11_DISPLAY(gdk_display_get_default());
-	}
-	return s_gtkStarted == 1;
+	if (!hasDisplay())
+		return false;
+	if (!s_gtkStarted)
+		s_gtkStarted = gtk_init_check(nullptr, nullptr) && GDK_IS_X11_DISPLAY(gdk_display_get_default());
+	return s_gtkStarted;
 }
 
 } // namespace
@@ -47,7 +54,7 @@ bool WebViewBackend::available()
 
 void WebViewBackend::drainEvents()
 {
-	if (s_gtkStarted == 1)
+	if (s_gtkStarted)
 		while (g_main_context_iteration(nullptr, FALSE))
 		{
 		}

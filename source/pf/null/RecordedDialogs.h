@@ -7,7 +7,7 @@
 namespace pf
 {
 
-/** Dialogs of a run without a window: logged and kept, never shown. */
+/** Alerts of a run without a window: logged and kept, never shown; each is answered with `answer`. */
 class RecordedDialogs : public DialogPresenter
 {
 public:
@@ -15,12 +15,17 @@ public:
 	{
 		std::string title;
 		std::string message;
+		/** The cancel button. */
 		std::string button;
+		std::vector<std::string> otherButtons;
 	};
 
-	void showDialog(const std::string& title, const std::string& message, const std::string& button) override;
+	int showAlert(const std::string& title, const std::string& message,
+		const std::vector<std::string>& buttons) override;
 
 	std::vector<Dialog> dialogs;
+	/** The button index every alert is closed with; the cancel button unless a test sets another. */
+	int answer = 0;
 };
 
 } // pf

@@ -10,7 +10,7 @@ namespace testapp
 {
 
 TestApp::TestApp(framework::OSInterface* os, gr::Context* context) :
-	framework::App(os), m_context(context), m_frame(0)
+	framework::App(os), m_context(context), m_frame(0), m_loopStopped(false)
 {
 	pf::LocalNotifications::addListener(this);
 	pf::detail::addRemoteNotificationsListener(this);
@@ -40,6 +40,16 @@ void TestApp::update(float step, gr::Context* context, int)
 void TestApp::keyDown(KeyType key)
 {
 	TESTAPP_LOG("keyDown %s", toString(key));
+	// Pause stops the frame loop and starts it again, as the game does
+	// around a full-screen video.
+	if (key == KEY_PAUSE)
+	{
+		m_loopStopped = !m_loopStopped;
+		if (m_loopStopped)
+			getOSInterface()->stopUpdate();
+		else
+			getOSInterface()->startUpdate();
+	}
 }
 
 void TestApp::keyUp(KeyType key)

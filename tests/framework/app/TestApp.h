@@ -12,7 +12,8 @@ namespace testapp
 /**
  * Plays the game's part until the game core exists: logs everything the
  * shell tells it under the tag "TestApp" and draws a picture that says
- * which frame it is (see draw).
+ * which frame it is (see draw). The Pause key stops its frame loop and
+ * starts it again.
  */
 class TestApp : public framework::App, public pf::LocalNotificationsListener,
 	public pf::RemoteNotificationsListener
@@ -48,6 +49,7 @@ public:
 private:
 	gr::Context* m_context;
 	int m_frame;
+	bool m_loopStopped;
 };
 
 } // testapp
