@@ -477,6 +477,7 @@ private:
 	lang::Ptr<lua::WebViewLuaInterface> m_webViewInterface;
 	// Owned by the application, handed over at start-up.
 	flurry::Flurry* m_flurry = nullptr;
+	GameCenter* m_gameCenter = nullptr;
 	Ads* m_ads = nullptr;
 
 	/**
@@ -613,10 +614,6 @@ private:
 	int m_expandableAdPosition = 0;
 	/** The store's product identifiers. */
 	static const char* sm_purchaseItemIds[];
-
-	// --- Game Center (GameLuaGameCenter.cpp) ---
-	/** Owned by the application; handed over at the first sign-in and kept. */
-	GameCenter* m_gameCenter = nullptr;
 
 	// --- network workers (GameLuaNetwork.cpp) ---
 	lang::Mutex m_urlMutex;

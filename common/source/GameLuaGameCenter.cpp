@@ -15,6 +15,10 @@ lua::LuaTable gameCenterTable(GameLua& game, const char* field)
 
 } // namespace
 
+// m_gameCenter, the application's glue, is handed over at the first sign-in
+// (prepareGameCenter) and kept; until then the requests below that need it
+// do nothing.
+
 void GameLua::initGameCenter()
 {
 	// Also before the first sign-in, when the game core holds no glue yet.
