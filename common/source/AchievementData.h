@@ -3,10 +3,19 @@
 
 #include "GameLua.h"
 
-/** One achievement waiting for its report. */
+/**
+ * One achievement as Game Center hands it to the game core: a description
+ * (id, title, achievedText) or the player's progress (id, completed,
+ * hidden, percentComplete).
+ */
 struct GameLua::AchievementData
 {
 	std::string id;
+	std::string title;
+	std::string achievedText;
+	bool completed = false;
+	bool hidden = false;
+	float percentComplete = 0.0f;
 };
 
 #endif

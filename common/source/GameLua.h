@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace framework
@@ -130,7 +131,6 @@ public:
 	void prepareAds(Ads* ads);
 	void setAdsSupported(bool supported);
 	void setUseTestAds(bool useTestAds);
-	void prepareGameCenter(GameCenter* gameCenter, const std::string& leaderboards, const std::string& achievements);
 	void loadPurchases();
 	/** The load-failure messages of the persistent files, for the application to hand to the script. */
 	std::vector<std::string>& failedLuaFiles() { return m_failedLuaFiles; }
@@ -443,6 +443,34 @@ public:
 	void setStat(const std::string&, int); // does nothing here
 	void setStatFloat(const std::string&, float); // does nothing here
 	void activateGameOverlayToStore(); // does nothing here
+
+	// Game Center bridge: the glue (GameCenter) hands its answers over
+	// through these, on the main thread (GameLuaGameCenter.cpp).
+	/** The player signed in: keeps the glue, builds "gameCenter", starts the loads, calls "enableGameCenter". */
+	void prepareGameCenter(GameCenter* gameCenter, const std::string& playerID, const std::string& alias);
+	void getLeaderboardCategories();
+	void getAchievements();
+	/** The player signed out. */
+	void removeGameCenter();
+	/** Game Center is not supported: as signed out, and "gameCenterSupported" false. */
+	void removeSupport();
+	/** Category identifier to title. */
+	void setLeaderboardCategories(const std::map<std::string, std::string>& categories);
+	void setLeaderboardScores(const std::vector<ScoreData>& scores, const std::string& category, int range,
+		int localRank, int localScore);
+	void setAchievementMetaData(const std::vector<AchievementData>& descriptions);
+	void setAchievements(const std::vector<AchievementData>& progress);
+	void setAchievementsLoading(bool loading);
+	void highScoresPosted(const std::string& category);
+	void achievementRegistered(const std::string& id);
+	/** "leaderboard" or "achievement": the request before that screen came back. */
+	void stopMainMenuAnimation(const std::string& which);
+	void hideLoadingInitGameCenter();
+	/** The pairs of "leaderboards" whose key and value are strings (name, category), in table order. */
+	std::vector<std::pair<std::string, std::string>> getLeaderboardDefinitions();
+	/** The pairs of "achievements" with a string key and a table value, in table order. */
+	std::vector<std::pair<std::string, lua::LuaTable>> getAchievementDefinitions();
+
 	// --- the world and its step (GameLuaWorld.cpp) ---
 
 	/** A new world with this object as contact listener, filter and destruction listener. */

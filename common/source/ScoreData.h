@@ -3,10 +3,16 @@
 
 #include "GameLua.h"
 
-/** One leaderboard score waiting for its upload. */
+/** One leaderboard entry as Game Center hands it to the game core. */
 struct GameLua::ScoreData
 {
-	std::string leaderboard;
+	std::string playerID;
+	std::string alias;
+	/** The place on the leaderboard; the first place is 1. */
+	std::int32_t rank = 0;
+	std::int32_t score = 0;
+	std::string formattedValue;
+	std::string category;
 };
 
 #endif

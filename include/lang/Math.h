@@ -28,6 +28,19 @@ public:
 			return std::numeric_limits<int32_t>::max();
 		return static_cast<int32_t>(v);
 	}
+
+	/** As toInt32, to 64 bits. */
+	static int64_t toInt64(double v)
+	{
+		if (!(v == v))
+			return 0;
+		// 2^63 is exact as a double; the largest int64 is not.
+		if (v >= 9223372036854775808.0)
+			return std::numeric_limits<int64_t>::max();
+		if (v <= static_cast<double>(std::numeric_limits<int64_t>::min()))
+			return std::numeric_limits<int64_t>::min();
+		return static_cast<int64_t>(v);
+	}
 };
 
 } // lang
