@@ -38,6 +38,9 @@ public:
 	bool paused = false;
 	/** "precache", "refresh", "pause" and "resume", in order. */
 	std::vector<std::string> calls;
+	/** The service's record of requests of all its managers, "<index> precache" and "<index> refresh". */
+	std::vector<std::string>* journal = nullptr;
+	int index = 0;
 
 	FakeAdManager(Kind k, ads::AdManagerDelegate* d) :
 		kind(k),
@@ -55,8 +58,14 @@ public:
 		paused = p;
 		calls.push_back(p ? "pause" : "resume");
 	}
-	void precacheAd() override { calls.push_back("precache"); }
-	void refreshAd() override { calls.push_back("refresh"); }
+	void precacheAd() override { request("precache"); }
+	void refreshAd() override { request("refresh"); }
+	void request(const std::string& call)
+	{
+		calls.push_back(call);
+		if (journal)
+			journal->push_back(std::to_string(index) + " " + call);
+	}
 
 	/** The calls so far, joined by blanks; forgets them. */
 	std::string takeCalls()
@@ -86,12 +95,25 @@ class FakeAdService : public ads::AdService
 public:
 	/** Every manager made, in order; kept after their owners let go. */
 	std::vector<lang::Ptr<FakeAdManager>> managers;
+	/** Every precache and refresh of every manager, in order. */
+	std::vector<std::string> journal;
 
 	lang::Ptr<ads::AdManager> createManager(ads::AdManager::Kind kind, ads::AdManagerDelegate* delegate,
 		ads::AdPlatform&) override
 	{
-		managers.push_back(new FakeAdManager(kind, delegate));
-		return managers.back();
+		lang::Ptr<FakeAdManager> manager = new FakeAdManager(kind, delegate);
+		manager->journal = &journal;
+		manager->index = static_cast<int>(managers.size());
+		managers.push_back(manager);
+		return manager;
+	}
+
+	/** The journal so far; forgets it. */
+	std::vector<std::string> takeJournal()
+	{
+		std::vector<std::string> taken;
+		taken.swap(journal);
+		return taken;
 	}
 
 	FakeAdManager& last() { return *managers.back(); }
