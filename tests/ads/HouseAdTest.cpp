@@ -12,7 +12,10 @@
 #include <ads/Expandable.h>
 #include <ads/Interstitial.h>
 #include <gr/Image.h>
+#include <img/ImageReader.h>
+#include <io/ByteArrayInputStream.h>
 #include <io/InputStream.h>
+#include <io/detail/Roots.h>
 #include <pf/AppSettings.h>
 #include <pf/Launcher.h>
 
@@ -26,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,33 @@ TEST_F(HouseAdTest, TheDescriptionNamesAnImageBesideItAndALink)
 	lang::Ptr<ads::HouseAd> ad = load();
 	ASSERT_TRUE(ad);
 	EXPECT_EQ(link, ad->link());
+}
+
+// Reads the real image files, for the size only.
+class DecodingContext : public ImageContext
+{
+public:
+	lang::Ptr<gr::Image> createImage(io::InputStream& in, const std::string& name) override
+	{
+		lang::Ptr<io::InputStream> bytes = new io::ByteArrayInputStream(in);
+		img::ImageReader reader(bytes, io::guessFileFormat(name));
+		return new TextImage(reader.surfaceWidth(), reader.surfaceHeight(), log);
+	}
+};
+
+TEST_F(HouseAdTest, TheShippedHouseAdIsUsable)
+{
+	const char* source = std::getenv("QUARRY_SOURCE_DIR");
+	ASSERT_TRUE(source);
+	const std::string old = io::detail::bundlePath();
+	io::detail::setBundlePath(std::string(source) + "/data");
+	DecodingContext decoding;
+	lang::Ptr<ads::HouseAd> ad = ads::HouseAd::load(&decoding, "data_ipad/ads/houseAd.json", launcher);
+	io::detail::setBundlePath(old);
+	ASSERT_TRUE(ad);
+	EXPECT_EQ(0u, ad->link().find("https://"));
+	ad->draw(&decoding, gr::Rect(0, 0, 320, 50));
+	EXPECT_EQ(Events{"image 0,0 320x50 of 0,0 320x50"}, decoding.log);
 }
 
 TEST_F(HouseAdTest, UnusableDescriptionsAreRefusedWithAWarning)
