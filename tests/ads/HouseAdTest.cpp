@@ -136,6 +136,13 @@ TEST_F(HouseAdTest, TheDescriptionNamesAnImageBesideItAndALink)
 	lang::Ptr<ads::HouseAd> ad = load();
 	ASSERT_TRUE(ad);
 	EXPECT_EQ(link, ad->link());
+
+	// As other editors write it: a byte-order mark, CRLF lines, other fields, a path with "./".
+	describe("\xEF\xBB\xBF{\r\n  \"name\": \"spring\",\r\n  \"link\": \"mailto:a@example.org\",\r\n"
+		"  \"image\": \"./houseAd.png\"\r\n}\r\n");
+	ad = load();
+	ASSERT_TRUE(ad);
+	EXPECT_EQ("mailto:a@example.org", ad->link());
 }
 
 // Reads the real image files, for the size only.

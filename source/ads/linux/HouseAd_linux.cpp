@@ -51,6 +51,9 @@ lang::Ptr<HouseAd> HouseAd::load(gr::Context* context, const std::string& file, 
 			int read = buffer.empty() ? 0 : in.read(buffer.data(), static_cast<int>(buffer.size()));
 			text.assign(buffer.data(), static_cast<size_t>(read > 0 ? read : 0));
 		}
+		// Editors on some systems start UTF-8 text with a byte-order mark.
+		if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+			text.erase(0, 3);
 		cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
 		const std::string image = stringField(root, "image");
 		const std::string link = stringField(root, "link");
