@@ -285,6 +285,19 @@ public:
 	void disableiAds(); // does nothing here
 	void requestInterstitial(); // does nothing here
 	void showInterstitial(); // does nothing here
+	// Events of the ad controller, each passed on to the script's function of the same name.
+	void onBannerAdRequestCompleted(bool success);
+	void onBannerSizeChanged(int width, int height);
+	void onBannerAdWasHidden();
+	void onInterstitialAdRequestCompleted(bool success);
+	void onInterstitialAdWasHidden();
+	/** Remembers the position for showExpandableAd, requestExpandableAd and hideExpandableAd. */
+	void onExpandableAdReady(int position);
+	/** Lua "onExpandableAdShowRequestFailed". */
+	void onExpandableAdRequestFailed(int position);
+	/** Reports the position of the last ready expandable, not the argument. */
+	void onExpandableAdWillExpand(int position);
+	void onExpandableAdWasHidden(int position);
 
 	// --- scene drawing (GameLuaScene.cpp) ---
 	void drawSelectedTexturizedObject(const std::string&, const std::string&, float, float, float, float);
@@ -713,6 +726,7 @@ private:
 	/** The same with two parameters; dropped until the analytics wrapper is built. */
 	void logAnalyticsEvent(const std::string&, const std::string&, const std::string&, const std::string&,
 		const std::string&) {}
+	/** The position of the last expandable reported ready; 0 before any. */
 	int m_expandableAdPosition = 0;
 
 	// --- network workers (GameLuaNetwork.cpp) ---

@@ -1,0 +1,19 @@
+#ifndef ADS_ADLOGGER_H
+#define ADS_ADLOGGER_H
+
+namespace ads
+{
+
+/** The ad layer's trace: off unless switched on (nothing in the game does). */
+class AdLogger
+{
+public:
+	static void setLoggingEnabled(bool enabled);
+	static bool isLoggingEnabled();
+	/** One DEBUG line under the tag "ads" while logging is on. */
+	static void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+};
+
+} // ads
+
+#endif
