@@ -2,6 +2,7 @@
 // installed-games check, against a loopback server the tests start, and
 // shutting down while a transfer hangs.
 
+#include <algorithm>
 #include "GameLuaFixture.h"
 #include "pf/linux/LauncherImpl.h"
 #include "support/Gate.h"
@@ -331,7 +332,9 @@ TEST_F(NetworkTest, NoFrameWaitsForTheNetwork)
 	EXPECT_FALSE(slowAnswered);
 	EXPECT_EQ(std::vector<std::string>(), takeCalls());
 
-	// Once the answer comes, the fetches behind it go on in order.
+	// Once the answer comes, the fetch queued behind it goes on. Whether the
+	// two reach the same frame (then they come in URL order) or two frames
+	// depends on timing, so only the bodies are compared.
 	slowAnswer.open();
 	std::vector<std::string> seen;
 	ASSERT_TRUE(waitFor([&] {
@@ -340,7 +343,9 @@ TEST_F(NetworkTest, NoFrameWaitsForTheNetwork)
 			seen.push_back(c);
 		return seen.size() >= 2;
 	}));
-	const std::vector<std::string> expected = {"url " + url("/slow") + " slow", "url " + url("/later") + " after the slow one"};
+	std::vector<std::string> expected = {"url " + url("/slow") + " slow", "url " + url("/later") + " after the slow one"};
+	std::sort(seen.begin(), seen.end());
+	std::sort(expected.begin(), expected.end());
 	EXPECT_EQ(expected, seen);
 }
 
