@@ -1,5 +1,52 @@
+// The physics world and the frame: the physics switch, fixed steps of 1/30 s
+// from an accumulator, the poses drawn between the last two steps, and the
+// objects' state handed back to the scripts every frame.
+
 #include "GameLua.h"
+#include <audio/AudioOutput.h>
+#include <framework/App.h>
+#include <game/Resources.h>
+#include <gr/Context.h>
+#include <lang/Math.h>
+#include <lang/System.h>
 #include <lua/LuaState.h>
+#include <pf/LocalNotifications.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+
+// A frame that still has more than this to simulate after a step takes no
+// snapshot: at least two more steps follow, and only the last two are drawn.
+const float kSnapshotThreshold = 2.0f / 30.0f;
+// Objects that can only be destroyed go a little before the level's edge.
+const float kDestroyMargin = 0.88f;
+const float kRadiansToDegrees = 57.29578f;
+const char* const kRollingSounds[3] = {"wood_rolling", "rock_rolling", "light_rolling"};
+
+float wrappedAngle(const b2Body* body)
+{
+	const b2Rot& rotation = body->GetTransform().q;
+	return std::atan2(rotation.s, rotation.c);
+}
+
+// The key of a touch is its identity printed with "%d": the low 32 bits, as
+// the 32-bit devices printed their pointers.
+std::string touchKey(const void* id)
+{
+	const auto bits = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(id));
+	return std::to_string(static_cast<std::int32_t>(bits));
+}
+
+bool isDestroyOnlyType(std::int32_t type)
+{
+	return type == 5 || type == 7;
+}
+
+} // namespace
 
 void GameLua::resetPhysicsWorld(const b2Vec2& gravity, bool allowSleep)
 {
@@ -58,19 +105,333 @@ bool GameLua::isPhysicsEnabled()
 	return m_physicsDisableCount == 0;
 }
 
-void GameLua::update(float step)
+void GameLua::update(float dt)
 {
-	const float scaled = step * m_deltaTimeMultiplier;
-	if (isPhysicsEnabled())
+	// A script error kept while Box2D walked its contacts outside a step
+	// (an object switched off inside a volume) belongs to the scripts.
+	rethrowCallbackFailure();
+
+	if (applicationWantsAudio())
 	{
-		m_physicsAccumulator += scaled;
-		while (m_physicsAccumulator >= PHYSICS_STEP)
+		audio::AudioOutput* output = m_resources->getAudioOutput();
+		if (output && !output->isStarted() && isTable("settings"))
 		{
-			m_physicsAccumulator -= PHYSICS_STEP;
-			m_world->Step(PHYSICS_STEP, 10, 10);
-			m_world->ClearForces();
-			rethrowCallbackFailure();
+			lua::LuaTable settings = getTable("settings");
+			if (settings.isTable("root"))
+			{
+				lua::LuaTable root = settings.getTable("root");
+				if (root.isBoolean("audioEnabled") && root.getBoolean("audioEnabled"))
+					m_resources->startAudioOutput();
+			}
 		}
 	}
-	call("update", scaled, step);
+
+	frameHandURLResults();
+	m_commerce->checkForCallback();
+	m_localNotifications->checkForNotifications();
+	publishInput();
+
+	const float scaled = dt * m_deltaTimeMultiplier;
+	const bool physics = isPhysicsEnabled();
+	std::int64_t stepMicros = 0;
+	if (physics)
+		runPhysicsSteps(scaled, &stepMicros);
+	setNumber("g_physicsUpdateMillis", static_cast<float>(stepMicros) * 0.001f);
+	if (physics)
+		updateObjects(scaled);
+	else
+		std::fill(m_rollingVolumes, m_rollingVolumes + 3, 0.0f);
+	updateRollingSounds();
+
+	frameHandBackgroundResults();
+	call("update", scaled, dt);
+	if (physics)
+		frameUpdateParticles(scaled);
+	destroyBrokenJoints();
+	if (physics && m_aimStream)
+		frameUpdateAimStream(scaled);
+}
+
+void GameLua::publishInput()
+{
+	m_safeToQuit = getBoolean("g_safeToQuit");
+	setNumber("screenWidth", static_cast<float>(m_context->width()));
+	setNumber("screenHeight", static_cast<float>(m_context->height()));
+
+	const float zoom = takeWheelZoomChange();
+	if (zoom != 0.0f)
+		setNumber("zoomLevel", getNumber("zoomLevel") + zoom * 0.5f);
+
+	lua::LuaTable touches(getState());
+	int count = 0;
+	for (const framework::TouchEvent& touch : m_app->touches())
+	{
+		if (count == 2)
+			break;
+		lua::LuaTable position(getState());
+		position.setNumber("x", static_cast<float>(touch.x));
+		position.setNumber("y", static_cast<float>(touch.y));
+		touches.setTable(touchKey(touch.id), position);
+		++count;
+	}
+	setTable("touches", touches);
+	setNumber("touchcount", static_cast<float>(count));
+}
+
+void GameLua::runPhysicsSteps(float scaledStep, std::int64_t* stepMicros)
+{
+	frameMoveLayerSprites(scaledStep);
+	m_physicsAccumulator += scaledStep;
+	while (m_physicsAccumulator >= PHYSICS_STEP)
+		runPhysicsStep(stepMicros);
+	m_world->ClearForces();
+	call("clearLuaForceFunctions");
+}
+
+void GameLua::runPhysicsStep(std::int64_t* stepMicros)
+{
+	call("applyForcesAtPhysicsStep");
+
+	for (const auto& entry : m_renderObjects)
+	{
+		RenderObjectData* object = entry.second;
+		b2Body* body = object->body;
+		if (body && body->IsAwake() && !isDestroyOnlyType(object->objectType))
+		{
+			std::vector<RenderObjectData*>& volumes = object->insideSensors;
+			for (std::size_t i = volumes.size(); i-- > 0;)
+			{
+				if (!volumes[i]->body)
+					volumes.erase(volumes.begin() + static_cast<std::ptrdiff_t>(i));
+				else
+					applySensorForceToObject(volumes[i], object);
+			}
+		}
+		if (object->isFlyer && object->timeSinceCollision >= 0.0f)
+			object->timeSinceCollision += PHYSICS_STEP;
+	}
+
+	const std::int64_t start = lang::System::currentTimeMicros();
+	m_world->Step(PHYSICS_STEP, 10, 10);
+	*stepMicros += lang::System::currentTimeMicros() - start;
+	m_physicsAccumulator -= PHYSICS_STEP;
+	m_world->ClearForces();
+	// The world is whole again: a script error from inside the step may leave.
+	rethrowCallbackFailure();
+	call("removeBlocks");
+
+	const bool snapshot = !(m_physicsAccumulator > kSnapshotThreshold);
+	if (snapshot)
+		m_stateIndex = m_stateIndex == 0 ? 1 : 0;
+	for (const auto& entry : m_renderObjects)
+	{
+		RenderObjectData* object = entry.second;
+		b2Body* body = object->body;
+		if (!body)
+			continue;
+		if (object->hasPendingVelocity)
+		{
+			object->hasPendingVelocity = false;
+			const b2Vec2 velocity(object->pendingVelocityX, object->pendingVelocityY);
+			if (body->GetType() != b2_staticBody && velocity.IsValid())
+			{
+				if ((velocity.x != 0.0f || velocity.y != 0.0f) && !body->IsAwake())
+					body->SetAwake(true);
+				body->SetLinearVelocity(velocity);
+			}
+		}
+		if (snapshot && body->IsAwake())
+		{
+			RenderObjectData::PhysicsState& state = object->physicsState[m_stateIndex];
+			const b2Vec2& position = body->GetPosition();
+			state.x = position.x;
+			state.y = position.y;
+			state.angle = wrappedAngle(body);
+			if (object->isFlyer && body->GetMass() != 0.0f)
+				body->SetBullet(true);
+		}
+	}
+}
+
+void GameLua::updateObjects(float scaledStep)
+{
+	std::fill(m_rollingVolumes, m_rollingVolumes + 3, 0.0f);
+	bool moving = false;
+	bool awake = false;
+	bool movingAtAll = false;
+	m_animationChoices.clear();
+
+	if (!m_renderObjects.empty())
+	{
+		// The scripts' world table must be there while objects exist.
+		lua::LuaTable world = m_objects.getTable("world");
+		const float alpha = m_physicsAccumulator / PHYSICS_STEP;
+		const float minX = static_cast<float>(m_levelMinX);
+		const float maxX = static_cast<float>(m_levelMaxX);
+		const float minY = static_cast<float>(m_levelMinY);
+		const float maxY = static_cast<float>(m_levelMaxY);
+		const unsigned flyers = std::max<unsigned>(1u, static_cast<unsigned>(m_flyerObjects.size()));
+		unsigned ordinal = 1;
+		for (const auto& entry : m_renderObjects)
+		{
+			RenderObjectData& object = *entry.second;
+			b2Body* body = object.body;
+			if (!body)
+			{
+				++ordinal;
+				continue;
+			}
+			const bool bodyAwake = body->IsAwake();
+			lua::LuaTable& state = object.worldEntry;
+
+			// Between the last two physics states.
+			if (bodyAwake)
+			{
+				const RenderObjectData::PhysicsState& newest = object.physicsState[m_stateIndex];
+				const RenderObjectData::PhysicsState& older = object.physicsState[m_stateIndex == 0 ? 1 : 0];
+				object.x = newest.x * alpha + older.x * (1.0f - alpha);
+				object.y = newest.y * alpha + older.y * (1.0f - alpha);
+				float olderAngle = older.angle;
+				// Across the half turn the short way round, not back through 0.
+				if (!(std::fabs(newest.angle - olderAngle) < lang::Math::PI))
+					olderAngle += newest.angle <= olderAngle ? -2.0f * lang::Math::PI : 2.0f * lang::Math::PI;
+				object.angle = olderAngle * (1.0f - alpha) + newest.angle * alpha;
+			}
+
+			if (object.destroyPending)
+			{
+				object.destroyTimer -= scaledStep;
+				if (object.destroyTimer <= 0.0f)
+				{
+					lua::LuaTable dead = world.getTable(object.name);
+					dead.setNumber("strength", 0.0f);
+					m_deadBlocks.setTable(object.name, dead);
+					object.destroyPending = false;
+				}
+			}
+
+			float direction = 0.0f;
+			float speedSquared = 0.0f;
+			const float mass = body->GetMass();
+			if ((object.wasAwake || bodyAwake) && mass > 0.0f)
+			{
+				state.setNumber("x", object.x);
+				state.setNumber("y", object.y);
+				if (object.y > maxY || object.x < minX || object.x > maxX || object.y < minY)
+					state.setBoolean("frozen", true);
+				if (isDestroyOnlyType(object.objectType)
+					&& (object.y > kDestroyMargin * maxY || object.x < kDestroyMargin * minX
+						|| object.x > kDestroyMargin * maxX || object.y < kDestroyMargin * minY))
+					object.destroyPending = true;
+
+				const b2Vec2 velocity = body->GetLinearVelocity();
+				const float spin = body->GetAngularVelocity();
+				direction = std::atan2(velocity.y, velocity.x) * kRadiansToDegrees;
+				speedSquared = velocity.x * velocity.x + velocity.y * velocity.y;
+				if (speedSquared > 0.0f && !object.isFlyer && !object.ignoredByMotionCheck)
+					movingAtAll = true;
+				if (speedSquared > 9.0f || std::fabs(spin) > 0.1f)
+				{
+					if (!object.ignoredByMotionCheck)
+						moving = true;
+					if (object.facesMotion && std::fabs(velocity.x) > 3.0f)
+						object.mirrored = velocity.x >= 0.0f;
+				}
+				state.setNumber("velocity", std::sqrt(speedSquared));
+				if (object.isFlyer || object.material == 4 || object.recordVelocity)
+				{
+					state.setNumber("xVel", velocity.x);
+					state.setNumber("yVel", velocity.y);
+					state.setNumber("angle", object.angle);
+				}
+				if (!object.isFlyer && object.rollingSound && object.material >= 1 && object.material <= 3)
+				{
+					const float volume = std::min(1.0f, std::fabs(spin) * object.radius / 400.0f * mass);
+					float& loudest = m_rollingVolumes[object.material - 1];
+					loudest = std::max(loudest, volume);
+				}
+				awake = true;
+			}
+
+			// Called once the walk is over: the scripts may remove objects.
+			if (object.selectsAnimation)
+				m_animationChoices.push_back({object.name, std::sqrt(speedSquared), direction});
+
+			object.wasAwake = bodyAwake;
+			state.setNumber("angle", wrappedAngle(body));
+			state.setBoolean("sleeping", !bodyAwake);
+
+			if (object.isBobbing)
+			{
+				object.bobTime += scaledStep;
+				object.bobAmplitude = std::min(4.0f,
+					(object.bobInitialAmplitude - object.bobInitialAmplitude * object.bobTime) * object.bobDecay);
+				if (object.bobAmplitude > 0.01f)
+				{
+					const unsigned quarter = ordinal / flyers;
+					const float phase = (5.0f * object.bobFrequency + 100.0f * object.bobAmplitude) * object.bobTime
+						+ static_cast<float>(quarter) * lang::Math::PI * 0.5f;
+					object.scaleX = object.baseScaleX + std::sin(phase) * object.bobAmplitude;
+					object.scaleY = object.baseScaleY + std::sin(phase + lang::Math::PI) * object.bobAmplitude;
+				}
+				else
+				{
+					object.isBobbing = false;
+					object.bobTime = 0.0f;
+					object.bobAmplitude = 0.0f;
+					object.bobInitialAmplitude = 0.0f;
+				}
+			}
+			++ordinal;
+		}
+	}
+	setBoolean("hasMovingObjects", moving);
+	setBoolean("hasAwakeObjects", awake);
+	setBoolean("hasMovingObjectsZeroTolerance", movingAtAll);
+
+	if (!m_joints.empty())
+	{
+		lua::LuaTable joints = m_objects.getTable("joints");
+		for (const jointData& joint : m_joints)
+		{
+			if (joint.coordType == 2)
+				continue;
+			lua::LuaTable entry = joints.getTable(joint.name);
+			const b2Vec2 anchorA = joint.joint->GetAnchorA();
+			const b2Vec2 anchorB = joint.joint->GetAnchorB();
+			entry.setNumber("x1", anchorA.x);
+			entry.setNumber("y1", anchorA.y);
+			entry.setNumber("x2", anchorB.x);
+			entry.setNumber("y2", anchorB.y);
+		}
+	}
+
+	// An object removed by an earlier choice is not asked about.
+	std::vector<AnimationChoice> choices;
+	choices.swap(m_animationChoices);
+	for (const AnimationChoice& choice : choices)
+		if (findRenderObject(choice.name))
+			call("selectObjectAnimation", choice.name, choice.speed, choice.direction, scaledStep);
+}
+
+void GameLua::updateRollingSounds()
+{
+	// Without an output there is nothing to play or stop.
+	audio::AudioOutput* output = m_resources->getAudioOutput();
+	if (!output)
+		return;
+	int* const ids[3] = {&m_woodRollingSoundId, &m_rockRollingSoundId, &m_lightRollingSoundId};
+	for (int i = 0; i < 3; ++i)
+	{
+		const float volume = m_rollingVolumes[i];
+		if (volume > 0.0f)
+		{
+			if (!m_resources->isAudioPlaying(kRollingSounds[i]))
+				*ids[i] = m_resources->playAudio(kRollingSounds[i], volume, true, 2);
+			else
+				output->setClipVolume(*ids[i], volume);
+		}
+		else
+			m_resources->stopAudio(kRollingSounds[i]);
+	}
 }
