@@ -117,12 +117,16 @@ void GameLua::BeginContact(b2Contact* contact)
 	if (!a || !b)
 		return;
 
+	const bool sensor = fixtureA->IsSensor() || fixtureB->IsSensor();
+	// Whatever the scripts do here, the volume lists must follow Box2D's
+	// contacts: the rules below run on.
+	if (sensor)
+		guardCallback([&] { call("enterCollision", a->name, b->name); });
 	guardCallback([&] {
 		const RenderObjectData* volume = nullptr;
 		float volumeDamage = 0.0f;
-		if (fixtureA->IsSensor() || fixtureB->IsSensor())
+		if (sensor)
 		{
-			call("enterCollision", a->name, b->name);
 			const bool aDamages = checkSensorContact(fixtureA, fixtureB);
 			const bool bDamages = checkSensorContact(fixtureB, fixtureA);
 			if (!aDamages && !bDamages)
