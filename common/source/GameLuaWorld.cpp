@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace
@@ -27,10 +28,21 @@ const float kDestroyMargin = 0.88f;
 const float kRadiansToDegrees = 57.29578f;
 const char* const kRollingSounds[3] = {"wood_rolling", "rock_rolling", "light_rolling"};
 
-float wrappedAngle(const b2Body* body)
+// The body's angle within a half turn: atan2 of its rotation. A body at rest
+// keeps its rotation, and the arc tangent is the dearest part of the frame's
+// work on it, so the last one is kept.
+float wrappedAngle(const b2Body* body, GameLua::RenderObjectData& record)
 {
 	const b2Rot& rotation = body->GetTransform().q;
-	return std::atan2(rotation.s, rotation.c);
+	// Bit for bit: -0 has an arc tangent of its own.
+	if (std::memcmp(&rotation.s, &record.lastRotationSin, sizeof(float)) != 0
+		|| std::memcmp(&rotation.c, &record.lastRotationCos, sizeof(float)) != 0)
+	{
+		record.lastRotationSin = rotation.s;
+		record.lastRotationCos = rotation.c;
+		record.lastRotationAngle = std::atan2(rotation.s, rotation.c);
+	}
+	return record.lastRotationAngle;
 }
 
 // The key of a touch is its identity printed with "%d": the low 32 bits, as
@@ -45,6 +57,59 @@ bool isDestroyOnlyType(std::int32_t type)
 {
 	return type == 5 || type == 7;
 }
+
+// Writes the fields of many state tables in a row, every frame: the keys are
+// interned once per frame and kept on the stack, and each table is pushed
+// once, where a lua::LuaTable setter looks up the key and the table anew for
+// every field.
+class StateWriter
+{
+public:
+	enum Key
+	{
+		X,
+		Y,
+		FROZEN,
+		VELOCITY,
+		X_VEL,
+		Y_VEL,
+		ANGLE,
+		SLEEPING,
+		KEY_COUNT
+	};
+
+	explicit StateWriter(lua::LuaState* state) : m_lua(state->getLuaState()), m_restore(m_lua)
+	{
+		static const char* const names[KEY_COUNT] = {"x", "y", "frozen", "velocity", "xVel", "yVel", "angle", "sleeping"};
+		lua_checkstack(m_lua, KEY_COUNT + 4);
+		m_keys = lua_gettop(m_lua) + 1;
+		for (const char* name : names)
+			lua_pushstring(m_lua, name);
+	}
+
+	/** The table the next fields go to, until end(). */
+	void begin(const lua::LuaTable& table) { lua_rawgeti(m_lua, LUA_REGISTRYINDEX, table.getReference()); }
+	void end() { lua_pop(m_lua, 1); }
+
+	void number(Key key, float value)
+	{
+		lua_pushvalue(m_lua, m_keys + key);
+		lua_pushnumber(m_lua, value);
+		lua_rawset(m_lua, -3);
+	}
+
+	void boolean(Key key, bool value)
+	{
+		lua_pushvalue(m_lua, m_keys + key);
+		lua_pushboolean(m_lua, value ? 1 : 0);
+		lua_rawset(m_lua, -3);
+	}
+
+private:
+	lua_State* m_lua;
+	lua::LuaStackRestore m_restore;
+	int m_keys = 0;
+};
 
 } // namespace
 
@@ -246,7 +311,7 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 			const b2Vec2& position = body->GetPosition();
 			state.x = position.x;
 			state.y = position.y;
-			state.angle = wrappedAngle(body);
+			state.angle = wrappedAngle(body, *object);
 			if (object->isFlyer && body->GetMass() != 0.0f)
 				body->SetBullet(true);
 		}
@@ -272,6 +337,7 @@ void GameLua::updateObjects(float scaledStep)
 		const float maxY = static_cast<float>(m_levelMaxY);
 		const unsigned flyers = std::max<unsigned>(1u, static_cast<unsigned>(m_flyerObjects.size()));
 		unsigned ordinal = 1;
+		StateWriter writer(getState());
 		for (const auto& entry : m_renderObjects)
 		{
 			RenderObjectData& object = *entry.second;
@@ -282,7 +348,7 @@ void GameLua::updateObjects(float scaledStep)
 				continue;
 			}
 			const bool bodyAwake = body->IsAwake();
-			lua::LuaTable& state = object.worldEntry;
+			writer.begin(object.worldEntry);
 
 			// Between the last two physics states.
 			if (bodyAwake)
@@ -315,10 +381,10 @@ void GameLua::updateObjects(float scaledStep)
 			const float mass = body->GetMass();
 			if ((object.wasAwake || bodyAwake) && mass > 0.0f)
 			{
-				state.setNumber("x", object.x);
-				state.setNumber("y", object.y);
+				writer.number(StateWriter::X, object.x);
+				writer.number(StateWriter::Y, object.y);
 				if (object.y > maxY || object.x < minX || object.x > maxX || object.y < minY)
-					state.setBoolean("frozen", true);
+					writer.boolean(StateWriter::FROZEN, true);
 				if (isDestroyOnlyType(object.objectType)
 					&& (object.y > kDestroyMargin * maxY || object.x < kDestroyMargin * minX
 						|| object.x > kDestroyMargin * maxX || object.y < kDestroyMargin * minY))
@@ -326,7 +392,9 @@ void GameLua::updateObjects(float scaledStep)
 
 				const b2Vec2 velocity = body->GetLinearVelocity();
 				const float spin = body->GetAngularVelocity();
-				direction = std::atan2(velocity.y, velocity.x) * kRadiansToDegrees;
+				// Only the animation choice needs the direction.
+				if (object.selectsAnimation)
+					direction = std::atan2(velocity.y, velocity.x) * kRadiansToDegrees;
 				speedSquared = velocity.x * velocity.x + velocity.y * velocity.y;
 				if (speedSquared > 0.0f && !object.isFlyer && !object.ignoredByMotionCheck)
 					movingAtAll = true;
@@ -337,12 +405,12 @@ void GameLua::updateObjects(float scaledStep)
 					if (object.facesMotion && std::fabs(velocity.x) > 3.0f)
 						object.mirrored = velocity.x >= 0.0f;
 				}
-				state.setNumber("velocity", std::sqrt(speedSquared));
+				writer.number(StateWriter::VELOCITY, std::sqrt(speedSquared));
 				if (object.isFlyer || object.material == 4 || object.recordVelocity)
 				{
-					state.setNumber("xVel", velocity.x);
-					state.setNumber("yVel", velocity.y);
-					state.setNumber("angle", object.angle);
+					writer.number(StateWriter::X_VEL, velocity.x);
+					writer.number(StateWriter::Y_VEL, velocity.y);
+					writer.number(StateWriter::ANGLE, object.angle);
 				}
 				if (!object.isFlyer && object.rollingSound && object.material >= 1 && object.material <= 3)
 				{
@@ -358,8 +426,9 @@ void GameLua::updateObjects(float scaledStep)
 				m_animationChoices.push_back({object.name, std::sqrt(speedSquared), direction});
 
 			object.wasAwake = bodyAwake;
-			state.setNumber("angle", wrappedAngle(body));
-			state.setBoolean("sleeping", !bodyAwake);
+			writer.number(StateWriter::ANGLE, wrappedAngle(body, object));
+			writer.boolean(StateWriter::SLEEPING, !bodyAwake);
+			writer.end();
 
 			if (object.isBobbing)
 			{
