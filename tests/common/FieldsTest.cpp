@@ -168,6 +168,36 @@ TEST_F(FieldsTest, VolumesWithoutExtentExertNoForce)
 	}
 }
 
+TEST_F(FieldsTest, NumbersOutOfRangeNeverReachTheWorld)
+{
+	// Whatever the scripts set, a force that is not a number is not applied.
+	const char* const settings[] = {
+		"setObjectParameter('f', 27, 0/0)",
+		"setObjectParameter('f', 27, 1/0)",
+		"setObjectParameter('f', 27, -1/0) setObjectParameter('f', 35, 1/0)",
+		"setSensorMinimumAndMaximumForces('f', 0/0, 1)",
+		"setSensorMinimumAndMaximumForces('f', 0, 1/0)",
+		"native_setIsWater('f', true) native_setWaterDensity('f', 0/0)",
+		"native_setIsWater('f', true) setObjectParameter('f', 27, 1/0)",
+		"setGravityForceMultiplier(0/0)",
+	};
+	for (const char* setting : settings)
+	{
+		SCOPED_TRACE(setting);
+		run(std::string("field('f', 50, 0, 4, 0, 10) createBox('o', '', 50.5, 0, 1, 1, 1, 0, 0, true, false, 0)"
+						" createBox('p', '', 50, 0.5, 1, 1, 1, 0, 0, true, true, 0) setActive('p', true)"
+						" blockTable.damageFactors.d = {} blockTable.blocks.d = {}"
+						" objects.world.p.damageFactors = 'd' objects.world.p.definition = 'd' ") + setting);
+		frames(5);
+		for (const char* name : {"o", "p"})
+		{
+			EXPECT_TRUE(body(name)->GetPosition().IsValid()) << name;
+			EXPECT_TRUE(body(name)->GetLinearVelocity().IsValid()) << name;
+		}
+		run("removeObject('f') removeObject('o') removeObject('p') setGravityForceMultiplier(4)");
+	}
+}
+
 class WaterTest : public FieldsTest
 {
 protected:
