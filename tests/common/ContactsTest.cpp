@@ -200,6 +200,24 @@ TEST_F(ContactsTest, TwoFlyersReportTheFasterOnesMomentum)
 	EXPECT_FALSE(record("b").isBobbing);
 }
 
+TEST_F(ContactsTest, BlocksDamageEachOtherByTheirMomentumAndScore)
+{
+	// first (mass 1 at 20) runs into second, which cannot move: impact 2.
+	// first's set triples what wood takes: 3 x 2 - defence 0.5 = 5.5, of
+	// which whole points go; the score counts impact - defence = 1.5 for a
+	// block that stands, floored, times the multiplier 2.
+	run("blockTable.damageFactors.hard = {damageMultiplier = {wood = 3}}"
+		" worldAttributes.scoreDamageMultiplier = 2 scoreTable.blocks.score = 100"
+		" createBox('first', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0) objects.world.first.damageFactors = 'hard'"
+		" createBox('second', '', 3, 0, 1, 1, 0, 0, 0, true, false, 0)"
+		" objects.world.second.material = 'wood' objects.world.second.strength = 10 objects.world.second.defence = 0.5"
+		" setVelocity('first', 20, 0)");
+	framesUntilCall(30);
+	EXPECT_EQ("block first second 2 true false 5", calls());
+	EXPECT_EQ("5 102 nil", eval("objects.world.second.strength .. ' ' .. scoreTable.blocks.score .. ' ' .. "
+								"_G.tostring(deadBlocks.second)"));
+}
+
 class VolumeTest : public ContactsTest
 {
 protected:
