@@ -509,15 +509,15 @@ private:
 		float direction;
 	};
 	std::vector<AnimationChoice> m_animationChoices;
-	/** Frame steps 3 to 5: quit flag, screen size, wheel zoom, touches. */
+	/** The frame's input globals: quit flag, screen size, wheel zoom, touches. */
 	void publishInput();
-	/** Frame step 7: the fixed steps; adds the microseconds spent in Box2D. */
+	/** The fixed steps the accumulated time allows; adds the microseconds spent in Box2D. */
 	void runPhysicsSteps(float scaledStep, std::int64_t* stepMicros);
 	/** One fixed step with what comes before and after it. */
 	void runPhysicsStep(std::int64_t* stepMicros);
-	/** Frame steps 8 and 10: interpolation, timed destruction and the objects' Lua state. */
+	/** After the steps: interpolation, timed destruction, the objects' and joints' Lua state. */
 	void updateObjects(float scaledStep);
-	/** Frame step 11. */
+	/** The three looping rolling sounds follow the loudest rolling object of each material. */
 	void updateRollingSounds();
 	// What the application (GameApp) hands to the frame; nothing until it carries it.
 	bool applicationWantsAudio() const { return false; } // the shell asked for sound (activateAudio)
