@@ -197,7 +197,9 @@ void GameLua::rethrowCallbackFailure()
 
 void GameLua::requireUnlockedWorld(const char* function) const
 {
-	if (m_world && m_world->IsLocked())
+	// Also while the scripts hear of a contact's end: Box2D may be walking a
+	// body's contacts then, outside a step, with the world unlocked.
+	if ((m_world && m_world->IsLocked()) || m_reportingContactEnds > 0)
 		throw lua::LuaException(lang::Format(
 			"{0} cannot change the physics world while it steps (inside a collision callback)", function));
 }

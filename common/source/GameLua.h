@@ -565,6 +565,29 @@ private:
 	int m_rockRollingSoundId = -1;
 	int m_woodRollingSoundId = -1;
 	int m_lightRollingSoundId = -1;
+	/** Loudest rolling object of the frame per material: wood, rock, light. */
+	float m_rollingVolumes[3] = {0.0f, 0.0f, 0.0f};
+	/** The "selectObjectAnimation" calls of a frame, made once the walk over the objects is over. */
+	struct AnimationChoice
+	{
+		std::string name;
+		float speed;
+		float direction;
+	};
+	std::vector<AnimationChoice> m_animationChoices;
+	/** The frame's input globals: quit flag, screen size, wheel zoom, touches. */
+	void publishInput();
+	/** The fixed steps the accumulated time allows; adds the microseconds spent in Box2D. */
+	void runPhysicsSteps(float scaledStep, std::int64_t* stepMicros);
+	/** One fixed step with what comes before and after it. */
+	void runPhysicsStep(std::int64_t* stepMicros);
+	/** After the steps: interpolation, timed destruction, the objects' and joints' Lua state. */
+	void updateObjects(float scaledStep);
+	/** The three looping rolling sounds follow the loudest rolling object of each material. */
+	void updateRollingSounds();
+	// What the application (GameApp) hands to the frame; nothing until it carries it.
+	bool applicationWantsAudio() const { return false; } // the shell asked for sound (activateAudio)
+	float takeWheelZoomChange() { return 0.0f; } // wheel zoom change since the last frame
 
 	// --- contacts, sensors and fields (GameLuaContacts.cpp, GameLuaFields.cpp) ---
 	/** Contacts are ignored while a level loads. */
@@ -577,6 +600,40 @@ private:
 	float m_waterForceMultiplier = 2.0f;
 	/** Called before a record is deleted: no object may keep it in its insideSensors. */
 	void forgetVolume(RenderObjectData* volume);
+	/**
+	 * While one lives, contacts that end skip Lua "exitCollision" and keep
+	 * their native sensor bookkeeping: removal and level teardown destroy
+	 * bodies while Box2D walks its lists, where no script may run.
+	 */
+	class SilentContactEnds
+	{
+	public:
+		explicit SilentContactEnds(GameLua& game) : m_game(game) { ++m_game.m_silentContactEnds; }
+		~SilentContactEnds() { --m_game.m_silentContactEnds; }
+		SilentContactEnds(const SilentContactEnds&) = delete;
+		SilentContactEnds& operator=(const SilentContactEnds&) = delete;
+
+	private:
+		GameLua& m_game;
+	};
+	int m_silentContactEnds = 0;
+	/**
+	 * Above 0 while "exitCollision" runs: Box2D may be walking a body's
+	 * contacts outside a step (an object switched off), and the world must
+	 * stay as it is until it is done.
+	 */
+	int m_reportingContactEnds = 0;
+	/** True when the sensor's volume damages the other object; records the volumes an object is in. */
+	bool checkSensorContact(b2Fixture* sensor, b2Fixture* other);
+	/** The other object leaves the sensor's volume. */
+	void sensorEndContact(b2Fixture* sensor, b2Fixture* other);
+	/** A flyer and a block: damage, destruction and the flyer's speed (BeginContact). */
+	void flyerHitsObject(b2Contact* contact, RenderObjectData* flyer, RenderObjectData* object);
+	/** Two blocks, or a damage volume and an object: damage and score (BeginContact). */
+	void blocksCollide(RenderObjectData* a, RenderObjectData* b, const RenderObjectData* volume, float volumeDamage);
+	/** The force of a gravity field or water body on an object inside it, added to the object's body. */
+	void applySensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
+	void applyWaterSensorForceToObject(RenderObjectData* sensor, RenderObjectData* object);
 
 	// --- level objects and their properties (GameLuaObjects.cpp, GameLuaProperties.cpp) ---
 	/** Points for the next polygon or line object. */
@@ -664,6 +721,7 @@ private:
 	int m_simulationStorePointsSampler = 0;
 	float m_simulationAimSpawnTime = 0.0f;
 	float m_simulationAimSpeed = 0.0f;
+	void frameUpdateAimStream(float) {} // the frame advances the aiming aid (AimStream::update) here
 
 	// --- scene, themes and camera (GameLuaScene.cpp, GameLuaThemes.cpp, GameLuaCamera.cpp) ---
 	bool m_screenFactorsSet = false;
@@ -683,6 +741,7 @@ private:
 	float m_worldScale = 1.0f;
 	/** Frees the object's decoration record (called when the object goes). */
 	void releaseDecorations(RenderObjectData& record);
+	void frameMoveLayerSprites(float) {} // the frame moves the theme layers' sprites (moveLayerSprites) here
 
 	// --- drawing primitives, particles, masked images (GameLuaDrawing.cpp) ---
 	/** 0x00RRGGBB. */
@@ -690,6 +749,7 @@ private:
 	lua::LuaTable m_clippedText;
 	bool m_inGameParticlesEnabled = true;
 	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
+	void frameUpdateParticles(float) {} // the frame advances the particles (Particles::update) here
 	/** Tells the particles the new and the previous level edges (physics units, top and bottom widened to the screen). */
 	void particleLevelLimitsChanged(int left, int right, int top, int bottom, int oldLeft, int oldRight, int oldTop,
 		int oldBottom);

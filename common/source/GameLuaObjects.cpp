@@ -360,7 +360,9 @@ void GameLua::removeObject(const std::string& name)
 		const std::uintptr_t sheetKey = sheetKeyOf(*record);
 		if (record->body)
 		{
-			// Box2D reports the joints that go with the body (SayGoodbye).
+			// Box2D reports the joints that go with the body (SayGoodbye) and
+			// ends its contacts; the scripts hear nothing of those here.
+			SilentContactEnds silent(*this);
 			m_world->DestroyBody(record->body);
 			record->body = nullptr;
 		}

@@ -35,6 +35,10 @@ struct GameLua::RenderObjectData
 
 	/** The poses after the last two physics steps; the frame draws between them. */
 	PhysicsState physicsState[2];
+	/** The last body rotation the frame turned into an angle, and that angle: most bodies rest. */
+	float lastRotationSin = 0.0f;
+	float lastRotationCos = 1.0f;
+	float lastRotationAngle = 0.0f;
 	/** 0 none, 1 wood, 2 rock, 3 light, 4 propeller, 5 immovable. */
 	std::int32_t material = 0;
 	/** The velocity a contact asks for, set once the step is over. */

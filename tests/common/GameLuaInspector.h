@@ -24,6 +24,28 @@ public:
 	bool deterministicPhysics() const { return m_game.m_deterministicPhysics; }
 	std::size_t vertexCount() const { return m_game.m_vertices.size(); }
 
+	// The frame and the contact rules.
+	float& accumulator() { return m_game.m_physicsAccumulator; }
+	int& stateIndex() { return m_game.m_stateIndex; }
+	/** Binds deadBlocks and worldAttributes to the scripts' globals, as loading a level does. */
+	void bindLevelTables()
+	{
+		m_game.m_deadBlocks = m_game.getTable("deadBlocks");
+		m_game.m_worldAttributes = m_game.getTable("worldAttributes");
+	}
+	void setContactsMuted(bool muted) { m_game.m_contactsMuted = muted; }
+	void setEditing(bool editing) { m_game.m_editing = editing; }
+	void applySensorForce(GameLua::RenderObjectData& sensor, GameLua::RenderObjectData& object)
+	{
+		m_game.applySensorForceToObject(&sensor, &object);
+	}
+	/** Box2D's body destruction as level teardown does it: contact ends reach no script. */
+	void destroyBodySilently(b2Body* body)
+	{
+		GameLua::SilentContactEnds silent(m_game);
+		m_game.m_world->DestroyBody(body);
+	}
+
 private:
 	GameLua& m_game;
 };

@@ -55,6 +55,27 @@ protected:
 		return names;
 	}
 
+	/**
+	 * The callbacks the frame and the contact rules need, doing nothing, the
+	 * tables the rules read, and physics switched on.
+	 */
+	void startFrames()
+	{
+		run("function applyForcesAtPhysicsStep() end function removeBlocks() end"
+			" function clearLuaForceFunctions() end function update() end"
+			" function enterCollision() end function exitCollision() end"
+			" function flyerCollision() end function blockCollision() end"
+			" scoreTable = {blocks = {score = 0}} blockTable.damageFactors = {}"
+			" setPhysicsEnabled(true)");
+	}
+
+	/** Runs frames of the given length through the game's own update. */
+	void frames(int count, float step = GameLua::PHYSICS_STEP)
+	{
+		for (int i = 0; i < count; ++i)
+			game->update(step);
+	}
+
 	/** Steps the world directly, as the frame does while physics runs. */
 	void step(int steps)
 	{

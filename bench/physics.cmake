@@ -1,0 +1,3 @@
+quarry_bench(bench_physics
+  SOURCES ${QUARRY_ROOT}/bench/PhysicsBench.cpp
+  DEPS quarry::gamecore)
