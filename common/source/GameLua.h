@@ -33,10 +33,13 @@ class App;
 namespace game
 {
 class Resources;
+class Sprite;
 }
 namespace gr
 {
 class Context;
+class Image;
+struct RenderState2D;
 }
 namespace lua
 {
@@ -326,6 +329,12 @@ public:
 	void setTextureScale(const std::string&, float);
 	void setTheme(const std::string&);
 	void createThemeAnimation(const lua::LuaTable&);
+	/**
+	 * Not in Lua: drifts the layers and their theme sprites by the step in
+	 * seconds and runs the theme animations; the frame update calls it while
+	 * physics runs, before the physics steps.
+	 */
+	void moveLayerSprites(float step);
 
 	// --- camera (GameLuaCamera.cpp) ---
 	void setTopLeft(float, float);
@@ -722,12 +731,16 @@ private:
 	float m_simulationAimSpawnTime = 0.0f;
 	float m_simulationAimSpeed = 0.0f;
 	void frameUpdateAimStream(float) {} // the frame advances the aiming aid (AimStream::update) here
+	/** The trails, drawn by the scene before the first flyer. */
+	void drawTrajectories();
+	/** The aiming preview, drawn by the scene after the objects. */
+	void drawSimulationTrajectory();
 
 	// --- scene, themes and camera (GameLuaScene.cpp, GameLuaThemes.cpp, GameLuaCamera.cpp) ---
 	bool m_screenFactorsSet = false;
 	bool m_startingCameraValue = false;
-	float m_widthFactor = 1.0f;
-	float m_heightFactor = 1.0f;
+	float m_widthFactor = 0.0f;
+	float m_heightFactor = 0.0f;
 	float m_startCameraX = 0.0f;
 	float m_startCameraY = 0.0f;
 	float m_startWorldScale = 0.0f;
@@ -741,7 +754,22 @@ private:
 	float m_worldScale = 1.0f;
 	/** Frees the object's decoration record (called when the object goes). */
 	void releaseDecorations(RenderObjectData& record);
-	void frameMoveLayerSprites(float) {} // the frame moves the theme layers' sprites (moveLayerSprites) here
+	/** One object's plain or composite sprite; unscaled draws it at scale 1. */
+	void drawCompoOrNormalSprite(const RenderObjectData& record, bool unscaled);
+	/** The object's decoration copies around it. */
+	void drawDecorations(const RenderObjectData& record);
+	/** One background layer with its theme sprites; screenX, screenY: the scripts' camera. */
+	void drawBackgroundLayer(ThemeLayerData& layer, float screenX, float screenY);
+	/** The scripts' camera position, the Lua table "screen". */
+	void readScreenPosition(float* x, float* y) const;
+	/** The layer of an API layer number: background layers first, then foreground; null past both. */
+	ThemeLayerData* themeLayer(float layer);
+	/** The first theme sprite of that name in the layer, or null. */
+	ThemeSpriteData* findThemeSprite(const std::string& name, float layer);
+	/** blockTable.themes[name]. */
+	lua::LuaTable themeTable(const std::string& name) const;
+	/** Moves the object's name to the draw-list bucket of its current sprite's sheet. */
+	void moveToSheetBucket(const RenderObjectData& record);
 
 	// --- drawing primitives, particles, masked images (GameLuaDrawing.cpp) ---
 	/** 0x00RRGGBB. */
@@ -750,6 +778,30 @@ private:
 	bool m_inGameParticlesEnabled = true;
 	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
 	void frameUpdateParticles(float) {} // the frame advances the particles (Particles::update) here
+	/** The particle layers by their draw mode. */
+	enum ParticleDrawMode
+	{
+		PARTICLES_INGAME_FOREGROUND = 1,
+		PARTICLES_INGAME_BACKGROUND = 2,
+		PARTICLES_MENU = 3,
+	};
+	// What the drawing asks of the particle system.
+	void particlesDraw(ParticleDrawMode mode);
+	void particlesUpdate(float step);
+	void particlesSetMenuScale(float scale);
+	void particlesClearAll();
+	void particlesClearWithType(ParticleDrawMode mode);
+	/** The masked image of a texture sheet, made on first use. */
+	MaskedImage& maskedImageFor(const std::string& sheetName);
+	/** Queues one textured quad (image seen through the mask sprite) on a masked image. */
+	void addMaskedQuad(MaskedImage& masked, float x, float y, gr::Image* texture, game::Sprite* mask, float scaleX,
+		float scaleY);
+	/** Draws what every masked image holds, in name order. */
+	void renderMaskedImages();
+	/** 0x00RRGGBB of colour components of 0 to 255, each held to that range and truncated. */
+	static std::uint32_t clampedRGB(float red, float green, float blue);
+	/** Sets the render state's angle and the rotation that goes with it. */
+	static void setRenderAngle(gr::RenderState2D& state, float angle);
 	/** Tells the particles the new and the previous level edges (physics units, top and bottom widened to the screen). */
 	void particleLevelLimitsChanged(int left, int right, int top, int bottom, int oldLeft, int oldRight, int oldTop,
 		int oldBottom);

@@ -52,3 +52,13 @@ void GameLua::setSpecialTrailSprite(const std::string&)
 void GameLua::setAimingAidSprite(const std::string&)
 {
 }
+
+void GameLua::drawTrajectories()
+{
+	// The trails do not draw yet; the scene calls this before its first flyer.
+}
+
+void GameLua::drawSimulationTrajectory()
+{
+	// The aiming preview does not draw yet; the scene calls this after its objects.
+}

@@ -246,7 +246,7 @@ void GameLua::publishInput()
 
 void GameLua::runPhysicsSteps(float scaledStep, std::int64_t* stepMicros)
 {
-	frameMoveLayerSprites(scaledStep);
+	moveLayerSprites(scaledStep);
 	m_physicsAccumulator += scaledStep;
 	while (m_physicsAccumulator >= PHYSICS_STEP)
 		runPhysicsStep(stepMicros);

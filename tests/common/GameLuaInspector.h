@@ -23,6 +23,13 @@ public:
 	float physicsSimulationScale() const { return m_game.m_physicsSimulationScale; }
 	bool deterministicPhysics() const { return m_game.m_deterministicPhysics; }
 	std::size_t vertexCount() const { return m_game.m_vertices.size(); }
+	std::vector<GameLua::ThemeLayerData>& backgroundLayers() { return m_game.m_backgroundLayers; }
+	std::vector<GameLua::ThemeLayerData>& foregroundLayers() { return m_game.m_foregroundLayers; }
+	const float* skyColor() const { return m_game.m_skyColor; }
+	const float* groundColor() const { return m_game.m_groundColor; }
+	const std::map<std::string, lang::Ptr<MaskedImage>>& maskedImages() const { return m_game.m_maskedImages; }
+	bool startingCameraValue() const { return m_game.m_startingCameraValue; }
+	float worldScale() const { return m_game.m_worldScale; }
 
 	// The frame and the contact rules.
 	float& accumulator() { return m_game.m_physicsAccumulator; }
