@@ -113,6 +113,8 @@ public:
 
 	std::vector<float> steps;
 	std::function<void()> onUpdate;
+	/** Runs when the application is deactivated (the shell's termination deactivates it too). */
+	std::function<void()> onDeactivate;
 
 	void update(float step, gr::Context* context, int flags) override
 	{
@@ -130,10 +132,13 @@ public:
 	{
 		m_calls.push_back("mouseMove " + std::to_string(x) + " " + std::to_string(y));
 	}
+	void mouseWheel(int delta) override { m_calls.push_back("mouseWheel " + std::to_string(delta)); }
 	void activate(bool active) override
 	{
 		m_calls.push_back("activate " + std::to_string(int(active)));
 		framework::App::activate(active);
+		if (!active && onDeactivate)
+			onDeactivate();
 	}
 	bool activateAudio(bool active) override
 	{

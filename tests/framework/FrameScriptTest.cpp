@@ -25,8 +25,9 @@ TEST(FrameScript, ParsesEveryCommandAndHandsThemOutByRefresh)
 		"17 notification daily bonus\n"
 		"18 remote-notification {\"aps\": {\"alert\": \"hi\"}}\n"
 		"19 url quarry://level/2\n"
-		"20 close\n");
-	ASSERT_EQ(script.events().size(), 13u);
+		"20 close\n"
+		"21 wheel -3\n");
+	ASSERT_EQ(script.events().size(), 14u);
 
 	EXPECT_TRUE(script.take(9).empty());
 	std::vector<FrameScript::Event> due = script.take(11);
@@ -39,7 +40,7 @@ TEST(FrameScript, ParsesEveryCommandAndHandsThemOutByRefresh)
 	EXPECT_EQ(script.take(12).at(0).x, 101.5f);
 
 	due = script.take(100);
-	ASSERT_EQ(due.size(), 9u);
+	ASSERT_EQ(due.size(), 10u);
 	EXPECT_EQ(due[0].key, App::KEY_SPACE);
 	EXPECT_EQ(due[1].key, App::KEY_ZOOM);
 	EXPECT_EQ(due[2].orientation, 4);
@@ -47,6 +48,8 @@ TEST(FrameScript, ParsesEveryCommandAndHandsThemOutByRefresh)
 	EXPECT_EQ(due[6].text, "{\"aps\": {\"alert\": \"hi\"}}");
 	EXPECT_EQ(due[7].text, "quarry://level/2");
 	EXPECT_EQ(due[8].command, FrameScript::CLOSE);
+	EXPECT_EQ(due[9].command, FrameScript::WHEEL);
+	EXPECT_EQ(due[9].wheel, -3);
 	EXPECT_TRUE(script.done());
 }
 
@@ -65,6 +68,11 @@ TEST(FrameScript, MalformedLinesNameTheirLine)
 		"3 rotate x",
 		"3 notification",
 		"3 resign now",
+		"3 wheel",
+		"3 wheel 0",
+		"3 wheel 1.5",
+		"3 wheel 1e12",
+		"3 wheel 2 3",
 		"3",
 	};
 	for (const char* line : bad)

@@ -1,14 +1,17 @@
 #include "Fakes.h"
 #include "pf/TestVideos.h"
 #include "support/TempBundle.h"
+#include <framework/linux/DesktopMain_linux.h>
 #include <framework/linux/SDLHost_linux.h>
 #include <framework/null/ManualDisplayLink.h>
 #include <gtest/gtest.h>
+#include <lang/Exception.h>
 #include <pf/VideoPlayer.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 using framework::App;
@@ -180,6 +183,21 @@ TEST_F(SDLHostTest, KeyMapping)
 		EXPECT_EQ(SDLHost::keyFor(c.sym), c.key) << c.sym;
 }
 
+TEST_F(SDLHostTest, WheelStepsGoToTheApplication)
+{
+	auto wheel = [](int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = SDL_MOUSEWHEEL;
+		e.wheel.which = which;
+		e.wheel.y = y;
+		e.wheel.direction = direction;
+		return e;
+	};
+	send({wheel(2), wheel(-1), wheel(1, SDL_MOUSEWHEEL_FLIPPED), wheel(0), wheel(1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID)});
+	EXPECT_EQ(calls, (Calls{"mouseWheel 2", "mouseWheel -1", "mouseWheel -1"}));
+}
+
 TEST_F(SDLHostTest, FocusAndMinimiseDriveActivationOncePerChange)
 {
 	send({window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
@@ -343,6 +361,108 @@ TEST(SDLHostRun, RunEndsAtTheFrameLimitWhenTheGameStopsItsLoop)
 		EXPECT_EQ(host.skippedFrames(), c.frames - c.stopAtFrame);
 		EXPECT_EQ(static_cast<framework::ManualDisplayLink&>(host.displayLink()).refreshes(), c.refreshes);
 		EXPECT_EQ(calls.back(), "~app");
+	}
+}
+
+/**
+ * The program's run (framework::runDesktop, headless on the virtual clock)
+ * with a recording application; what it does each frame is the test's.
+ */
+struct DesktopRun
+{
+	Calls calls;
+	testsupport::TempBundle bundle;
+	/** Called with the application and its frame number, from 1. */
+	std::function<void(RecordingApp&, size_t)> onFrame;
+	std::function<void(RecordingApp&)> onCreate;
+
+	int run(int frames)
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		AppController::Hooks hooks;
+		hooks.configure = [](App::Configuration& config, framework::OSInterface&) {
+			config.autoOrientations = {Context::ORIENTATION_LANDSCAPE_LEFT, Context::ORIENTATION_LANDSCAPE_RIGHT};
+			config.renderer = {Context::PLATFORM_GLES2};
+		};
+		hooks.init = [this](framework::OSInterface* os, Context*) -> App* {
+			RecordingApp* app = new RecordingApp(os, calls);
+			app->onUpdate = [this, app] {
+				if (onFrame)
+					onFrame(*app, app->steps.size());
+			};
+			if (onCreate)
+				onCreate(*app);
+			return app;
+		};
+		auto factory = [this](Context::PlatformType, int, int, Context::OrientationType orientation,
+			std::function<void()>) -> lang::Ptr<Context> {
+			lang::Ptr<RecordingContext> context = new RecordingContext(calls);
+			context->FakeContext::setOrientation(orientation);
+			return context;
+		};
+		const std::string limit = std::to_string(frames);
+		const char* argv[] = {"quarry", "--virtual-clock", "--frames", limit.c_str(), "--data-root",
+			bundle.dir().c_str(), "--bundle-root", bundle.dir().c_str()};
+		return framework::runDesktop(int(sizeof(argv) / sizeof(argv[0])), argv, hooks, factory);
+	}
+
+	long updates() const { return std::count(calls.begin(), calls.end(), "update 3"); }
+};
+
+// The scripts' requestExit raises the application's quit flag: the run ends
+// there, through the normal termination, with the game's code.
+TEST(SDLHostRun, TheGameEndsTheRunByAskingToQuit)
+{
+	for (int code : {0, 3})
+	{
+		SCOPED_TRACE(code);
+		DesktopRun run;
+		run.onFrame = [code](RecordingApp& app, size_t frame) {
+			if (frame == 4)
+				app.quit(code);
+		};
+		EXPECT_EQ(run.run(100), code);
+		EXPECT_EQ(run.updates(), 4) << "no frame after the one that asked";
+		EXPECT_EQ(run.calls.back(), "~app");
+	}
+}
+
+// Whatever the type of what escapes a frame, the run ends the same way: the
+// application is deactivated and deleted (the game saves in its destructor),
+// then the program exits with 1. Also when the deactivation fails in turn.
+TEST(SDLHostRun, AnExceptionOfAnyTypeEndsTheRunThroughTheNormalShutdown)
+{
+	const std::vector<std::pair<const char*, std::function<void()>>> throws = {
+		{"lang::Exception", [] { throw lang::Exception(lang::Format("broken frame")); }},
+		{"std::exception", [] { throw std::runtime_error("broken frame"); }},
+		{"anything else", [] { throw 42; }},
+	};
+	for (const auto& [name, raise] : throws)
+	{
+		for (bool deactivationFails : {false, true})
+		{
+			SCOPED_TRACE(std::string(name) + (deactivationFails ? ", deactivation fails" : ""));
+			DesktopRun run;
+			bool crashed = false;
+			run.onFrame = [&](RecordingApp&, size_t frame) {
+				if (frame == 3)
+				{
+					crashed = true;
+					raise();
+				}
+			};
+			if (deactivationFails)
+				run.onCreate = [&](RecordingApp& app) {
+					app.onDeactivate = [&] {
+						if (crashed)
+							throw std::runtime_error("cannot pause");
+					};
+				};
+			EXPECT_EQ(run.run(100), 1);
+			EXPECT_EQ(run.updates(), 3);
+			ASSERT_GE(run.calls.size(), 2u);
+			EXPECT_EQ(run.calls.back(), "~app");
+		}
 	}
 }
 

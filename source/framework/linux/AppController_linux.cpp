@@ -7,6 +7,7 @@
 #include <pf/VideoPlayer.h>
 #include <pf/detail/RemoteNotifications.h>
 #include <algorithm>
+#include <exception>
 
 namespace framework
 {
@@ -29,8 +30,21 @@ AppController::AppController(Host& host, ContextFactory contextFactory, Hooks ho
 
 AppController::~AppController()
 {
-	if (m_launched && !m_terminated)
+	if (!m_launched || m_terminated)
+		return;
+	try
+	{
 		willTerminate();
+	}
+	catch (const std::exception& e)
+	{
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s", e.what());
+	}
+	catch (...)
+	{
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+			"Unknown exception at termination");
+	}
 }
 
 gr::Context::OrientationType AppController::mapOrientation(int platformOrientation)
@@ -134,8 +148,18 @@ void AppController::willTerminate()
 		return;
 	m_terminated = true;
 	m_allowUpdate = false;
-	if (m_os && !m_os->stoppedByGame())
-		stopUpdate();
+	// The application is deleted (and the game saves) even when it fails
+	// while being deactivated; the failure goes on afterwards.
+	std::exception_ptr failure;
+	try
+	{
+		if (m_os && !m_os->stoppedByGame())
+			stopUpdate();
+	}
+	catch (...)
+	{
+		failure = std::current_exception();
+	}
 	m_config = App::Configuration();
 	if (App::get())
 	{
@@ -149,6 +173,8 @@ void AppController::willTerminate()
 	m_contentView = nullptr;
 	m_host.destroyView();
 	m_context = nullptr;
+	if (failure)
+		std::rethrow_exception(failure);
 }
 
 void AppController::didReceiveLocalNotification(const std::string& eventName)

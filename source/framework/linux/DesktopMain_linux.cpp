@@ -54,9 +54,17 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 		AppController controller(host, contextFactory, hooks);
 		return host.run(controller, options, script);
 	}
-	catch (const lang::Exception& e)
+	catch (const std::exception& e)
 	{
+		// Any failure of the launch or the run, engine exception or not; the
+		// run has ended through the normal shutdown by now (see SDLHost::run).
 		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s", e.what());
+		return 1;
+	}
+	catch (...)
+	{
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+			"The run ended with an unknown exception");
 		return 1;
 	}
 }

@@ -28,6 +28,7 @@ const CommandName s_commands[] = {
 	{"mouse-up", FrameScript::MOUSE_UP},
 	{"key-down", FrameScript::KEY_DOWN},
 	{"key-up", FrameScript::KEY_UP},
+	{"wheel", FrameScript::WHEEL},
 	{"rotate", FrameScript::ROTATE},
 	{"resign", FrameScript::RESIGN},
 	{"activate", FrameScript::ACTIVATE},
@@ -113,6 +114,11 @@ FrameScript FrameScript::parse(const std::string& text)
 				fail(number, "unknown key " + key);
 			break;
 		}
+		case WHEEL:
+			if (!readNumber(in, a) || a < -1000 || a > 1000 || a == 0 || a != double(int(a)))
+				fail(number, "wheel needs a non-zero whole number of steps");
+			event.wheel = int(a);
+			break;
 		case ROTATE:
 			if (!readNumber(in, a) || a < 1 || a > 4 || a != double(int(a)))
 				fail(number, "rotate needs an orientation 1 to 4");

@@ -17,6 +17,7 @@ namespace framework
  *   touch-began|touch-moved|touch-ended|touch-cancelled FINGER X Y  (view points)
  *   mouse-down|mouse-move|mouse-up X Y                              (left button)
  *   key-down|key-up NAME                                            (App key names)
+ *   wheel STEPS       mouse wheel, positive away from the player (non-zero integer)
  *   rotate N          device orientation 1..4
  *   resign | activate
  *   notification EVENT | remote-notification JSON | url URL
@@ -30,6 +31,7 @@ public:
 		TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED,
 		MOUSE_DOWN, MOUSE_MOVE, MOUSE_UP,
 		KEY_DOWN, KEY_UP,
+		WHEEL,
 		ROTATE, RESIGN, ACTIVATE,
 		NOTIFICATION, REMOTE_NOTIFICATION, URL,
 		CLOSE
@@ -43,6 +45,7 @@ public:
 		float x = 0;
 		float y = 0;
 		App::KeyType key = App::KEY_NONE;
+		int wheel = 0;
 		int orientation = 0;
 		std::string text;
 	};

@@ -9,6 +9,7 @@
 #include <pf/VideoPlayer.h>
 #include <pf/WebView.h>
 #include <cstdint>
+#include <exception>
 
 namespace framework
 {
@@ -241,6 +242,12 @@ void SDLHost::handle(AppController& controller, const SDL_Event& event)
 		if (event.motion.which != SDL_TOUCH_MOUSEID && m_mouseDown)
 			touch(controller, MOVED, &s_mouseTouch, float(event.motion.x), float(event.motion.y));
 		break;
+	case SDL_MOUSEWHEEL:
+		if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0)
+			break;
+		if (App* app = App::get())
+			app->mouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+		break;
 	case SDL_FINGERDOWN:
 	case SDL_FINGERMOTION:
 	case SDL_FINGERUP:
@@ -308,6 +315,15 @@ void SDLHost::apply(AppController& controller, const FrameScript::Event& event)
 		handle(controller, e);
 		break;
 	}
+	case FrameScript::WHEEL:
+	{
+		SDL_Event e;
+		SDL_zero(e);
+		e.type = SDL_MOUSEWHEEL;
+		e.wheel.y = event.wheel;
+		handle(controller, e);
+		break;
+	}
 	case FrameScript::KEY_DOWN: controller.keyEvent(event.key, true); break;
 	case FrameScript::KEY_UP: controller.keyEvent(event.key, false); break;
 	case FrameScript::ROTATE: controller.orientationChanged(event.orientation); break;
@@ -327,6 +343,13 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 	const auto frameLimitReached = [&]() {
 		return options.frames > 0 && controller.frames() + m_skippedFrames >= options.frames;
 	};
+	// The game ends the run itself through App::quit (the scripts' requestExit).
+	const auto quitting = [&]() {
+		App* app = controller.app();
+		if (app && app->quitRequested())
+			m_quit = true;
+		return m_quit;
+	};
 	controller.setFrameObserver([&]() {
 		const int64_t frame = controller.frames();
 		if (options.captureFrame > 0 && frame == options.captureFrame && m_view)
@@ -341,54 +364,77 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 			m_quit = true;
 	});
 
-	controller.didFinishLaunching(options.launch);
-	if (!options.launch.url.empty())
-		controller.openURL(options.launch.url);
-	setActive(controller, true);
-
-	int64_t refresh = 0;
-	int stoppedRefreshes = 0;
-	while (!m_quit)
+	// Whatever escapes the application (launch, frame or event), of whatever
+	// type, ends the run the same way: through the normal shutdown below, so
+	// the saves are written, and then on to the caller.
+	std::exception_ptr failure;
+	try
 	{
-		SDL_Event event;
-		if (SDL_WaitEventTimeout(&event, m_displayLink->millisUntilNextRefresh()))
+		controller.didFinishLaunching(options.launch);
+		if (!options.launch.url.empty())
+			controller.openURL(options.launch.url);
+		setActive(controller, true);
+
+		int64_t refresh = 0;
+		int stoppedRefreshes = 0;
+		while (!quitting())
 		{
-			handle(controller, event);
-			while (!m_quit && SDL_PollEvent(&event))
+			SDL_Event event;
+			if (SDL_WaitEventTimeout(&event, m_displayLink->millisUntilNextRefresh()))
+			{
 				handle(controller, event);
-		}
-		if (m_quit || m_displayLink->millisUntilNextRefresh() > 0)
-			continue;
-		++refresh;
-		for (const FrameScript::Event& scripted : script.take(refresh))
-		{
-			if (m_quit)
+				while (!quitting() && SDL_PollEvent(&event))
+					handle(controller, event);
+			}
+			if (quitting() || m_displayLink->millisUntilNextRefresh() > 0)
+				continue;
+			++refresh;
+			for (const FrameScript::Event& scripted : script.take(refresh))
+			{
+				if (quitting())
+					break;
+				apply(controller, scripted);
+			}
+			if (quitting())
 				break;
-			apply(controller, scripted);
-		}
-		if (m_quit)
-			break;
-		// Videos and web pages move on with every refresh, also while the
-		// game has stopped its frame loop for them.
-		pf::VideoPlayer::pollAll();
-		pf::WebView::pollAll();
-		// The frames the game skips by stopping its loop count toward the
-		// limit, so the run ends there whatever the game does.
-		const bool skipping = !m_displayLink->isRunning() && controller.os() && controller.os()->stoppedByGame();
-		m_displayLink->refresh();
-		if (!skipping)
-			stoppedRefreshes = 0;
-		else if (++stoppedRefreshes >= controller.frameInterval())
-		{
-			stoppedRefreshes = 0;
-			++m_skippedFrames;
-			if (frameLimitReached())
-				m_quit = true;
+			// Videos and web pages move on with every refresh, also while the
+			// game has stopped its frame loop for them.
+			pf::VideoPlayer::pollAll();
+			pf::WebView::pollAll();
+			// The frames the game skips by stopping its loop count toward the
+			// limit, so the run ends there whatever the game does.
+			const bool skipping = !m_displayLink->isRunning() && controller.os() && controller.os()->stoppedByGame();
+			m_displayLink->refresh();
+			if (!skipping)
+				stoppedRefreshes = 0;
+			else if (++stoppedRefreshes >= controller.frameInterval())
+			{
+				stoppedRefreshes = 0;
+				++m_skippedFrames;
+				if (frameLimitReached())
+					m_quit = true;
+			}
 		}
 	}
+	catch (...)
+	{
+		failure = std::current_exception();
+	}
 	controller.setFrameObserver(nullptr);
-	controller.willTerminate();
-	return 0;
+	App* app = controller.app();
+	const int code = app && app->quitRequested() ? app->quitCode() : 0;
+	try
+	{
+		controller.willTerminate();
+	}
+	catch (...)
+	{
+		if (!failure)
+			failure = std::current_exception();
+	}
+	if (failure)
+		std::rethrow_exception(failure);
+	return code;
 }
 
 } // framework

@@ -37,10 +37,14 @@ public:
 	void setIdleTimerDisabled(bool disabled) override;
 
 	/**
-	 * Launches, runs until the window closes, a signal comes or the frame
-	 * limit is reached, then terminates. The limit counts the frames that
-	 * reached the application and those the game skipped by stopping its
-	 * frame loop; frames missed while the application is inactive do not count.
+	 * Launches, runs until the window closes, a signal comes, the game asks
+	 * to quit (App::quit) or the frame limit is reached, then terminates and
+	 * returns the game's quit code (0 when it did not ask). The limit counts
+	 * the frames that reached the application and those the game skipped by
+	 * stopping its frame loop; frames missed while the application is
+	 * inactive do not count. An exception of any type from the application
+	 * ends the run too: it terminates normally (the application is deleted,
+	 * so the game saves) and the exception is then thrown on.
 	 */
 	int run(AppController& controller, const CommandLine& options, FrameScript script);
 

@@ -1,0 +1,250 @@
+// The real program (quarry) run as a player runs it, headless: a small
+// encrypted game logic of the test's own prints what it sees through _G.print,
+// the shell's input script plays touches, keys and the wheel into it.
+
+#include "BundleWriter.h"
+#include "GameAppFixture.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace coretest
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The start-up callbacks and a frame that prints the input tables.
+const char* const INPUT_LOGIC = R"(
+	function updateValues() end
+	function onLoadLuaFileFail() end
+	function createStartUpAssets() end
+	function gamePaused() end
+	function gameResumed() end
+	frame = 0
+	local function text(value) return _G.tostring(value) end
+	function update(dt, rawDt)
+		frame = frame + 1
+		_G.print("seen " .. frame .. " cursor " .. text(cursor.x) .. "," .. text(cursor.y)
+			.. " LBUTTON " .. text(keyPressed.LBUTTON) .. "," .. text(keyReleased.LBUTTON) .. "," .. text(keyHold.LBUTTON)
+			.. " KEY_BACK " .. text(keyPressed.KEY_BACK) .. "," .. text(keyReleased.KEY_BACK) .. "," .. text(keyHold.KEY_BACK)
+			.. " wheel " .. text(cursor.wheel) .. "," .. text(cursor.wheelTriggered))
+	end
+	function draw() end
+)";
+
+class GameProgramTest : public ::testing::Test
+{
+protected:
+	fs::path dir;
+	std::string output;
+
+	void SetUp() override
+	{
+		char name[] = "/tmp/quarry-program-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(name));
+		dir = name;
+		fs::create_directories(dir / "appdata");
+		// The shaders the program preloads, from the repository's data.
+		fs::create_directories(dir / "bundle" / "data_ipad");
+		fs::copy(fs::path(QUARRY_DATA_DIR) / "data_ipad" / "shaders", dir / "bundle" / "data_ipad" / "shaders");
+	}
+
+	void TearDown() override
+	{
+		std::error_code ignored;
+		fs::remove_all(dir, ignored);
+	}
+
+	void writeGameLogic(const std::string& luaText)
+	{
+		const fs::path path = dir / "bundle" / "data_ipad" / "scripts_common" / "gamelogic.lua";
+		fs::create_directories(path.parent_path());
+		const std::vector<unsigned char> bytes = packBundleFile(luaText);
+		std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+			std::streamsize(bytes.size()));
+	}
+
+	/** Runs the program headless on the virtual clock; its exit code, -1 when it had to be killed. */
+	int runProgram(std::vector<std::string> args, int seconds = 60)
+	{
+		args.insert(args.begin(), {QUARRY_PROGRAM, "--virtual-clock", "--data-root", (dir / "appdata").string(),
+			"--bundle-root", (dir / "bundle").string()});
+		std::vector<char*> argv;
+		for (std::string& a : args)
+			argv.push_back(&a[0]);
+		argv.push_back(nullptr);
+		setenv("SDL_VIDEODRIVER", "offscreen", 1);
+		const std::string log = (dir / "output.txt").string();
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+		pid_t pid = 0;
+		const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+		posix_spawn_file_actions_destroy(&actions);
+		EXPECT_EQ(0, error);
+		if (error != 0)
+			return -1;
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+		int status = 0;
+		while (waitpid(pid, &status, WNOHANG) == 0)
+		{
+			if (std::chrono::steady_clock::now() > deadline)
+			{
+				kill(pid, SIGKILL);
+				waitpid(pid, &status, 0);
+				status = -1;
+				break;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		std::stringstream text;
+		text << std::ifstream(log).rdbuf();
+		output = text.str();
+		if (status == -1)
+			return -1;
+		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	}
+
+	/** The lines the game logic printed that start with prefix, without it. */
+	std::vector<std::string> printed(const std::string& prefix) const
+	{
+		std::vector<std::string> lines;
+		std::istringstream in(output);
+		for (std::string line; std::getline(in, line);)
+			if (line.rfind(prefix, 0) == 0)
+				lines.push_back(line.substr(prefix.size()));
+		return lines;
+	}
+
+	std::vector<AnalyticsEvent> events() const
+	{
+		std::stringstream text;
+		text << std::ifstream(dir / "appdata" / "analytics.jsonl").rdbuf();
+		return analyticsEvents(text.str());
+	}
+};
+
+TEST_F(GameProgramTest, InputScriptReachesTheGamesTables)
+{
+	writeGameLogic(INPUT_LOGIC);
+	std::ofstream(dir / "input.txt") << "3 touch-began 1 100 200\n"
+										"4 touch-moved 1 110.5 210\n"
+										"5 touch-ended 1 120 220\n"
+										"6 key-down KEY_BACK\n"
+										"7 key-up KEY_BACK\n"
+										"8 wheel 2\n"
+										"10 key-down KEY_BACK\n"
+										"10 key-up KEY_BACK\n";
+	ASSERT_EQ(0, runProgram({"--frames", "11", "--script", (dir / "input.txt").string()})) << output;
+	EXPECT_EQ((std::vector<std::string>{
+				  "1 cursor nil,nil LBUTTON false,false,false KEY_BACK false,false,false wheel nil,nil",
+				  "2 cursor nil,nil LBUTTON false,false,false KEY_BACK false,false,false wheel nil,nil",
+				  "3 cursor 100,200 LBUTTON true,false,true KEY_BACK false,false,false wheel nil,nil",
+				  "4 cursor 110,210 LBUTTON false,false,true KEY_BACK false,false,false wheel nil,nil",
+				  "5 cursor 120,220 LBUTTON false,true,false KEY_BACK false,false,false wheel nil,nil",
+				  "6 cursor 120,220 LBUTTON false,false,false KEY_BACK true,false,true wheel nil,nil",
+				  "7 cursor 120,220 LBUTTON false,false,false KEY_BACK false,true,false wheel nil,nil",
+				  "8 cursor 120,220 LBUTTON false,false,false KEY_BACK false,false,false wheel 2,true",
+				  "9 cursor 120,220 LBUTTON false,false,false KEY_BACK false,false,false wheel 2,false",
+				  "10 cursor 120,220 LBUTTON false,false,false KEY_BACK true,true,false wheel 2,false",
+				  "11 cursor 120,220 LBUTTON false,false,false KEY_BACK false,false,false wheel 2,false",
+			  }),
+		printed("seen "))
+		<< output;
+}
+
+// The game's requestExit ends the run through the normal shutdown: exit
+// code 0, and the saves are written (the next run finds them).
+TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)
+{
+	writeGameLogic(R"(
+		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
+		function onLoadLuaFileFail() end
+		function createStartUpAssets() end
+		function gamePaused() end
+		function gameResumed() end
+		frame = 0
+		function update()
+			frame = frame + 1
+			_G.print("frame " .. frame)
+			if frame == 5 then
+				settings.marker = "kept"
+				requestExit()
+			end
+		end
+		function draw() end
+	)");
+	ASSERT_EQ(0, runProgram({"--frames", "100"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"nil"}, printed("marker "));
+	EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4", "5"}), printed("frame ")) << output;
+
+	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"kept"}, printed("marker "));
+}
+
+// error() in the script's "update": one "Game crashed" event, then the run
+// ends through the normal shutdown (the saves of the state so far are
+// written) with exit code 1.
+TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
+{
+	writeGameLogic(R"(
+		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
+		function onLoadLuaFileFail() end
+		function createStartUpAssets() end
+		function gamePaused() end
+		function gameResumed() end
+		frame = 0
+		function update()
+			frame = frame + 1
+			_G.print("frame " .. frame)
+			if frame == 3 and not settings.marker then
+				settings.marker = "before the crash"
+				_G.error("script failure")
+			end
+		end
+		function draw() end
+	)");
+	ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
+	EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), printed("frame "));
+	std::vector<AnalyticsEvent> crashes;
+	for (const AnalyticsEvent& e : events())
+		if (e.name == "Game crashed")
+			crashes.push_back(e);
+	ASSERT_EQ(1u, crashes.size());
+	EXPECT_NE(std::string::npos, crashes[0].params["exception"].find("script failure"));
+	EXPECT_NE(std::string::npos, output.find("script failure"));
+
+	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"before the crash"}, printed("marker "));
+}
+
+// Without a game logic (or with one that does not load) the program still
+// starts, runs its frames and ends normally.
+TEST_F(GameProgramTest, RunsWithoutAGameLogic)
+{
+	ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
+	EXPECT_NE(std::string::npos, output.find("Loading gamelogic failed")) << output;
+
+	writeGameLogic("function update(");
+	ASSERT_EQ(0, runProgram({"--frames", "10", "--renderer", "0"})) << output;
+	EXPECT_NE(std::string::npos, output.find("Loading gamelogic failed")) << output;
+}
+
+} // namespace
+} // coretest
