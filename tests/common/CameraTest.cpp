@@ -1,7 +1,6 @@
 // The camera values the scripts hand over and the zoom values of the
 // application that they reach.
 
-#include "GameApp.h"
 #include "SceneFixture.h"
 #include <cmath>
 
@@ -11,37 +10,23 @@ namespace
 class CameraTest : public coretest::SceneFixture
 {
 protected:
-	GameApp gameApp{&os};
-
 	void SetUp() override
 	{
 		SceneFixture::SetUp();
-		game.reset();
-		game.reset(new GameLua(&gameApp, resources.get(), &lua, &context));
 		run("objects.world = {} screen = {x = 0, y = 0}");
 	}
 };
 
-TEST_F(CameraTest, WorldScaleIsThePinchBaseAndRefusesScalesWithoutSize)
+TEST_F(CameraTest, WorldScaleRefusesScalesWithoutSize)
 {
 	run("setWorldScale(2)");
 	EXPECT_EQ(2.0f, inspect().worldScale());
-	EXPECT_EQ(2.0f, gameApp.getPinchBaseScale()) << "a pinch starts from the scripts' scale";
 
 	RecordingListener log;
 	for (const char* scale : {"0", "-1", "0/0", "1/0"})
 		run(std::string("setWorldScale(") + scale + ")");
 	EXPECT_EQ(2.0f, inspect().worldScale());
-	EXPECT_EQ(2.0f, gameApp.getPinchBaseScale());
 	EXPECT_EQ(4u, log.eventsWithTag("GameLua").size());
-}
-
-TEST_F(CameraTest, ZoomLimitAndWheelResetReachTheApplication)
-{
-	run("setMaxWorldScale(3.5) resetMouseWheelScale(1.5)");
-	EXPECT_EQ(3.5f, gameApp.getMaxWorldScale());
-	EXPECT_EQ(1.5f, gameApp.getWheelZoom());
-	EXPECT_EQ(1.5f, gameApp.getLastWheelZoom()) << "no zoom change is left to pass on";
 }
 
 TEST_F(CameraTest, WithoutTheGameApplicationTheZoomCallsDoNothing)

@@ -150,6 +150,20 @@ TEST_F(GameAppTest, MissingStartUpCallbacksAreLoggedAndSkipped)
 	frame();
 }
 
+// The scripts' camera sets the application's zoom values.
+TEST_F(GameAppTest, CameraValuesReachTheApplication)
+{
+	startWith(recordingLogic());
+	run("setWorldScale(2)");
+	EXPECT_EQ(2.0f, app->getPinchBaseScale()) << "a pinch starts from the scripts' scale";
+	run("setWorldScale(0)");
+	EXPECT_EQ(2.0f, app->getPinchBaseScale()) << "a refused scale changes nothing";
+	run("setMaxWorldScale(3.5) resetMouseWheelScale(1.5)");
+	EXPECT_EQ(3.5f, app->getMaxWorldScale());
+	EXPECT_EQ(1.5f, app->getWheelZoom());
+	EXPECT_EQ(1.5f, app->getLastWheelZoom()) << "no zoom change is left to pass on";
+}
+
 // A game logic that is missing or does not load is reported, and the
 // program still starts and runs its frames, empty.
 TEST_F(GameAppTest, WithoutAGameLogicTheFramesRunEmpty)
