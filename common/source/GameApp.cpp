@@ -1,4 +1,6 @@
 #include "GameApp.h"
+#include "GameCenter.h"
+#include "Ads.h"
 #include "GameLua.h"
 #include "GameRatingPrompt.h"
 #include <audio/AudioInput.h>
@@ -174,11 +176,11 @@ void GameApp::shutDown()
 		delete m_flurry;
 		m_flurry = nullptr;
 	}
-	// The Game Center glue and the ad controller are not built yet: start-up
-	// leaves both null (see createGameCenter and createAds).
+	delete m_gameCenter;
 	m_gameCenter = nullptr;
 	if (m_gameLua)
 		m_gameLua->prepareAds(nullptr);
+	delete m_ads;
 	m_ads = nullptr;
 	m_luaResources = nullptr;
 	// Its destructor saves the player's tables through the interpreter, which still lives.
@@ -232,21 +234,18 @@ void GameApp::setKeyTables()
 
 void GameApp::createAds(bool liteEdition)
 {
-	// The free edition's ad controller plugs in here once it is built
-	// (Ads(this, GameLua, context, false) into m_ads); until then no edition has one.
-	(void)liteEdition;
-	m_ads = nullptr;
+	// Only the free edition shows ads.
+	if (liteEdition)
+		m_ads = new Ads(this, m_gameLua, m_context, false);
 	m_gameLua->prepareAds(m_ads);
 }
 
 void GameApp::createGameCenter()
 {
-	// The Game Center glue plugs in here once it is built (GameCenter(this,
-	// GameLua, context) into m_gameCenter, then firstInit when it is
-	// available); until then there is none and the game starts without it.
-	m_gameCenter = nullptr;
-	lang::Debug::printf("GameCenter support not available.\n");
-	m_gameLua->setBoolean("gameCenterSupported", false);
+	// The definitions it reads ("leaderboards", "achievements") were loaded
+	// before the game logic ran; startUp sets "gameCenterSupported".
+	m_gameCenter = new GameCenter(this, m_gameLua, m_context);
+	m_gameCenter->startUp();
 }
 
 void GameApp::setStartUpVolume()
@@ -289,6 +288,11 @@ void GameApp::update(float step, gr::Context* context, int)
 		const bool running = m_gameLua->isGameLogicLoaded();
 		if (running)
 		{
+			// Answers of the platform services reach the scripts before the frame.
+			if (m_gameCenter)
+				m_gameCenter->checkForCallbacks();
+			if (m_ads)
+				m_ads->update();
 			try
 			{
 				m_gameLua->update(step);
@@ -303,6 +307,9 @@ void GameApp::update(float step, gr::Context* context, int)
 		context->clear(m_gameLua->getBGColor(), true, true, true);
 		if (running)
 			m_gameLua->draw();
+		// Ads show over the game.
+		if (m_ads)
+			m_ads->draw();
 	}
 	context->present();
 	context->statistics().reset();
@@ -478,7 +485,16 @@ void GameApp::resolutionChanged()
 
 void GameApp::orientationChanged()
 {
-	// Only the ad controller follows the orientation; there is none until it is built.
+	if (m_ads)
+		m_ads->setOrientation(m_context->orientation());
+}
+
+void GameApp::touchBegan(const framework::TouchEvent& event)
+{
+	// A touch on an ad belongs to the ad, not to the game.
+	if (m_ads && m_ads->touch(event.x, event.y))
+		return;
+	framework::App::touchBegan(event);
 }
 
 void GameApp::activate(bool active)

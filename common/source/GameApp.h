@@ -83,6 +83,7 @@ public:
 	void resolutionChanged() override;
 	void mouseMove(int x, int y) override;
 	void mouseWheel(int delta) override;
+	void touchBegan(const framework::TouchEvent& event) override;
 	void activate(bool active) override;
 	bool activateAudio(bool on) override;
 	bool safeToQuit() const override;
@@ -125,22 +126,6 @@ public:
 		m_wheelZoom = zoom;
 		m_lastWheelZoom = zoom;
 	}
-
-	// Zoom values that the scripts' camera reaches.
-	/** The world scale a two-finger zoom starts from. */
-	void setPinchBaseScale(float scale) { m_pinchBaseScale = scale; }
-	float getPinchBaseScale() const { return m_pinchBaseScale; }
-	/** The upper limit of the eased wheel zoom. */
-	void setMaxWorldScale(float scale) { m_maxWorldScale = scale; }
-	float getMaxWorldScale() const { return m_maxWorldScale; }
-	/** The wheel zoom and the value already passed on to the scripts, both at once: no change is passed on. */
-	void resetWheelZoom(float value)
-	{
-		m_wheelZoom = value;
-		m_lastWheelZoom = value;
-	}
-	float getWheelZoom() const { return m_wheelZoom; }
-	float getLastWheelZoom() const { return m_lastWheelZoom; }
 
 private:
 	float m_pinchBaseScale = 1.0f;

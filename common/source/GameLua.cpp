@@ -1,4 +1,5 @@
 #include "GameLua.h"
+#include "GameApp.h"
 #include "AimStream.h"
 #include "BundleFile.h"
 #include "Particles.h"
@@ -20,6 +21,7 @@
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state, gr::Context* context) :
 	lua::LuaObject(state),
 	m_app(app),
+	m_gameApp(dynamic_cast<GameApp*>(app)),
 	m_resources(resources),
 	m_context(context),
 	m_keyPressed(state),

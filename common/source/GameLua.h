@@ -59,6 +59,7 @@ class Flurry;
 
 class Ads;
 class AimStream;
+class GameApp;
 class GameCenter;
 class Particles;
 class ResourceManager;
@@ -508,6 +509,8 @@ private:
 
 	// --- life cycle (GameLua.cpp) ---
 	framework::App* m_app;
+	/** The same application when it is the game's own (null under a bare framework::App, as in tests). */
+	GameApp* m_gameApp;
 	game::Resources* m_resources;
 	gr::Context* m_context;
 	/** True once the game-logic script has run; activation waits for it. */
@@ -594,9 +597,10 @@ private:
 	void updateObjects(float scaledStep);
 	/** The three looping rolling sounds follow the loudest rolling object of each material. */
 	void updateRollingSounds();
-	// What the application (GameApp) hands to the frame; nothing until it carries it.
-	bool applicationWantsAudio() const { return false; } // the shell asked for sound (activateAudio)
-	float takeWheelZoomChange() { return 0.0f; } // wheel zoom change since the last frame
+	/** The sound output starts once the shell asked for sound and the player's switch allows it. */
+	void startAudioWhenWanted();
+	/** The application's wheel and pinch zoom change since the last frame goes to "zoomLevel". */
+	void publishZoomChange();
 
 	// --- contacts, sensors and fields (GameLuaContacts.cpp, GameLuaFields.cpp) ---
 	/** Contacts are ignored while a level loads. */

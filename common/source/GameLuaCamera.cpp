@@ -15,7 +15,7 @@ void GameLua::setTopLeft(float x, float y)
 
 void GameLua::setMaxWorldScale(float scale)
 {
-	if (GameApp* app = dynamic_cast<GameApp*>(m_app))
+	if (GameApp* app = m_gameApp)
 		app->setMaxWorldScale(scale);
 }
 
@@ -31,13 +31,13 @@ void GameLua::setWorldScale(float scale)
 		return;
 	}
 	m_worldScale = scale;
-	if (GameApp* app = dynamic_cast<GameApp*>(m_app))
+	if (GameApp* app = m_gameApp)
 		app->setPinchBaseScale(scale);
 }
 
 void GameLua::resetMouseWheelScale(float value)
 {
-	if (GameApp* app = dynamic_cast<GameApp*>(m_app))
+	if (GameApp* app = m_gameApp)
 		app->resetWheelZoom(value);
 }
 

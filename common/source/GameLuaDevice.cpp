@@ -74,7 +74,7 @@ std::string GameLua::getClipboardText()
 
 void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool enabled)
 {
-	if (GameApp* app = dynamic_cast<GameApp*>(m_app))
+	if (GameApp* app = m_gameApp)
 		app->setMultitouchMouseWheelSimulationEnabled(enabled);
 }
 
@@ -85,7 +85,7 @@ bool GameLua::doesMouseClickSetsTouchCount()
 
 void GameLua::enableSmoothZooming(bool smooth)
 {
-	if (GameApp* app = dynamic_cast<GameApp*>(m_app))
+	if (GameApp* app = m_gameApp)
 		app->setSmoothZooming(smooth);
 }
 

@@ -3,6 +3,7 @@
 // objects' state handed back to the scripts every frame.
 
 #include "GameLua.h"
+#include "GameApp.h"
 #include <audio/AudioOutput.h>
 #include <framework/App.h>
 #include <game/Resources.h>
@@ -176,20 +177,7 @@ void GameLua::update(float dt)
 	// (an object switched off inside a volume) belongs to the scripts.
 	rethrowCallbackFailure();
 
-	if (applicationWantsAudio())
-	{
-		audio::AudioOutput* output = m_resources->getAudioOutput();
-		if (output && !output->isStarted() && isTable("settings"))
-		{
-			lua::LuaTable settings = getTable("settings");
-			if (settings.isTable("root"))
-			{
-				lua::LuaTable root = settings.getTable("root");
-				if (root.isBoolean("audioEnabled") && root.getBoolean("audioEnabled"))
-					m_resources->startAudioOutput();
-			}
-		}
-	}
+	startAudioWhenWanted();
 
 	checkURLCallbacks();
 	m_commerce->checkForCallback();
@@ -218,15 +206,36 @@ void GameLua::update(float dt)
 		frameUpdateAimStream(scaled);
 }
 
+void GameLua::startAudioWhenWanted()
+{
+	if (!m_gameApp || !m_gameApp->isAudioWanted())
+		return;
+	audio::AudioOutput* output = m_resources->getAudioOutput();
+	// The same rule as activation: a switch that was never set means sound on.
+	if (output && !output->isStarted() && m_gameApp->isAudioEnabled())
+		m_resources->startAudioOutput();
+}
+
+void GameLua::publishZoomChange()
+{
+	if (!m_gameApp)
+		return;
+	const float zoom = m_gameApp->getWheelZoom();
+	const float published = m_gameApp->getLastWheelZoom();
+	if (zoom != published)
+	{
+		setNumber("zoomLevel", getNumber("zoomLevel") + (zoom - published) * 0.5f);
+		m_gameApp->setLastWheelZoom(zoom);
+	}
+}
+
 void GameLua::publishInput()
 {
 	m_safeToQuit = getBoolean("g_safeToQuit");
 	setNumber("screenWidth", static_cast<float>(m_context->width()));
 	setNumber("screenHeight", static_cast<float>(m_context->height()));
 
-	const float zoom = takeWheelZoomChange();
-	if (zoom != 0.0f)
-		setNumber("zoomLevel", getNumber("zoomLevel") + zoom * 0.5f);
+	publishZoomChange();
 
 	lua::LuaTable touches(getState());
 	int count = 0;

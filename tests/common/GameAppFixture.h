@@ -72,6 +72,24 @@ inline std::vector<AnalyticsEvent> analyticsEvents(const std::string& log)
 	return events;
 }
 
+/**
+ * The ad and Game Center callbacks as empty functions: the engine calls
+ * them by name as their services answer, and an undefined one raises.
+ * Game logics of the tests start with these; a test defines its own after.
+ */
+inline std::string withPlatformCallbacks(const std::string& luaText)
+{
+	std::string text;
+	for (const char* name : {"onRequestBannerAd", "onBannerAdRequestCompleted", "onBannerSizeChanged",
+			 "onBannerAdWasHidden", "onInterstitialAdRequestCompleted", "onInterstitialAdWasHidden",
+			 "onExpandableAdReady", "onExpandableAdShowRequestFailed", "onExpandableAdWillExpand",
+			 "onExpandableAdWasHidden", "enableGameCenter", "disableGameCenter", "setIndicatorPositions",
+			 "gameCenterAchievementsLoaded", "achievementRegisteredCallback", "hideLoadingLeaderboards",
+			 "hideLoadingAchievements", "hideLoadingInitGameCenter"})
+		text += std::string("function ") + name + "() end\n";
+	return text + luaText;
+}
+
 class GameAppFixture : public ::testing::Test
 {
 protected:
@@ -115,7 +133,7 @@ protected:
 
 	void writeGameLogic(const std::string& luaText)
 	{
-		const std::vector<unsigned char> bytes = packBundleFile(luaText);
+		const std::vector<unsigned char> bytes = packBundleFile(withPlatformCallbacks(luaText));
 		bundle.write(GAME_LOGIC, std::string(bytes.begin(), bytes.end()));
 	}
 

@@ -62,7 +62,9 @@ TEST_F(GameAppTest, StartUpGlobals)
 		{"isPremium", "false"},
 		{"showCursor", "false"},
 		{"isHDVersion", "false"},
-		{"gameCenterSupported", "false"},
+		// The local Game Center service and the free edition's ad controller.
+		{"gameCenterSupported", "true"},
+		{"g_AdsSupported", "true"},
 		{"g_iOSVersion", lang::Ptr<pf::DeviceInfo>(new pf::DeviceInfo())->getOSVersion()},
 		{"_G.type(res.getLocale)", "function"},
 		{"res == _G.res", "true"},

@@ -74,7 +74,7 @@ protected:
 	{
 		const fs::path path = dir / "bundle" / "data_ipad" / "scripts_common" / "gamelogic.lua";
 		fs::create_directories(path.parent_path());
-		const std::vector<unsigned char> bytes = packBundleFile(luaText);
+		const std::vector<unsigned char> bytes = packBundleFile(coretest::withPlatformCallbacks(luaText));
 		std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
 			std::streamsize(bytes.size()));
 	}
