@@ -3,7 +3,8 @@
 // on each renderer. Every iteration first clears the view's framebuffer, so
 // the present waits for real rendering, and ends with glFinish in the
 // renderer's context. ClearOnly is that frame without the present:
-// subtract it to get the present alone.
+// subtract it to get the present alone. SwapOnly is the floor any present
+// has in that window: a context of its own clears the window and swaps.
 //
 // Run it in a real window (SDL_VIDEODRIVER=x11 with DISPLAY set, e.g.
 // under Xvfb), where a swap waits for the picture to reach the X server. On
@@ -85,8 +86,30 @@ void Present(benchmark::State& state)
 	run(state, true);
 }
 
+void SwapOnly(benchmark::State& state)
+{
+	Window w(Context::PLATFORM_GLES2, 1);
+	if (!w.view)
+	{
+		state.SkipWithError(SDL_GetError());
+		return;
+	}
+	SDL_GLContext context = SDL_GL_CreateContext(w.window);
+	SDL_GL_SetSwapInterval(0);
+	int n = 0;
+	for (auto _ : state)
+	{
+		glClearColor(float(++n & 1), 0.5f, 0.25f, 1.f);
+		glClear(GL_COLOR_BUFFER_BIT);
+		SDL_GL_SwapWindow(w.window);
+	}
+	SDL_GL_MakeCurrent(w.window, w.view->context());
+	SDL_GL_DeleteContext(context);
+}
+
 // Arguments: renderer (1 OpenGL ES 2.0, 0 OpenGL ES 1.1), scale.
 BENCHMARK(ClearOnly)->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(SwapOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Present)->Args({1, 1})->Args({1, 2})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond);
 
 } // namespace
