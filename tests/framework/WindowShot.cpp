@@ -11,8 +11,8 @@
 //   --wait LOG TEXT RRGGBB COUNT SECONDS
 //                       first wait until a line of the log file holds TEXT,
 //                       then take screenshots until at least COUNT pixels
-//                       are near RRGGBB (or SECONDS have passed) and keep the
-//                       last: "... colour N after MS ms, frames F0 to F1",
+//                       are near RRGGBB and keep the last (SECONDS for
+//                       each wait): "... colour N after MS ms, frames F0 to F1",
 //                       F the last "frame F step" of the log at either time
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -216,13 +216,17 @@ int main(int argc, char** argv)
 		fprintf(stderr, "cannot open the display\n");
 		return 1;
 	}
-	const Clock::time_point giveUp =
-		Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
+	const Clock::duration budget =
+		std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(waitSeconds));
 	std::string log;
 	if (waitLog)
+	{
+		const Clock::time_point giveUp = Clock::now() + budget;
 		while ((log = readFile(waitLog)).find(waitText) == std::string::npos && Clock::now() < giveUp)
 			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
 	const Clock::time_point start = Clock::now();
+	const Clock::time_point giveUp = start + budget;
 	Window window = findWindow(display, DefaultRootWindow(display), title);
 	if (!window)
 	{

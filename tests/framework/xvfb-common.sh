@@ -32,10 +32,11 @@ fi
 export DISPLAY=":$(head -n 1 "$out/display")"
 export SDL_VIDEODRIVER=x11
 
-# wait_for_line FILE TEXT: until a line of FILE holds TEXT (at most 60 s, or
+# wait_for_line FILE TEXT: until a line of FILE holds TEXT (at most 300 s:
+# a loaded machine running sanitizer builds may draw a frame a second; or
 # until the program started last has ended); false when it never came.
 wait_for_line() {
-	for _ in $(seq 600); do
+	for _ in $(seq 3000); do
 		grep -q "$2" "$1" && return 0
 		[ -n "$quarry_pid" ] && ! kill -0 "$quarry_pid" 2> /dev/null && break
 		sleep 0.1
