@@ -1,19 +1,69 @@
+#include "GLCallLog.h"
 #include <framework/linux/GLView_linux.h>
+#include <GLES2/gl2.h>
 #include <gr/GraphicsException.h>
 #include <gr/gl/EAGLBackbufferFrameBuffer.h>
 #include <gtest/gtest.h>
 #include <lang/log.h>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <string>
 
 using framework::GLView;
+using gltest::GLCallLog;
 using gr::Context;
 
 namespace
 {
 
-typedef void (*GetIntegerv)(unsigned, int*);
-const unsigned FRAMEBUFFER_BINDING = 0x8CA6;
+/** Framebuffer calls of the context's API (OES names on OpenGL ES 1.1). */
+struct FramebufferApi
+{
+	void (*genFramebuffers)(GLsizei, GLuint*);
+	void (*bindFramebuffer)(GLenum, GLuint);
+	void (*deleteFramebuffers)(GLsizei, const GLuint*);
+	void (*genRenderbuffers)(GLsizei, GLuint*);
+	void (*bindRenderbuffer)(GLenum, GLuint);
+	void (*deleteRenderbuffers)(GLsizei, const GLuint*);
+	void (*renderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+	void (*framebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+
+	explicit FramebufferApi(Context::PlatformType renderer)
+	{
+		const std::string suffix = renderer == Context::PLATFORM_GLES1 ? "OES" : "";
+		auto get = [&](auto& f, const char* name) {
+			f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_GL_GetProcAddress((name + suffix).c_str()));
+			ASSERT_NE(f, nullptr) << name;
+		};
+		get(genFramebuffers, "glGenFramebuffers");
+		get(bindFramebuffer, "glBindFramebuffer");
+		get(deleteFramebuffers, "glDeleteFramebuffers");
+		get(genRenderbuffers, "glGenRenderbuffers");
+		get(bindRenderbuffer, "glBindRenderbuffer");
+		get(deleteRenderbuffers, "glDeleteRenderbuffers");
+		get(renderbufferStorage, "glRenderbufferStorage");
+		get(framebufferRenderbuffer, "glFramebufferRenderbuffer");
+	}
+};
+
+/**
+ * Fills the bound framebuffer with 4-pixel columns of every 8-bit level, a
+ * different one in each channel, so every value a colour buffer of 5, 6 or
+ * 8 bits can hold is written and read back.
+ */
+void drawLevels(int width, int height)
+{
+	glEnable(GL_SCISSOR_TEST);
+	for (int i = 0; i * 4 < width; ++i)
+	{
+		const int level = i % 256;
+		glScissor(i * 4, 0, 4, height);
+		glClearColor(float(level) / 255.f, float(255 - level) / 255.f, float((level * 7) % 256) / 255.f, 1.f);
+		glClear(GL_COLOR_BUFFER_BIT);
+	}
+	glDisable(GL_SCISSOR_TEST);
+}
 
 /** A hidden SDL window on the offscreen driver (set by CTest; also when run by hand). */
 class GLViewTest : public ::testing::Test
@@ -173,20 +223,90 @@ TEST_F(GLViewTest, IncompleteFramebufferIsLoggedAsAnError)
 	EXPECT_NE(errors.messages[0].find("not complete"), std::string::npos) << errors.messages[0];
 }
 
-TEST_F(GLViewTest, PresentingLeavesTheRenderersContextAndBindingAsTheyWere)
+TEST_F(GLViewTest, PresentDrawsTheFramebufferTextureWithoutACopy)
 {
 	for (Context::PlatformType renderer : {Context::PLATFORM_GLES1, Context::PLATFORM_GLES2})
 	{
+		SCOPED_TRACE(testing::Message() << "renderer " << renderer);
 		GLView view(window, 16, false, {renderer});
 		view.layoutSubviews();
-		auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+		ASSERT_TRUE(view.presenting());
+		glClearColor(1.f, 0.f, 0.f, 1.f);
+		glClear(GL_COLOR_BUFFER_BIT);
 		int before = -1, after = -1;
-		getIntegerv(FRAMEBUFFER_BINDING, &before);
-		view.present();
-		EXPECT_EQ(SDL_GL_GetCurrentContext(), view.context()) << "renderer " << renderer;
-		getIntegerv(FRAMEBUFFER_BINDING, &after);
-		EXPECT_EQ(after, before) << "renderer " << renderer;
-		EXPECT_EQ(view.readPixels().size(), size_t(1024 * 768 * 4));
+		glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
+
+		GLCallLog::clear();
+		for (int frame = 0; frame < 3; ++frame)
+			view.present();
+		// The frame stays on the GPU: nothing read back, nothing uploaded.
+		for (const char* copy : {"glReadPixels", "glTexImage2D", "glTexSubImage2D", "glCopyTexImage2D",
+				 "glCopyTexSubImage2D"})
+			EXPECT_EQ(GLCallLog::count(copy), 0) << copy;
+		// One quad a frame, from the framebuffer's own colour texture.
+		EXPECT_EQ(GLCallLog::count("glDrawArrays"), 3);
+		EXPECT_EQ(GLCallLog::count("glBindTexture"), 3);
+		for (const gltest::GLCall& bind : GLCallLog::find("glBindTexture"))
+			EXPECT_EQ(bind.args[1], double(view.colorTexture()));
+
+		// Presenting leaves the renderer's context and binding as they were.
+		EXPECT_EQ(SDL_GL_GetCurrentContext(), view.context());
+		glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+		EXPECT_EQ(after, before);
+
+		// Screen captures still read the framebuffer (the log sees the view's calls).
+		const std::vector<uint8_t> pixels = view.readPixels();
+		EXPECT_EQ(GLCallLog::count("glReadPixels"), 1);
+		ASSERT_EQ(pixels.size(), size_t(1024 * 768 * 4));
+		EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+	}
+}
+
+// A screen capture reads what a colour renderbuffer of the same format would
+// have held: byte for byte, with the flip to top row first.
+TEST_F(GLViewTest, CapturesAreTheBytesOfARenderbufferOfTheSameFormat)
+{
+	for (Context::PlatformType renderer : {Context::PLATFORM_GLES1, Context::PLATFORM_GLES2})
+	{
+		for (int bits : {16, 32})
+		{
+			SCOPED_TRACE(testing::Message() << "renderer " << renderer << " bits " << bits);
+			GLView view(window, bits, false, {renderer});
+			view.layoutSubviews();
+			const int w = view.backingWidth(), h = view.backingHeight();
+			drawLevels(w, h);
+			// Row 0 of a capture is the top: mark it.
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(0, h - 1, w, 1);
+			glClearColor(0.f, 0.f, 1.f, 1.f);
+			glClear(GL_COLOR_BUFFER_BIT);
+			glDisable(GL_SCISSOR_TEST);
+			const std::vector<uint8_t> capture = view.readPixels();
+
+			FramebufferApi fb(renderer);
+			GLuint framebuffer = 0, renderbuffer = 0;
+			fb.genFramebuffers(1, &framebuffer);
+			fb.genRenderbuffers(1, &renderbuffer);
+			fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+			fb.bindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+			fb.renderbufferStorage(GL_RENDERBUFFER, view.colorFormat(), w, h);
+			fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+			drawLevels(w, h);
+			std::vector<uint8_t> expected(size_t(w) * size_t(h) * 4);
+			glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, expected.data());
+			fb.bindFramebuffer(GL_FRAMEBUFFER, view.framebuffer());
+			fb.deleteFramebuffers(1, &framebuffer);
+			fb.deleteRenderbuffers(1, &renderbuffer);
+
+			ASSERT_EQ(capture.size(), expected.size());
+			const size_t row = size_t(w) * 4;
+			EXPECT_EQ(std::vector<uint8_t>(capture.begin(), capture.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+			// The rows below the mark, bottom row last.
+			size_t differ = 0;
+			for (int y = 1; y < h; ++y)
+				differ += std::memcmp(&capture[size_t(y) * row], &expected[size_t(h - 1 - y) * row], row) != 0;
+			EXPECT_EQ(differ, 0u);
+		}
 	}
 }
 

@@ -15,7 +15,8 @@ namespace
 {
 
 // Values shared by OpenGL ES 2.0 and the GL_OES_framebuffer_object and
-// GL_OES_rgb8_rgba8 extensions of OpenGL ES 1.1.
+// GL_OES_rgb8_rgba8 extensions of OpenGL ES 1.1; the colour format stands
+// for the texture format it is allocated with.
 const GLenum RGBA8 = 0x8058;
 const GLenum RGB565 = 0x8D62;
 
@@ -49,8 +50,9 @@ void holdGLLibraries()
 
 } // namespace
 
-// The calls the view makes in the renderer's context; OpenGL ES 1.1 reaches
-// framebuffer objects through the OES extension names.
+// The framebuffer calls the view makes in the renderer's context; OpenGL
+// ES 1.1 reaches framebuffer objects through the OES extension names. The
+// calls both versions have in their core are made directly.
 struct GLView::Gl
 {
 	void (*genFramebuffers)(GLsizei, GLuint*);
@@ -61,11 +63,8 @@ struct GLView::Gl
 	void (*deleteRenderbuffers)(GLsizei, const GLuint*);
 	void (*renderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
 	void (*framebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
-	void (*getRenderbufferParameteriv)(GLenum, GLenum, GLint*);
+	void (*framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
 	GLenum (*checkFramebufferStatus)(GLenum);
-	void (*getIntegerv)(GLenum, GLint*);
-	void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-	void (*pixelStorei)(GLenum, GLint);
 
 	explicit Gl(bool oes)
 	{
@@ -78,71 +77,21 @@ struct GLView::Gl
 		load(deleteRenderbuffers, ("glDeleteRenderbuffers" + suffix).c_str());
 		load(renderbufferStorage, ("glRenderbufferStorage" + suffix).c_str());
 		load(framebufferRenderbuffer, ("glFramebufferRenderbuffer" + suffix).c_str());
-		load(getRenderbufferParameteriv, ("glGetRenderbufferParameteriv" + suffix).c_str());
+		load(framebufferTexture2D, ("glFramebufferTexture2D" + suffix).c_str());
 		load(checkFramebufferStatus, ("glCheckFramebufferStatus" + suffix).c_str());
-		load(getIntegerv, "glGetIntegerv");
-		load(readPixels, "glReadPixels");
-		load(pixelStorei, "glPixelStorei");
 	}
 };
 
-// A private OpenGL ES 2 context on the same window that draws the frame's
-// pixels as one textured quad and swaps.
+// A private OpenGL ES 2 context on the same window, sharing objects with the
+// renderer's: it draws the framebuffer's colour texture as one quad and
+// swaps. Its state is set once and only its own.
 struct GLView::Presenter
 {
 	SDL_GLContext context = nullptr;
-	GLuint texture = 0;
 	GLuint program = 0;
-	GLint position = -1;
-	int textureWidth = 0;
-	int textureHeight = 0;
-
-	void (*genTextures)(GLsizei, GLuint*);
-	void (*bindTexture)(GLenum, GLuint);
-	void (*texParameteri)(GLenum, GLenum, GLint);
-	void (*texImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
-	void (*texSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
-	void (*pixelStorei)(GLenum, GLint);
-	void (*viewport)(GLint, GLint, GLsizei, GLsizei);
-	void (*clearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
-	void (*clear)(GLbitfield);
-	GLuint (*createShader)(GLenum);
-	void (*shaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
-	void (*compileShader)(GLuint);
-	GLuint (*createProgram)();
-	void (*attachShader)(GLuint, GLuint);
-	void (*linkProgram)(GLuint);
-	void (*getProgramiv)(GLuint, GLenum, GLint*);
-	void (*useProgram)(GLuint);
-	GLint (*getAttribLocation)(GLuint, const GLchar*);
-	void (*vertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
-	void (*enableVertexAttribArray)(GLuint);
-	void (*drawArrays)(GLenum, GLint, GLsizei);
 
 	bool init()
 	{
-		load(genTextures, "glGenTextures");
-		load(bindTexture, "glBindTexture");
-		load(texParameteri, "glTexParameteri");
-		load(texImage2D, "glTexImage2D");
-		load(texSubImage2D, "glTexSubImage2D");
-		load(pixelStorei, "glPixelStorei");
-		load(viewport, "glViewport");
-		load(clearColor, "glClearColor");
-		load(clear, "glClear");
-		load(createShader, "glCreateShader");
-		load(shaderSource, "glShaderSource");
-		load(compileShader, "glCompileShader");
-		load(createProgram, "glCreateProgram");
-		load(attachShader, "glAttachShader");
-		load(linkProgram, "glLinkProgram");
-		load(getProgramiv, "glGetProgramiv");
-		load(useProgram, "glUseProgram");
-		load(getAttribLocation, "glGetAttribLocation");
-		load(vertexAttribPointer, "glVertexAttribPointer");
-		load(enableVertexAttribArray, "glEnableVertexAttribArray");
-		load(drawArrays, "glDrawArrays");
-
 		static const char* vs =
 			"attribute vec2 position;\n"
 			"varying vec2 uv;\n"
@@ -152,54 +101,40 @@ struct GLView::Presenter
 			"varying vec2 uv;\n"
 			"uniform sampler2D frame;\n"
 			"void main() { gl_FragColor = texture2D(frame, uv); }\n";
-		GLuint v = createShader(GL_VERTEX_SHADER);
-		shaderSource(v, 1, &vs, nullptr);
-		compileShader(v);
-		GLuint f = createShader(GL_FRAGMENT_SHADER);
-		shaderSource(f, 1, &fs, nullptr);
-		compileShader(f);
-		program = createProgram();
-		attachShader(program, v);
-		attachShader(program, f);
-		linkProgram(program);
+		GLuint v = glCreateShader(GL_VERTEX_SHADER);
+		glShaderSource(v, 1, &vs, nullptr);
+		glCompileShader(v);
+		GLuint f = glCreateShader(GL_FRAGMENT_SHADER);
+		glShaderSource(f, 1, &fs, nullptr);
+		glCompileShader(f);
+		program = glCreateProgram();
+		glAttachShader(program, v);
+		glAttachShader(program, f);
+		glLinkProgram(program);
+		glDeleteShader(v);
+		glDeleteShader(f);
 		GLint linked = 0;
-		getProgramiv(program, GL_LINK_STATUS, &linked);
-		if (!linked)
+		glGetProgramiv(program, GL_LINK_STATUS, &linked);
+		const GLint position = linked ? glGetAttribLocation(program, "position") : -1;
+		if (position < 0)
 			return false;
-		useProgram(program);
-		position = getAttribLocation(program, "position");
-		genTextures(1, &texture);
-		bindTexture(GL_TEXTURE_2D, texture);
-		texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-		texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-		texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-		texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-		pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-		return position >= 0;
+		glUseProgram(program);
+		static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+		glVertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 0, quad);
+		glEnableVertexAttribArray(GLuint(position));
+		return true;
 	}
 
-	/** Pixels bottom row first, as GL reads them. */
-	void draw(SDL_Window* window, const uint8_t* pixels, int width, int height)
+	/** The texture holds the frame bottom row first, as GL renders it. */
+	void draw(SDL_Window* window, GLuint texture)
 	{
-		if (width != textureWidth || height != textureHeight)
-		{
-			texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-			textureWidth = width;
-			textureHeight = height;
-		}
-		else
-		{
-			texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-		}
+		// Bound every time: a texture deleted and made again may come back
+		// under the same name, while this context still holds the old one.
+		glBindTexture(GL_TEXTURE_2D, texture);
 		int w = 0, h = 0;
 		SDL_GL_GetDrawableSize(window, &w, &h);
-		viewport(0, 0, w, h);
-		clearColor(0, 0, 0, 1);
-		clear(GL_COLOR_BUFFER_BIT);
-		static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-		vertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 0, quad);
-		enableVertexAttribArray(GLuint(position));
-		drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+		glViewport(0, 0, w, h);
+		glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 		SDL_GL_SwapWindow(window);
 	}
 };
@@ -231,7 +166,7 @@ GLView::GLView(SDL_Window* window, int bits, bool depth, const std::vector<gr::C
 	m_backingWidth(0),
 	m_backingHeight(0),
 	m_viewFramebuffer(0),
-	m_viewRenderbuffer(0),
+	m_colorTexture(0),
 	m_depthRenderbuffer(0),
 	m_gl(nullptr),
 	m_presenter(nullptr)
@@ -250,22 +185,18 @@ GLView::GLView(SDL_Window* window, int bits, bool depth, const std::vector<gr::C
 	if (!m_context)
 		throw gr::GraphicsException(lang::Format("No renderer was chosen"));
 
-	// The presenting context is made next, so the renderer's is made current last.
+	// The presenting context is made next, sharing the renderer's objects,
+	// so the renderer's is made current last.
+	if (SDL_GL_GetCurrentContext() != m_context)
+		SDL_GL_MakeCurrent(window, m_context);
 	Presenter* presenter = new Presenter;
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
 	presenter->context = SDL_GL_CreateContext(window);
-	bool presenting = false;
-	try
-	{
-		presenting = presenter->context && SDL_GL_MakeCurrent(window, presenter->context) == 0 &&
-			presenter->init();
-	}
-	catch (const gr::GraphicsException&)
-	{
-	}
-	if (presenting)
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+	if (presenter->context && SDL_GL_MakeCurrent(window, presenter->context) == 0 && presenter->init())
 	{
 		// Refreshes are paced by the display link, not by the swap.
 		SDL_GL_SetSwapInterval(0);
@@ -339,14 +270,32 @@ bool GLView::createFramebuffer(int width, int height)
 {
 	makeRenderContextCurrent();
 	m_gl->genFramebuffers(1, &m_viewFramebuffer);
-	m_gl->genRenderbuffers(1, &m_viewRenderbuffer);
 	EAGLBackbufferFrameBuffer = m_viewFramebuffer;
 	m_gl->bindFramebuffer(GL_FRAMEBUFFER, m_viewFramebuffer);
-	m_gl->bindRenderbuffer(GL_RENDERBUFFER, m_viewRenderbuffer);
-	m_gl->renderbufferStorage(GL_RENDERBUFFER, m_colorFormat, width, height);
-	m_gl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_viewRenderbuffer);
-	m_gl->getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &m_backingWidth);
-	m_gl->getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &m_backingHeight);
+
+	// The colour buffer is a texture, so the presenting context can draw it
+	// without a copy. The back end's texture binding is left as it was.
+	GLint maxSize = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+	const bool fits = width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+	m_backingWidth = fits ? width : 0;
+	m_backingHeight = fits ? height : 0;
+	GLint previous = 0;
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+	glGenTextures(1, &m_colorTexture);
+	glBindTexture(GL_TEXTURE_2D, m_colorTexture);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	if (m_colorFormat == RGBA8)
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_backingWidth, m_backingHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+	else
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, m_backingWidth, m_backingHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+			nullptr);
+	glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+	m_gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
+
 	if (m_useDepth)
 	{
 		m_gl->genRenderbuffers(1, &m_depthRenderbuffer);
@@ -367,13 +316,13 @@ bool GLView::createFramebuffer(int width, int height)
 
 void GLView::destroyFramebuffer()
 {
-	if (!m_viewFramebuffer && !m_viewRenderbuffer && !m_depthRenderbuffer)
+	if (!m_viewFramebuffer && !m_colorTexture && !m_depthRenderbuffer)
 		return;
 	makeRenderContextCurrent();
 	m_gl->deleteFramebuffers(1, &m_viewFramebuffer);
 	m_viewFramebuffer = 0;
-	m_gl->deleteRenderbuffers(1, &m_viewRenderbuffer);
-	m_viewRenderbuffer = 0;
+	glDeleteTextures(1, &m_colorTexture);
+	m_colorTexture = 0;
 	if (m_depthRenderbuffer)
 	{
 		m_gl->deleteRenderbuffers(1, &m_depthRenderbuffer);
@@ -381,29 +330,23 @@ void GLView::destroyFramebuffer()
 	}
 }
 
-void GLView::readInto(std::vector<uint8_t>& pixels) const
-{
-	pixels.resize(size_t(m_backingWidth) * size_t(m_backingHeight) * 4);
-	if (pixels.empty())
-		return;
-	// Leave the back end's bindings and pack state as they were.
-	GLint previous = 0;
-	GLint alignment = 4;
-	m_gl->getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-	m_gl->getIntegerv(GL_PACK_ALIGNMENT, &alignment);
-	m_gl->bindFramebuffer(GL_FRAMEBUFFER, m_viewFramebuffer);
-	m_gl->pixelStorei(GL_PACK_ALIGNMENT, 4);
-	m_gl->readPixels(0, 0, m_backingWidth, m_backingHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	m_gl->pixelStorei(GL_PACK_ALIGNMENT, alignment);
-	m_gl->bindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-}
-
 std::vector<uint8_t> GLView::readPixels() const
 {
 	makeRenderContextCurrent();
-	std::vector<uint8_t> pixels;
-	readInto(pixels);
 	const size_t row = size_t(m_backingWidth) * 4;
+	std::vector<uint8_t> pixels(row * size_t(m_backingHeight));
+	if (pixels.empty())
+		return pixels;
+	// Leave the back end's bindings and pack state as they were.
+	GLint previous = 0;
+	GLint alignment = 4;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+	m_gl->bindFramebuffer(GL_FRAMEBUFFER, m_viewFramebuffer);
+	glPixelStorei(GL_PACK_ALIGNMENT, 4);
+	glReadPixels(0, 0, m_backingWidth, m_backingHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+	m_gl->bindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 	std::vector<uint8_t> flipped(pixels.size());
 	for (int y = 0; y < m_backingHeight; ++y)
 		std::memcpy(&flipped[size_t(y) * row], &pixels[size_t(m_backingHeight - 1 - y) * row], row);
@@ -414,12 +357,10 @@ void GLView::present()
 {
 	if (!m_presenter || !m_viewFramebuffer)
 		return;
-	makeRenderContextCurrent();
-	readInto(m_pixels);
-	if (m_pixels.empty())
-		return;
+	// Leaving the renderer's context flushes what it drew; the presenting
+	// context then samples the frame where it lies.
 	if (SDL_GL_MakeCurrent(m_window, m_presenter->context) == 0)
-		m_presenter->draw(m_window, m_pixels.data(), m_backingWidth, m_backingHeight);
+		m_presenter->draw(m_window, m_colorTexture);
 	SDL_GL_MakeCurrent(m_window, m_context);
 }
 

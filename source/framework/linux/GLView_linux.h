@@ -14,9 +14,11 @@ namespace framework
  * The full-screen GL view over an SDL window. It picks the OpenGL ES
  * version from the renderer list, owns that GL context, renders into a
  * framebuffer of its own (published as EAGLBackbufferFrameBuffer) that is
- * rebuilt whenever its pixel size changes, and presents by copying the
- * frame to the window through a second, private GL ES 2 context, so the
- * back end's GL state is never touched by presenting. Main thread only.
+ * rebuilt whenever its pixel size changes, and presents by drawing that
+ * framebuffer's colour texture to the window through a second, private GL
+ * ES 2 context that shares the renderer's objects: the frame never passes
+ * through the CPU, and the back end's GL state is never touched by
+ * presenting. Main thread only.
  */
 class GLView : public View
 {
@@ -60,6 +62,10 @@ public:
 	int backingHeight() const { return m_backingHeight; }
 	/** The colour format the framebuffer was asked for (GL enumerant). */
 	unsigned int colorFormat() const { return m_colorFormat; }
+	/** The framebuffer's colour buffer, a texture of the renderer's context. */
+	unsigned int colorTexture() const { return m_colorTexture; }
+	/** Whether frames reach the window (a presenting context could be made). */
+	bool presenting() const { return m_presenter != nullptr; }
 
 	/** The framebuffer's pixels, RGBA, top row first. */
 	std::vector<uint8_t> readPixels() const;
@@ -77,13 +83,11 @@ private:
 	int m_backingWidth;
 	int m_backingHeight;
 	unsigned int m_viewFramebuffer;
-	unsigned int m_viewRenderbuffer;
+	unsigned int m_colorTexture;
 	unsigned int m_depthRenderbuffer;
 	Gl* m_gl;
 	Presenter* m_presenter;
-	mutable std::vector<uint8_t> m_pixels;
 
-	void readInto(std::vector<uint8_t>& pixels) const;
 	void release();
 	void makeRenderContextCurrent() const;
 };

@@ -31,10 +31,21 @@ void TestApp::update(float step, gr::Context* context, int)
 	gr::RenderState2D& state = context->getRenderState2D();
 	const gr::Rect all = state.clipRect;
 	context->clear(BACKGROUND, true, false, false);
+	for (int i = 0; i * 16 < all.width(); ++i)
+	{
+		state.clipRect = gr::Rect(i * 16, RAMP_TOP, i * 16 + 16, RAMP_TOP + 32);
+		context->clear(rampColour(i), true, false, false);
+	}
 	state.clipRect = gr::Rect(barLeft(m_frame), 200, barLeft(m_frame) + 100, 300);
 	context->clear(BAR, true, false, false);
 	state.clipRect = all;
 	context->present();
+}
+
+uint32_t TestApp::rampColour(int column)
+{
+	auto level = [](int value, int top) { return uint32_t((value * 255 + top / 2) / top); };
+	return 0xFF000000u | level(column % 32, 31) << 16 | level(column % 64, 63) << 8 | level(column * 7 % 32, 31);
 }
 
 void TestApp::keyDown(KeyType key)
@@ -105,6 +116,40 @@ bool TestApp::activateAudio(bool active)
 void TestApp::loadFromUrl(const std::string& url)
 {
 	TESTAPP_LOG("loadFromUrl %s", url.c_str());
+	const std::string webView = "testapp://webview/";
+	if (url.compare(0, webView.size(), webView) == 0)
+	{
+		m_webView = new pf::WebView(WEBVIEW_X, WEBVIEW_Y, WEBVIEW_WIDTH, WEBVIEW_HEIGHT);
+		m_webView->setListener(this);
+		m_webView->loadLocalUrl(url.substr(webView.size()));
+	}
+	const std::string video = "testapp://video/";
+	if (url.compare(0, video.size(), video) == 0)
+	{
+		m_video = new pf::VideoPlayer;
+		m_video->addListener(this);
+		m_video->setSource(url.substr(video.size()));
+		m_video->play();
+		m_video->show();
+		getOSInterface()->stopUpdate();
+	}
+}
+
+void TestApp::onVideoStarted(pf::VideoPlayer&, pf::VideoPlayerPlayListItem item)
+{
+	TESTAPP_LOG("video started %s after frame %d", item.path.c_str(), m_frame);
+}
+
+void TestApp::onVideoPlaylistEnded(pf::VideoPlayer&, std::vector<pf::VideoPlayerPlayListItem>)
+{
+	TESTAPP_LOG("video playlist ended after frame %d", m_frame);
+}
+
+void TestApp::onWebViewPageLoaded(bool ok, const std::string& title, pf::WebView& view)
+{
+	TESTAPP_LOG("webview loaded %d %s after frame %d", int(ok), title.c_str(), m_frame);
+	if (ok)
+		view.show();
 }
 
 void TestApp::notificationReceived(const std::string& eventName)
