@@ -18,10 +18,13 @@ const int MAX_STEPS = 200;
 
 int s_steps = 0;
 
-void countSteps(lua_State* lua, lua_Debug*)
+void countSteps(lua_State* lua, lua_Debug* ar)
 {
-	if (++s_steps > MAX_STEPS)
-		luaL_error(lua, "the file runs too long (an endless loop?)");
+	if (++s_steps <= MAX_STEPS)
+		return;
+	// The hook runs in the chunk's frame: name its place as Lua's errors do.
+	lua_getinfo(lua, "Sl", ar);
+	luaL_error(lua, "%s:%d: the file runs too long (an endless loop?)", ar->short_src, ar->currentline);
 }
 
 // __newindex of the data environment: stores into the real table
@@ -43,6 +46,19 @@ int recordAssignment(lua_State* lua)
 
 } // namespace
 
+std::string LuaSource::placed(const std::string& message) const
+{
+	// Lua shortens long chunk names to "..." and their end; put the whole path back.
+	if (message.compare(0, 3, "...") != 0)
+		return message;
+	const size_t colon = message.find(':');
+	const std::string tail = message.substr(3, colon == std::string::npos ? std::string::npos : colon - 3);
+	if (tail.empty() || m_path.size() < tail.size() ||
+		m_path.compare(m_path.size() - tail.size(), tail.size(), tail) != 0)
+		return message;
+	return m_path + message.substr(3 + tail.size());
+}
+
 int LuaSource::callerLine(lua_State* lua)
 {
 	lua_Debug ar;
@@ -63,7 +79,7 @@ LuaSource::LuaSource(lua::LuaState& lua, const std::string& path) :
 	lua::LuaStackRestore restore(&m_lua);
 	const std::string chunkName = "@" + path;
 	if (luaL_loadbuffer(L, m_text.data(), m_text.size(), chunkName.c_str()) != 0)
-		throw SourceError(lua_tostring(L, -1) ? lua_tostring(L, -1) : path + ": cannot load the file");
+		throw SourceError(lua_tostring(L, -1) ? placed(lua_tostring(L, -1)) : path + ": cannot load the file");
 	m_chunk = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -83,7 +99,7 @@ void LuaSource::run() const
 	if (status != 0)
 	{
 		const char* message = lua_tostring(L, -1);
-		throw SourceError(message ? message : m_path + ": the file fails with an error that is not a text");
+		throw SourceError(message ? placed(message) : m_path + ": the file fails with an error that is not a text");
 	}
 }
 

@@ -53,6 +53,8 @@ private:
 	int m_chunk;
 
 	void run() const;
+	/** Lua's message with the source's whole path where Lua shortened it. */
+	std::string placed(const std::string& message) const;
 };
 
 } // content

@@ -27,6 +27,8 @@ function createStartUpAssets()
 	res.createCompoSpriteSet(images .. "buttons.dat")
 	res.createBitmapFont(folder(fontPath, "fonts") .. "font_title.dat")
 	res.createTextGroupSet(folder(localizationPath, "localization") .. "TEXTS_BASIC.dat")
+	res.loadLocale("TEXTS_BASIC", "en_EN")
+	res.useLocale("en_EN")
 	res.useFont("font_title")
 end
 
