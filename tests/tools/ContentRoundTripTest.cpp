@@ -89,13 +89,10 @@ TEST_F(ContentRoundTripTest, sheetSpritesHaveTheirSizesPivotsAndPixels)
 		EXPECT_EQ(loaded, sprite->getSheet());
 	}
 
-	// The pixels of each sprite are the drawing's, byte for byte, with the
-	// colours of see-through pixels spread from their neighbours.
+	// The pixels of each sprite are the drawing's, byte for byte.
 	auto rendered = [&](const std::string& file, int w, int h, const std::vector<std::string>& layers) {
 		content::SvgImage drawing(src(file));
-		content::Bitmap bitmap = drawing.render(w, h, layers);
-		bitmap.bleedColours();
-		return bitmap;
+		return drawing.render(w, h, layers);
 	};
 	const struct
 	{
@@ -116,6 +113,13 @@ TEST_F(ContentRoundTripTest, sheetSpritesHaveTheirSizesPivotsAndPixels)
 			ASSERT_EQ(0, std::memcmp(row, picture.bitmap.pixel(0, y), static_cast<size_t>(sprite->getWidth()) * 4))
 				<< "row " << y;
 		}
+	}
+	// Colours are premultiplied, as the sprite shaders blend them: no
+	// channel exceeds the alpha, and see-through pixels are all zero.
+	for (size_t i = 0; i < image.pixels.size(); i += 4)
+	{
+		const uint8_t* p = &image.pixels[i];
+		ASSERT_TRUE(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3]) << "pixel " << i / 4;
 	}
 	// The yellow mark lies inside the body only where the layer put it.
 	const game::Sprite* marked = resources->getSprite("box_marked");
@@ -206,6 +210,11 @@ TEST_F(ContentRoundTripTest, fontGlyphsCoverTheCharactersOnOneBaseline)
 	}
 	EXPECT_TRUE(black);
 	EXPECT_TRUE(light);
+	for (size_t i = 0; i < image.pixels.size(); i += 4)
+	{
+		const uint8_t* p = &image.pixels[i];
+		ASSERT_TRUE(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3]) << "pixel " << i / 4;
+	}
 }
 
 TEST_F(ContentRoundTripTest, textsOfEveryLocaleComeBackById)

@@ -53,52 +53,13 @@ void Bitmap::extrude(int x, int y, int width, int height, int margin)
 	}
 }
 
-void Bitmap::bleedColours()
+void Bitmap::premultiply()
 {
-	// Grow the visible colours into the transparent area a few pixels per
-	// pass; filtering never reaches further than that.
-	const int PASSES = 4;
-	std::vector<uint8_t> known(static_cast<size_t>(m_width) * m_height);
-	for (int y = 0; y < m_height; ++y)
+	for (size_t i = 0; i < m_pixels.size(); i += 4)
 	{
-		for (int x = 0; x < m_width; ++x)
-			known[static_cast<size_t>(y) * m_width + x] = pixel(x, y)[3] != 0;
-	}
-	for (int pass = 0; pass < PASSES; ++pass)
-	{
-		std::vector<uint8_t> next = known;
-		for (int y = 0; y < m_height; ++y)
-		{
-			for (int x = 0; x < m_width; ++x)
-			{
-				if (known[static_cast<size_t>(y) * m_width + x])
-					continue;
-				int sum[3] = {0, 0, 0};
-				int count = 0;
-				for (int dy = -1; dy <= 1; ++dy)
-				{
-					for (int dx = -1; dx <= 1; ++dx)
-					{
-						const int nx = x + dx;
-						const int ny = y + dy;
-						if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height ||
-							!known[static_cast<size_t>(ny) * m_width + nx])
-							continue;
-						const uint8_t* p = pixel(nx, ny);
-						for (int c = 0; c < 3; ++c)
-							sum[c] += p[c];
-						++count;
-					}
-				}
-				if (count == 0)
-					continue;
-				uint8_t* p = pixel(x, y);
-				for (int c = 0; c < 3; ++c)
-					p[c] = static_cast<uint8_t>(sum[c] / count);
-				next[static_cast<size_t>(y) * m_width + x] = 1;
-			}
-		}
-		known.swap(next);
+		const unsigned a = m_pixels[i + 3];
+		for (size_t c = 0; c < 3; ++c)
+			m_pixels[i + c] = static_cast<uint8_t>((m_pixels[i + c] * a + 127) / 255);
 	}
 }
 

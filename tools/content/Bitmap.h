@@ -9,9 +9,11 @@ namespace content
 {
 
 /**
- * An RGBA image, 8 bits per channel with straight (not premultiplied)
- * alpha, bytes R, G, B, A per pixel in rows from the top: the form the
- * engine's image reader gives the textures.
+ * An RGBA image, 8 bits per channel, bytes R, G, B, A per pixel in rows
+ * from the top. The sheets hold premultiplied alpha (colour already scaled
+ * by coverage), which is what the engine's sprite shaders blend with (one,
+ * one minus source alpha): filtered edges then fade to transparent instead
+ * of to the colour of the see-through pixels.
  */
 class Bitmap
 {
@@ -36,12 +38,8 @@ public:
 	 */
 	void extrude(int x, int y, int width, int height, int margin);
 
-	/**
-	 * Gives fully transparent pixels the colour of their visible
-	 * neighbours, keeping them transparent: scaled-down or filtered edges
-	 * then fade to the sprite's own colour instead of to black.
-	 */
-	void bleedColours();
+	/** Scales the colour of every pixel by its alpha: straight alpha made premultiplied. */
+	void premultiply();
 
 	/** Writes the image as an RGBA PNG through the engine's image writer. */
 	void writePNG(const std::string& path) const;

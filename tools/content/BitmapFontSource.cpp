@@ -28,7 +28,8 @@ namespace
 
 const int GLYPH_MARGIN = 1;
 
-// Composites colour over the pixel with the mask's coverage, straight alpha.
+// Composites colour over the pixel with the mask's coverage, straight alpha
+// (the finished cell is premultiplied).
 void blend(uint8_t* pixel, uint32_t rgba, int coverage)
 {
 	const float src = (coverage / 255.f) * ((rgba & 0xff) / 255.f);
@@ -291,7 +292,7 @@ void BitmapFontSource::build(const std::string& outputFolder) const
 		if (border)
 			drawMask(cell, border.get(), left, baseline, 0, 0, [&](int) { return m_outlineColour; });
 		drawMask(cell, fill.get(), left, baseline, 0, 0, fillAt);
-		cell.bleedColours();
+		cell.premultiply();
 		boxes.push_back({cell.width(), cell.height()});
 		cells.push_back(cell);
 	}

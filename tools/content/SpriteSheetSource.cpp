@@ -171,7 +171,6 @@ void SpriteSheetSource::build(const std::string& outputFolder) const
 		{
 			fail(e.what());
 		}
-		bitmap.bleedColours();
 		boxes.push_back({bitmap.width(), bitmap.height()});
 		bitmaps.push_back(bitmap);
 	}

@@ -3,7 +3,6 @@
 #include <lang/Exception.h>
 #include <librsvg/rsvg.h>
 #include <cairo.h>
-#include <algorithm>
 #include <memory>
 
 namespace content
@@ -72,7 +71,8 @@ Bitmap SvgImage::render(int width, int height, const std::vector<std::string>& l
 	}
 	cairo_surface_flush(surface.get());
 
-	// Cairo keeps premultiplied 0xAARRGGBB words in native byte order.
+	// Cairo keeps premultiplied 0xAARRGGBB words in native byte order; the
+	// sheets keep the premultiplied colours, as R, G, B, A bytes.
 	Bitmap bitmap(width, height);
 	const unsigned char* data = cairo_image_surface_get_data(surface.get());
 	const int stride = cairo_image_surface_get_stride(surface.get());
@@ -82,16 +82,11 @@ Bitmap SvgImage::render(int width, int height, const std::vector<std::string>& l
 		for (int x = 0; x < width; ++x)
 		{
 			const uint32_t argb = row[x];
-			const uint32_t a = argb >> 24;
 			uint8_t* p = bitmap.pixel(x, y);
-			p[3] = static_cast<uint8_t>(a);
-			if (a == 0)
-				continue;
-			for (int c = 0; c < 3; ++c)
-			{
-				const uint32_t premultiplied = (argb >> (16 - 8 * c)) & 0xff;
-				p[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (premultiplied * 255 + a / 2) / a));
-			}
+			p[0] = static_cast<uint8_t>(argb >> 16);
+			p[1] = static_cast<uint8_t>(argb >> 8);
+			p[2] = static_cast<uint8_t>(argb);
+			p[3] = static_cast<uint8_t>(argb >> 24);
 		}
 	}
 	return bitmap;

@@ -31,7 +31,7 @@ public:
 	/**
 	 * The document fitted into width x height pixels. With layers, only the
 	 * elements of those ids are drawn, in the order given, each where it
-	 * sits in the whole document.
+	 * sits in the whole document. Colours come premultiplied by alpha.
 	 */
 	Bitmap render(int width, int height, const std::vector<std::string>& layers) const;
 
