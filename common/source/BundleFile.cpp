@@ -6,7 +6,30 @@
 #include <io/ZipFileInputStream.h>
 #include <lang/Exception.h>
 #include <lua/LuaState.h>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
 #include <vector>
+
+namespace
+{
+
+la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
+{
+	std::vector<unsigned char>* out = static_cast<std::vector<unsigned char>*>(data);
+	out->insert(out->end(), static_cast<const unsigned char*>(buffer),
+		static_cast<const unsigned char*>(buffer) + size);
+	return static_cast<la_ssize_t>(size);
+}
+
+[[noreturn]] void archiveFailed(archive* writer, const std::string& entryName)
+{
+	const char* reason = archive_error_string(writer);
+	throw lang::Exception(lang::Format("Cannot pack {0} into a 7z archive: {1}", entryName,
+		std::string(reason ? reason : "unknown error")));
+}
+
+} // namespace
 
 lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file)
 {
@@ -53,4 +76,36 @@ lua::LuaTable readBundleTable(lua::LuaState& lua, const std::string& name)
 {
 	io::BundleInputStream file(name);
 	return readBundleTable(lua, file);
+}
+
+std::vector<unsigned char> packBundleArchive(const std::string& text, const std::string& entryName)
+{
+	std::vector<unsigned char> out;
+	std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
+	std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+	if (!writer || !entry)
+		throw lang::Exception(lang::Format("Cannot pack {0}: out of memory", entryName));
+	// No time stamps: the same text always packs to the same bytes.
+	archive_entry_set_pathname(entry.get(), entryName.c_str());
+	archive_entry_set_filetype(entry.get(), AE_IFREG);
+	archive_entry_set_perm(entry.get(), 0644);
+	archive_entry_set_size(entry.get(), static_cast<la_int64_t>(text.size()));
+	if (archive_write_set_format_7zip(writer.get()) != ARCHIVE_OK ||
+		archive_write_open(writer.get(), &out, nullptr, appendTo, nullptr) != ARCHIVE_OK ||
+		archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
+		archiveFailed(writer.get(), entryName);
+	if (!text.empty() &&
+		archive_write_data(writer.get(), text.data(), text.size()) != static_cast<la_ssize_t>(text.size()))
+		archiveFailed(writer.get(), entryName);
+	if (archive_write_close(writer.get()) != ARCHIVE_OK)
+		archiveFailed(writer.get(), entryName);
+	return out;
+}
+
+std::vector<unsigned char> packBundleFile(const std::string& text, const std::string& entryName)
+{
+	std::vector<unsigned char> cipher;
+	if (!encrypt(getStaticKey(), packBundleArchive(text, entryName), cipher))
+		throw lang::Exception(lang::Format("Cannot encrypt {0}", entryName));
+	return cipher;
 }

@@ -5,6 +5,7 @@
 #include <lang/Ptr.h>
 #include <lua/LuaTable.h>
 #include <string>
+#include <vector>
 
 namespace io
 {
@@ -43,5 +44,14 @@ void readBundleFile(const std::string& name, lua::LuaTable& destination);
 /** readBundleFile into a fresh table. */
 lua::LuaTable readBundleTable(lua::LuaState& lua, io::InputStream& file);
 lua::LuaTable readBundleTable(lua::LuaState& lua, const std::string& name);
+
+// The writing side, for the content tool and the tests. Both throw
+// lang::Exception when libarchive or the cipher fails.
+
+/** The plaintext of a bundle file: a 7z archive (LZMA) whose one entry holds the text. */
+std::vector<unsigned char> packBundleArchive(const std::string& text, const std::string& entryName = "file.lua");
+
+/** The bundle file of the text: packBundleArchive encrypted under the static key. */
+std::vector<unsigned char> packBundleFile(const std::string& text, const std::string& entryName = "file.lua");
 
 #endif

@@ -4,7 +4,7 @@
 // A GameLua over a headless context and a recording platform interface, with
 // fresh bundle and app-data roots, for the game core's tests.
 
-#include "BundleWriter.h"
+#include "BundleFile.h"
 #include "GameLua.h"
 #include "RecordingContext.h"
 #include "lang/RecordingListener.h"

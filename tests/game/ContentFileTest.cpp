@@ -1,11 +1,11 @@
 // Every reader of the chunk files against one table of well-formed and
 // broken files: what each reader keeps, and the message it fails with.
 #include "FakeGraphics.h"
-#include "Qb3dWriter.h"
 #include "TempBundle.h"
 
 #include <game/BitmapFont.h>
 #include <game/CompoSpriteSet.h>
+#include <game/Qb3dWriter.h>
 #include <game/SpriteProvider.h>
 #include <game/SpriteSheet.h>
 #include <game/TextGroupSet.h>
@@ -20,7 +20,7 @@
 namespace
 {
 
-using gametest::Qb3dWriter;
+using game::Qb3dWriter;
 typedef Qb3dWriter W;
 
 enum Kind

@@ -1,10 +1,10 @@
 // A sprite sheet and a bitmap font read from their files and drawn through
 // the OpenGL ES 2.0 context on headless Mesa: what lands in the frame.
-#include "Qb3dWriter.h"
 #include "TempBundle.h"
 #include <gr/gl/GLFixture.h>
 
 #include <game/BitmapFont.h>
+#include <game/Qb3dWriter.h>
 #include <game/SpriteSheet.h>
 
 #include <cstdlib>
@@ -15,7 +15,7 @@
 namespace
 {
 
-using gametest::Qb3dWriter;
+using game::Qb3dWriter;
 typedef Qb3dWriter W;
 typedef game::Anchor A;
 

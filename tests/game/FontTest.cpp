@@ -1,9 +1,9 @@
 #include "FakeGraphics.h"
-#include "Qb3dWriter.h"
 #include "TempBundle.h"
 
 #include <game/Anchor.h>
 #include <game/BitmapFont.h>
+#include <game/Qb3dWriter.h>
 #include <lang/Exception.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace
 {
 
-using gametest::Qb3dWriter;
+using game::Qb3dWriter;
 typedef Qb3dWriter W;
 typedef game::Anchor A;
 

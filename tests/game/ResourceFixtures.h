@@ -3,12 +3,12 @@
 #define TESTS_GAME_RESOURCEFIXTURES_H
 
 #include "FakeGraphics.h"
-#include "Qb3dWriter.h"
 #include "TempBundle.h"
 #include "audio/Sounds.h"
 
 #include <audio/AudioClip.h>
 #include <audio/AudioClipCursor.h>
+#include <game/Qb3dWriter.h>
 #include <lang/Exception.h>
 
 #include <cstdlib>
@@ -20,61 +20,32 @@
 namespace gametest
 {
 
-struct SpriteRecord
-{
-	std::string name;
-	int x, y, width, height, pivotX, pivotY;
-};
+using game::Qb3dWriter;
+typedef Qb3dWriter::SpriteRecord SpriteRecord;
+typedef Qb3dWriter::Placement Placement;
+typedef Qb3dWriter::CompoRecord CompoRecord;
 
 /** A sheet file of one image beside it and the sprites. */
 inline std::string sheetFile(const std::string& image, std::initializer_list<SpriteRecord> sprites)
 {
-	Qb3dWriter payload;
-	payload.i16(1).utf(image).i16(static_cast<int>(sprites.size()));
-	for (const SpriteRecord& s : sprites)
-		payload.sprite(s.name, s.x, s.y, s.width, s.height, s.pivotX, s.pivotY);
-	return Qb3dWriter::file(Qb3dWriter().chunk("SPRT", payload));
+	return Qb3dWriter::spriteSheetFile(image, sprites);
 }
-
-struct Placement
-{
-	std::string sprite;
-	int x, y;
-};
-
-struct CompoRecord
-{
-	std::string name;
-	std::vector<Placement> placements;
-};
 
 inline std::string compoFile(std::initializer_list<CompoRecord> compos)
 {
-	Qb3dWriter payload;
-	payload.i16(1).i16(static_cast<int>(compos.size()));
-	for (const CompoRecord& c : compos)
-	{
-		payload.utf(c.name).i16(static_cast<int>(c.placements.size()));
-		for (const Placement& p : c.placements)
-			payload.utf(p.sprite).i16(p.x).i16(p.y);
-	}
-	return Qb3dWriter::file(Qb3dWriter().chunk("COMP", payload));
+	return Qb3dWriter::compoSpriteFile(compos);
 }
 
 /** A font of the glyphs 'A' and 'B' with the given leading and tracking. */
 inline std::string fontFile(const std::string& image, int leading, int tracking)
 {
-	return Qb3dWriter::file(Qb3dWriter().chunk("FONT", Qb3dWriter().i16(1).utf(image).i16(leading).i16(tracking)
-		.i16(2).glyph('A', 0, 0, 10, 26, 20).glyph('B', 10, 0, 12, 21, 21)));
+	return Qb3dWriter::bitmapFontFile(image, leading, tracking, {{'A', 0, 0, 10, 26, 20}, {'B', 10, 0, 12, 21, 21}});
 }
 
 /** Locales en_EN and de_DE with the ids "hello" and "bye". */
 inline std::string textFile()
 {
-	typedef Qb3dWriter W;
-	return W::file(W().chunk("TEXT", W().i16(1).chunk("LDAT", W().list({"en_EN", "de_DE"}))
-		.chunk("LIDS", W().list({"hello", "bye"})).chunk("TXGP", W().strings({"Hello", "Bye"}))
-		.chunk("TXGP", W().strings({"Hallo", "Tschuess"}))));
+	return Qb3dWriter::textFile({"en_EN", "de_DE"}, {"hello", "bye"}, {{"Hello", "Bye"}, {"Hallo", "Tschuess"}});
 }
 
 /** A 16-bit mono WAV at 22050 Hz; samples of different patterns differ. */

@@ -1,7 +1,7 @@
 #include "FakeGraphics.h"
-#include "Qb3dWriter.h"
 #include "TempBundle.h"
 
+#include <game/Qb3dWriter.h>
 #include <game/SpriteSheet.h>
 #include <io/IOException.h>
 
@@ -10,7 +10,7 @@
 namespace
 {
 
-using gametest::Qb3dWriter;
+using game::Qb3dWriter;
 typedef Qb3dWriter W;
 
 TEST(Sprite, textureCoordinatesComeFromTheTextureSize)

@@ -1,6 +1,6 @@
-#include "Qb3dWriter.h"
 #include "TempBundle.h"
 
+#include <game/Qb3dWriter.h>
 #include <game/TextGroupSet.h>
 #include <io/IOException.h>
 #include <lang/Exception.h>
@@ -10,7 +10,7 @@
 namespace
 {
 
-using gametest::Qb3dWriter;
+using game::Qb3dWriter;
 typedef Qb3dWriter W;
 
 // Locales en_EN, de_DE and fr_FR; the file holds no texts for fr_FR.

@@ -1,0 +1,250 @@
+// The data tree that the build makes from data/source, read as the game
+// reads it: every sheet, composite set, font, text file, sound and data
+// file loads through the engine, and the game script draws the title
+// screen from it.
+#include "ContentFixture.h"
+
+#include "BundleFile.h"
+#include "TextGroupSource.h"
+
+#include <audio/AudioReader.h>
+#include <game/IFont.h>
+#include <game/LuaResources.h>
+#include <game/Resources.h>
+#include <game/SpriteSheet.h>
+#include <game/TextGroup.h>
+#include <game/TextGroupSet.h>
+#include <io/FileInputStream.h>
+#include <io/detail/Roots.h>
+#include <lua/LuaState.h>
+#include <lua/LuaTable.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using contenttest::DecodingContext;
+
+const std::string ROOT = QUARRY_DATA_ROOT;
+const std::string DATA = ROOT + "/data_ipad";
+
+/** The names of the files in the built folder with the extension, sorted. */
+std::vector<std::string> builtFiles(const std::string& folder, const std::string& extension)
+{
+	std::vector<std::string> names;
+	for (const fs::directory_entry& entry : fs::directory_iterator(DATA + "/" + folder))
+	{
+		if (entry.path().extension() == extension)
+			names.push_back(entry.path().filename().string());
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// The tag of the first chunk: sheets and composite sets share the ".dat" of the images folder.
+std::string firstChunk(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	char bytes[12] = {};
+	in.read(bytes, sizeof bytes);
+	return std::string(bytes + 8, 4);
+}
+
+class DataTreeTest : public ::testing::Test
+{
+protected:
+	DecodingContext context;
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+
+	void SetUp() override
+	{
+		m_previous = io::detail::bundlePath();
+		io::detail::setBundlePath(ROOT);
+	}
+
+	void TearDown() override
+	{
+		io::detail::setBundlePath(m_previous);
+	}
+
+	/** Every sheet, then every composite set of the images folder. */
+	void loadImages(game::Resources& resources)
+	{
+		for (const char* kind : {"SPRT", "COMP"})
+		{
+			for (const std::string& name : builtFiles("images", ".dat"))
+			{
+				if (firstChunk(DATA + "/images/" + name) != kind)
+					continue;
+				SCOPED_TRACE(name);
+				if (std::string(kind) == "SPRT")
+					resources.createSpriteSheet("data_ipad/images/" + name, false);
+				else
+					resources.createCompoSpriteSet("data_ipad/images/" + name, false);
+			}
+		}
+	}
+
+private:
+	std::string m_previous;
+};
+
+TEST_F(DataTreeTest, everyContentFileLoadsThroughTheRegistry)
+{
+	game::Resources resources(&context);
+	loadImages(resources);
+	for (const char* sheet : {"blocks", "characters", "effects", "scenery", "title", "ui"})
+	{
+		SCOPED_TRACE(sheet);
+		game::SpriteSheet* loaded = resources.getSpriteSheet(sheet);
+		ASSERT_NE(nullptr, loaded);
+		EXPECT_FALSE(loaded->getSprites().empty());
+		const DecodingContext::Decoded& image = context.images.at(std::string("data_ipad/images/") + sheet + ".png");
+		// Every sprite lies inside its sheet's image.
+		for (const auto& sprite : loaded->getSprites())
+		{
+			EXPECT_LE(sprite.second->getPositionInSheetX() + sprite.second->getWidth(), image.width) << sprite.first;
+			EXPECT_LE(sprite.second->getPositionInSheetY() + sprite.second->getHeight(), image.height) << sprite.first;
+		}
+	}
+	for (const char* name : {"title_logo", "sky", "wood_square_1", "glass_triangle_3", "flyer_rock", "target_big_hurt",
+		"launcher_back", "aim_dot", "star_full", "panel"})
+		EXPECT_NE(nullptr, resources.getSprite(name)) << name;
+	for (const char* name : {"button_play", "button_pause", "button_sound_off"})
+		EXPECT_NE(nullptr, resources.getCompoSprite(name)) << name;
+
+	const std::vector<std::string> fonts = builtFiles("fonts", ".dat");
+	EXPECT_EQ((std::vector<std::string>{"font_small.dat", "font_title.dat", "font_ui.dat"}), fonts);
+	for (const std::string& font : fonts)
+	{
+		SCOPED_TRACE(font);
+		game::IFont* loaded = resources.createBitmapFont("data_ipad/fonts/" + font, false);
+		// German texts need their letters.
+		for (int code : {int('A'), int('z'), int('0'), int('!'), 0xe4, 0xf6, 0xfc, 0xdf, 0xc4})
+			EXPECT_TRUE(loaded->isCharacterSupported(code)) << code;
+	}
+
+	// The texts are those of the source, in both locales.
+	const char* sourceDir = std::getenv("QUARRY_SOURCE_DIR");
+	ASSERT_NE(nullptr, sourceDir);
+	const content::TextGroupSource source(std::string(sourceDir) + "/data/source/localization/TEXTS_BASIC.texts");
+	game::TextGroupSet* texts = resources.createTextGroupSet("data_ipad/localization/TEXTS_BASIC.dat", false);
+	EXPECT_EQ((std::vector<std::string>{"en_EN", "de_DE"}), texts->getLocaleCodes());
+	ASSERT_EQ(source.locales(), texts->getLocaleCodes());
+	for (size_t k = 0; k < source.locales().size(); ++k)
+	{
+		game::TextGroup* group = texts->loadTextGroup(source.locales()[k]);
+		ASSERT_NE(nullptr, group);
+		for (size_t i = 0; i < source.ids().size(); ++i)
+		{
+			EXPECT_EQ(source.texts()[k][i], group->get(source.ids()[i])) << source.ids()[i];
+			EXPECT_FALSE(source.texts()[k][i].empty()) << source.ids()[i];
+		}
+	}
+	for (const char* id : {"MENU_PLAY", "LEVEL_WON", "LEVEL_LOST", "SCORE", "SETTINGS_SOUND", "LEVEL_5"})
+		EXPECT_NE(texts->getTextGroup("en_EN")->get(id), texts->getTextGroup("de_DE")->get(id)) << id;
+}
+
+TEST_F(DataTreeTest, soundsAreShortMonoSixteenBitWaves)
+{
+	const std::vector<std::string> sounds = builtFiles("audio", ".wav");
+	for (const char* needed : {"wood_break.wav", "stone_break.wav", "glass_break.wav", "launch.wav", "click.wav",
+		"win.wav", "lose.wav"})
+		EXPECT_NE(sounds.end(), std::find(sounds.begin(), sounds.end(), needed)) << needed;
+	for (const std::string& sound : sounds)
+	{
+		SCOPED_TRACE(sound);
+		audio::AudioReader reader(new io::FileInputStream(DATA + "/audio/" + sound), io::FileFormat::WAV);
+		EXPECT_EQ(1, reader.channels());
+		EXPECT_EQ(16, reader.bitsPerSample());
+		EXPECT_TRUE(reader.sampleRate() == 22050 || reader.sampleRate() == 44100);
+		EXPECT_GT(reader.dataSize(), 0);
+		EXPECT_LE(reader.dataSize(), reader.sampleRate() * 2 * 2);
+	}
+}
+
+TEST_F(DataTreeTest, blockDefinitionsNameLoadedSpritesAndDataFilesRead)
+{
+	game::Resources resources(&context);
+	loadImages(resources);
+
+	lua::LuaTable groups = readBundleTable(*lua, "data_ipad/scripts/blocks.lua");
+	std::set<std::string> materials;
+	int definitions = 0;
+	for (const char* group : {"blocks_wood", "blocks_stone", "blocks_glass", "blocks_levelgoals", "flyers"})
+	{
+		SCOPED_TRACE(group);
+		// The editor's plain catalogue file holds the same group.
+		lua::LuaTable catalogue(lua.ptr());
+		io::FileInputStream file(DATA + "/scripts/" + group + ".lua");
+		catalogue.read(file);
+		const lua::LuaTable list = groups.getTable(group);
+		ASSERT_EQ(list.size(), catalogue.getTable(group).size());
+		ASSERT_GT(list.size(), 0);
+		for (int i = 1; i <= list.size(); ++i)
+		{
+			const lua::LuaTable block = list.getTable(i);
+			EXPECT_EQ(block.getString("definition"), catalogue.getTable(group).getTable(i).getString("definition"));
+			EXPECT_NE(nullptr, resources.getSprite(block.getString("sprite"))) << block.getString("definition");
+			if (block.isString("material"))
+				materials.insert(block.getString("material"));
+			++definitions;
+		}
+	}
+	EXPECT_GE(definitions, 20);
+	EXPECT_TRUE(materials.count("wood") && materials.count("stone") && materials.count("glass"));
+
+	const lua::LuaTable stars = readBundleTable(*lua, "data_ipad/scripts/starLimits.lua");
+	EXPECT_EQ(3, stars.getTable("level1").size());
+}
+
+TEST_F(DataTreeTest, theGameScriptDrawsTheTitleScreenFromTheTree)
+{
+	lang::Ptr<game::LuaResources> res = new game::LuaResources(lua.ptr(), &context);
+	res->setPath("data_ipad");
+	// The script's environment as the game core gives it: the engine's
+	// globals in a table of their own, the interpreter's under "_G".
+	lua::LuaTable game(lua.ptr());
+	game.setTable("_G", lua->globals());
+	game.setTable("res", lua->globals().getTable("res"));
+	game.setNumber("screenWidth", 1024);
+	game.setNumber("screenHeight", 768);
+	for (const char* folder : {"imagePath=images", "fontPath=fonts", "localizationPath=localization"})
+	{
+		const std::string pair = folder;
+		const size_t equals = pair.find('=');
+		game.setString(pair.substr(0, equals).c_str(), pair.substr(equals + 1));
+	}
+	lang::Ptr<io::ZipEntryInputStream> script = openBundleEntry("data_ipad/scripts_common/gamelogic.lua");
+	ASSERT_NE(nullptr, script.ptr());
+	lua->compile(*script, "gamelogic.lua", &game);
+
+	auto call = [&](const char* name, std::initializer_list<float> args) {
+		lua::LuaStackRestore restore(lua.ptr());
+		game.pushMember(name);
+		for (float a : args)
+			lua->pushNumber(a);
+		lua->call(static_cast<int>(args.size()), 0);
+	};
+	call("createStartUpAssets", {});
+	call("update", {0.5f, 0.5f});
+	call("draw", {});
+
+	std::set<std::string> images;
+	for (const gametest::DrawCall& draw : context.draws)
+		images.insert(draw.image);
+	for (const char* image : {"data_ipad/images/scenery.png", "data_ipad/images/title.png", "data_ipad/images/ui.png",
+		"data_ipad/fonts/font_title.png"})
+		EXPECT_TRUE(images.count(image)) << image;
+	// The sky is stretched over the whole screen.
+	ASSERT_FALSE(context.draws.empty());
+	EXPECT_EQ(1024.f, context.draws[0].width);
+	EXPECT_EQ(768.f, context.draws[0].height);
+}
+
+} // namespace
