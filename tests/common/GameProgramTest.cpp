@@ -2,7 +2,7 @@
 // encrypted game logic of the test's own prints what it sees through _G.print,
 // the shell's input script plays touches, keys and the wheel into it.
 
-#include "BundleWriter.h"
+#include "BundleFile.h"
 #include "GameAppFixture.h"
 #include <gtest/gtest.h>
 #include <chrono>

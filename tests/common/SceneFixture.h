@@ -5,7 +5,7 @@
 // context, and a bitmap font, for the scene, theme and primitive tests.
 
 #include "LevelFixture.h"
-#include "game/Qb3dWriter.h"
+#include <game/Qb3dWriter.h>
 #include <game/Resources.h>
 #include <game/Sprite.h>
 #include <game/SpriteSheet.h>
@@ -51,12 +51,12 @@ protected:
 	void addCompoSprites(const std::string& key, const std::string& compo,
 		std::initializer_list<SpriteSpec> placements)
 	{
-		gametest::Qb3dWriter payload;
+		game::Qb3dWriter payload;
 		payload.i16(1).i16(1).utf(compo).i16(static_cast<int>(placements.size()));
 		for (const SpriteSpec& p : placements)
 			payload.utf(p.name).i16(p.x).i16(p.y);
 		bundle.write("content/" + key + ".dat",
-			gametest::Qb3dWriter::file(gametest::Qb3dWriter().chunk("COMP", payload)));
+			game::Qb3dWriter::file(game::Qb3dWriter().chunk("COMP", payload)));
 		resources->createCompoSpriteSet(key + ".dat", false);
 	}
 
@@ -67,7 +67,7 @@ protected:
 	void addFont(const std::string& glyphs = "abcdefghijklmnopqrstuvwxyz- W")
 	{
 		bundle.write("content/font.png", "256 256");
-		gametest::Qb3dWriter payload;
+		game::Qb3dWriter payload;
 		payload.i16(1).utf("font.png").i16(12).i16(0).i16(static_cast<int>(glyphs.size()) + 1);
 		int x = 0;
 		for (char c : glyphs)
@@ -77,7 +77,7 @@ protected:
 			x += width;
 		}
 		payload.glyph(8203, x, 0, 0, 10, 8);
-		bundle.write("content/font.dat", gametest::Qb3dWriter::file(gametest::Qb3dWriter().chunk("FONT", payload)));
+		bundle.write("content/font.dat", game::Qb3dWriter::file(game::Qb3dWriter().chunk("FONT", payload)));
 		resources->createBitmapFont("font.dat", false);
 		resources->useFont("font");
 	}

@@ -5,7 +5,7 @@
 // the two sheets, cost one draw call per sheet.
 
 #include "GameLuaFixture.h"
-#include "game/Qb3dWriter.h"
+#include <game/Qb3dWriter.h>
 #include <gr/gl/GLFixture.h>
 #include <game/LuaResources.h>
 #include <img/ImageWriter.h>
@@ -85,12 +85,12 @@ protected:
 			gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8B8G8R8));
 		bundle->write("content/" + name + ".png", std::string(out->data().begin(), out->data().end()));
 
-		gametest::Qb3dWriter payload;
+		game::Qb3dWriter payload;
 		payload.i16(1).utf(name + ".png").i16(static_cast<int>(sprites.size()));
 		for (const SheetSprite& s : sprites)
 			payload.sprite(s.name, s.x, s.y, s.width, s.height, s.pivotX, s.pivotY);
 		bundle->write("content/" + name + ".dat",
-			gametest::Qb3dWriter::file(gametest::Qb3dWriter().chunk("SPRT", payload)));
+			game::Qb3dWriter::file(game::Qb3dWriter().chunk("SPRT", payload)));
 		resources->createSpriteSheet(name + ".dat", false);
 	}
 

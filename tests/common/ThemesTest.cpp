@@ -229,8 +229,8 @@ TEST_F(ThemesTest, ThemeSpritesOfAReleasedSheetDrawNothingAndComeBackWithIt)
 	// Theme sprites outlive the sheets the scripts release: each draw finds
 	// its sprite by name.
 	bundle.write("content/more.png", "64 64");
-	bundle.write("content/more.dat", gametest::Qb3dWriter::file(gametest::Qb3dWriter().chunk("SPRT",
-		gametest::Qb3dWriter().i16(1).utf("more.png").i16(2).sprite("g1", 0, 0, 8, 8, 4, 4).sprite("g2", 8, 0, 8, 8, 4, 4))));
+	bundle.write("content/more.dat", game::Qb3dWriter::file(game::Qb3dWriter().chunk("SPRT",
+		game::Qb3dWriter().i16(1).utf("more.png").i16(2).sprite("g1", 0, 0, 8, 8, 4, 4).sprite("g2", 8, 0, 8, 8, 4, 4))));
 	resources->createSpriteSheet("more.dat", false);
 	run("createThemeSprite('g', 'g1', 0, 0, 1, 1, 0, 1, 0, false, 0, 0)"
 		"createThemeSprite('h', 'g1', 0, 0, 1, 1, 0, 2, 0, false, 0, 0)"
