@@ -44,7 +44,7 @@ public:
 		LuaState* state = getState();
 		LuaStackRestore restore(state);
 		checkStack(static_cast<int>(sizeof...(A)) + 1);
-		pushMember(name);
+		pushCallee(name);
 		int pushed[] = {0, (pushArgument(state, args), 0)...};
 		(void)pushed;
 		state->call(static_cast<int>(sizeof...(A)), 0);
@@ -71,6 +71,9 @@ private:
 	static void pushArgument(LuaState* state, float v) { state->pushNumber(v); }
 	static void pushArgument(LuaState* state, int v) { state->pushNumber(static_cast<float>(v)); }
 	static void pushArgument(LuaState* state, bool v) { state->pushBoolean(v); }
+
+	/** Pushes the function stored under name; nothing stored there throws lua::LuaException naming it. */
+	void pushCallee(const char* name);
 
 	// Leaves the table, the name and the closure on the stack.
 	void pushClosure(const char* name, const LuaFunctor* functor, lua_CFunction dispatch);

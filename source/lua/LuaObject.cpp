@@ -43,8 +43,16 @@ void LuaObject::call(const char* name)
 	LuaState* state = getState();
 	LuaStackRestore restore(state);
 	checkStack(1);
-	pushMember(name);
+	pushCallee(name);
 	state->call(0, 0);
+}
+
+void LuaObject::pushCallee(const char* name)
+{
+	pushMember(name);
+	// Lua's own message would not say which function the engine looked for.
+	if (getState()->isNil(-1))
+		throw LuaException(lang::Format("The Lua function {0} is not defined", name));
 }
 
 void LuaObject::checkStack(int extra)

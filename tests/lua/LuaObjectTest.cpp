@@ -189,16 +189,34 @@ TEST_F(LuaObjectTest, CallPassesArgumentsInOrder)
 	EXPECT_EQ(0, state.top());
 }
 
-TEST_F(LuaObjectTest, CallOfMissingFunctionThrows)
+TEST_F(LuaObjectTest, CallOfMissingFunctionThrowsNamingIt)
 {
+	for (bool withArguments : {true, false})
+	{
+		try
+		{
+			if (withArguments)
+				object.call("missing", 1);
+			else
+				object.call("missing");
+			ADD_FAILURE();
+		}
+		catch (const LuaException& e)
+		{
+			EXPECT_STREQ("The Lua function missing is not defined", e.what());
+		}
+		EXPECT_EQ(0, state.top());
+	}
+	// Something else than a function under the name is Lua's own error.
+	object.setNumber("notAFunction", 1);
 	try
 	{
-		object.call("missing", 1);
+		object.call("notAFunction");
 		ADD_FAILURE();
 	}
 	catch (const LuaException& e)
 	{
-		EXPECT_NE(std::string::npos, std::string(e.what()).find("attempt to call a nil value")) << e.what();
+		EXPECT_NE(std::string::npos, std::string(e.what()).find("attempt to call a number value")) << e.what();
 	}
 	EXPECT_EQ(0, state.top());
 }
