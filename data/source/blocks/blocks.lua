@@ -8,15 +8,21 @@
 -- before the block breaks; "score" is earned when it does. "sprite" is the
 -- intact look and "damageSprites" the looks at two thirds and one third of
 -- the strength left. Hit and break sounds name clips of the audio folder;
--- debris and dust name particle sprites.
+-- debris and dust name particle sprites. "defence" is the part of every
+-- hit that the block shrugs off (resting contacts do no harm); "damageFactors"
+-- names the block's set in damageFactors.lua (how hard it hits what it falls
+-- on); "debris" and "dust" name particle kinds of particles.lua.
 
 local wood = { material = "wood", density = 0.6, friction = 0.7, restitution = 0.15,
+	defence = 1, damageFactors = "wood", debris = "wood_debris", dust = "wood_dust",
 	hitSound = "wood_hit", breakSound = "wood_break",
 	debrisSprites = { "splinter_1", "splinter_2", "splinter_3" }, dustSprite = "dust" }
 local stone = { material = "stone", density = 2.4, friction = 0.9, restitution = 0.05,
+	defence = 3, damageFactors = "stone", debris = "stone_debris", dust = "stone_dust",
 	hitSound = "stone_hit", breakSound = "stone_break",
 	debrisSprites = { "chip_1", "chip_2" }, dustSprite = "stone_dust" }
 local glass = { material = "glass", density = 1.2, friction = 0.3, restitution = 0.2,
+	defence = 0.5, damageFactors = "glass", debris = "glass_shards",
 	hitSound = "glass_hit", breakSound = "glass_break",
 	debrisSprites = { "shard_1", "shard_2", "shard_3" } }
 
@@ -58,11 +64,13 @@ group "blocks_levelgoals"
 block { definition = "TARGET", material = "target", shape = "circle", radius = 1,
 	density = 0.8, friction = 0.6, restitution = 0.3, strength = 10, score = 5000, levelGoal = true,
 	sprite = "target", damageSprites = { "target_hurt", "target_hurt" },
-	hitSound = "target_hit", breakSound = "target_pop", dustSprite = "puff" }
+	hitSound = "target_hit", breakSound = "target_pop", dustSprite = "puff",
+	debris = "target_stars", dust = "target_puff" }
 block { definition = "TARGET_BIG", material = "target", shape = "circle", radius = 1.5,
 	density = 0.8, friction = 0.6, restitution = 0.3, strength = 25, score = 8000, levelGoal = true,
 	sprite = "target_big", damageSprites = { "target_big_hurt", "target_big_hurt" },
-	hitSound = "target_hit", breakSound = "target_pop", dustSprite = "puff" }
+	hitSound = "target_hit", breakSound = "target_pop", dustSprite = "puff",
+	debris = "target_stars", dust = "target_puff" }
 
 group "flyers"
 block { definition = "FLYER_ROCK", shape = "circle", radius = 1, density = 3, friction = 0.8,
@@ -76,11 +84,18 @@ block { definition = "FLYER_COMET", shape = "circle", radius = 0.8, density = 2,
 	sprite = "flyer_comet", damageSprites = { "flyer_comet_hit" }, hitSound = "thud" }
 
 group "blocks_static"
-block { definition = "GROUND", material = "ground", shape = "box", static = true,
+-- The ground's top is at y = 0 across the whole level; it is drawn by the
+-- theme's foreground layer, not by its own sprite.
+block { definition = "GROUND", material = "ground", shape = "box", width = 240, height = 10, static = true,
 	density = 0, friction = 0.9, restitution = 0.05, sprite = "ground" }
 block { definition = "LEDGE", material = "stone", shape = "box", width = 8, height = 1, static = true,
 	density = 0, friction = 0.9, restitution = 0.05, sprite = "stone_longbar_1" }
 
 group "blocks_decorations"
+-- The launcher stands with its foot at the object's position. From there, in
+-- world units: the band's rest point, where a loaded flyer sits (pouch), and
+-- the tips of the front and back prongs that the band runs from.
 block { definition = "LAUNCHER", shape = "none", sprite = "launcher_back", frontSprite = "launcher_front",
-	pouchSprite = "launcher_pouch", stretchSound = "stretch", launchSound = "launch" }
+	pouchSprite = "launcher_pouch", bandSprite = "launcher_band", stretchSound = "stretch", launchSound = "launch",
+	pouchX = -0.05, pouchY = -7.9, frontTipX = -0.7, frontTipY = -8.1, backTipX = 0.6, backTipY = -8.0,
+	maxPull = 4.5 }

@@ -1,0 +1,9 @@
+-- The leaderboards of the free edition: the game's name for each board and
+-- the board's identifier with the Game Center service.
+total = "quarry.free.total"
+level1 = "quarry.free.level1"
+level2 = "quarry.free.level2"
+level3 = "quarry.free.level3"
+level4 = "quarry.free.level4"
+level5 = "quarry.free.level5"
+level6 = "quarry.free.level6"
