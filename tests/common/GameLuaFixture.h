@@ -6,7 +6,7 @@
 
 #include "BundleWriter.h"
 #include "GameLua.h"
-#include "gr/FakeContext.h"
+#include "RecordingContext.h"
 #include "lang/RecordingListener.h"
 #include "pf/TempAppData.h"
 #include "support/TempBundle.h"
@@ -71,7 +71,8 @@ class GameLuaFixture : public ::testing::Test
 protected:
 	testsupport::TempBundle bundle;
 	pftest::TempAppData appData;
-	grtest::FakeContext context;
+	/** Keeps every 2D draw. */
+	RecordingContext context;
 	RecordingOS os;
 	BareApp app{&os};
 	lua::LuaState lua;
