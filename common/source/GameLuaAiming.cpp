@@ -9,6 +9,7 @@
 #include <lang/Format.h>
 #include <lang/Math.h>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -95,7 +96,8 @@ float GameLua::scriptTimeStep() const
 
 float GameLua::getAimingTime()
 {
-	return scriptTimeStep() * static_cast<float>(lang::Math::toInt32(m_worldAttributes.getNumber("simulationIterations")));
+	const std::int32_t iterations = lang::Math::toInt32(m_worldAttributes.getNumber("simulationIterations"));
+	return scriptTimeStep() * static_cast<float>(iterations);
 }
 
 void GameLua::ClearSimulationTrajectory()

@@ -383,7 +383,9 @@ TEST_F(AimingTest, PredictionLeavesTheRestOfTheWorldAsItWas)
 	// and inside the field.
 	run("setWorldGravity(0, -10)"
 		" createBox('ground', '', 0, -1, 40, 1, 0, 0.5, 0, true, false, 0)"
-		" for i = 1, 6 do createBox('crate' .. i, '', i * 1.5 - 5, 0.5 + (i % 2) * 1.01, 1, 1, 1, 0.5, 0, true, false, 0) end"
+		" for i = 1, 6 do"
+		"   createBox('crate' .. i, '', i * 1.5 - 5, 0.5 + (i % 2) * 1.01, 1, 1, 1, 0.5, 0, true, false, 0)"
+		" end"
 		" createCircle('field', '', 4, 1, 4, 0, 0, 0, true, false, 0) setAsSensor('field', true)"
 		" setObjectParameter('field', 21, 2) setObjectParameter('field', 27, 4)"
 		" setSensorMinimumAndMaximumForces('field', 0, 10) setObjectParameter('field', 32, 1)"

@@ -23,7 +23,8 @@ protected:
 			" blockTable.blocks.odd = {type = 'polygon'}"
 			" function circleField() return {sensorType = 'gravity', addVisualTimer = 0, active = true,"
 			"   definition = 'round', radius = 2, gravityVisuals = {"
-			"     {scale = 1.5, x = 30, y = 0, sprite = 'marker'}, {scale = 0.5, x = 10, y = 5, sprite = 'marker'}}} end"
+			"     {scale = 1.5, x = 30, y = 0, sprite = 'marker'},"
+			"     {scale = 0.5, x = 10, y = 5, sprite = 'marker'}}} end"
 			// The script decides when markers show: "active" only has to be a boolean.
 			" function boxField() return {sensorType = 'gravity', addVisualTimer = 1.5, active = false,"
 			"   definition = 'long', width = 2, height = 3, angle = 0.3, gravityVisuals = {"
