@@ -502,6 +502,8 @@ public:
 private:
 	/** Tests read the private bookkeeping through it. */
 	friend class GameLuaInspector;
+	/** The aiming aid draws with the camera and the physics scale. */
+	friend class AimStream;
 
 	void registerApi();
 	template <class M>
@@ -734,11 +736,18 @@ private:
 	int m_simulationStorePointsSampler = 0;
 	float m_simulationAimSpawnTime = 0.0f;
 	float m_simulationAimSpeed = 0.0f;
-	void frameUpdateAimStream(float) {} // the frame advances the aiming aid (AimStream::update) here
 	/** The trails, drawn by the scene before the first flyer. */
 	void drawTrajectories();
 	/** The aiming preview, drawn by the scene after the objects. */
 	void drawSimulationTrajectory();
+	/** Two empty trails, the first one current (level loading). */
+	void clearTrajectories();
+	/** The frame advances the aiming aid by the scaled step while physics runs. */
+	void frameUpdateAimStream(float step);
+	/** The trail being recorded; makes the two trails when no level has yet. */
+	TrajectoryData& currentTrajectory();
+	/** objects.currentTimeStep, 1/35 s when it is no number. */
+	float scriptTimeStep() const;
 
 	// --- scene, themes and camera (GameLuaScene.cpp, GameLuaThemes.cpp, GameLuaCamera.cpp) ---
 	bool m_screenFactorsSet = false;

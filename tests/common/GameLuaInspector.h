@@ -3,6 +3,7 @@
 
 // Read access to GameLua's private bookkeeping, for tests only.
 
+#include "AimStream.h"
 #include "GameLua.h"
 
 class GameLuaInspector
@@ -51,6 +52,31 @@ public:
 	{
 		GameLua::SilentContactEnds silent(m_game);
 		m_game.m_world->DestroyBody(body);
+	}
+
+	// Trails, the aiming preview and the aiming aid.
+	/** The simulation values a level's "worldAttributes" gives. */
+	void setSimulation(int iterations, float timeStepMultiplier, int storePointsSampler)
+	{
+		m_game.m_simulationIterations = iterations;
+		m_game.m_simulationTimeStepMultiplier = timeStepMultiplier;
+		m_game.m_simulationStorePointsSampler = storePointsSampler;
+	}
+	std::vector<math::float2>& simulationTrajectory() { return m_game.m_simulationTrajectory; }
+	const std::vector<GameLua::TrajectoryData>& trajectories() const { return m_game.m_trajectories; }
+	int currentTrajectoryIndex() const { return m_game.m_currentTrajectoryIndex; }
+	b2Body* selectedFlyerBody() const { return m_game.m_selectedFlyerBody; }
+	bool aimingAidEnabled() const { return m_game.m_aimingAidEnabled; }
+	AimStream& aimStream() { return *m_game.m_aimStream; }
+	void clearTrajectories() { m_game.clearTrajectories(); }
+	void drawTrajectories() { m_game.drawTrajectories(); }
+	void drawSimulationTrajectory() { m_game.drawSimulationTrajectory(); }
+	/** The camera the aiming aid draws with: the top-left corner and the zoom. */
+	void setCamera(float topLeftX, float topLeftY, float worldScale)
+	{
+		m_game.m_topLeftX = topLeftX;
+		m_game.m_topLeftY = topLeftY;
+		m_game.m_worldScale = worldScale;
 	}
 
 private:
