@@ -4,22 +4,13 @@
 
 #include "BundleFile.h"
 #include "GameAppFixture.h"
+#include "ProgramRun.h"
 #include <gtest/gtest.h>
-#include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace coretest
 {
@@ -82,54 +73,17 @@ protected:
 	/** Runs the program headless on the virtual clock; its exit code, -1 when it had to be killed. */
 	int runProgram(std::vector<std::string> args, int seconds = 60)
 	{
-		args.insert(args.begin(), {QUARRY_PROGRAM, "--virtual-clock", "--data-root", (dir / "appdata").string(),
+		args.insert(args.begin(), {"--virtual-clock", "--data-root", (dir / "appdata").string(),
 			"--bundle-root", (dir / "bundle").string()});
-		std::vector<char*> argv;
-		for (std::string& a : args)
-			argv.push_back(&a[0]);
-		argv.push_back(nullptr);
-		setenv("SDL_VIDEODRIVER", "offscreen", 1);
-		const std::string log = (dir / "output.txt").string();
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-		pid_t pid = 0;
-		const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-		posix_spawn_file_actions_destroy(&actions);
-		EXPECT_EQ(0, error);
-		if (error != 0)
-			return -1;
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-		int status = 0;
-		while (waitpid(pid, &status, WNOHANG) == 0)
-		{
-			if (std::chrono::steady_clock::now() > deadline)
-			{
-				kill(pid, SIGKILL);
-				waitpid(pid, &status, 0);
-				status = -1;
-				break;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		}
-		std::stringstream text;
-		text << std::ifstream(log).rdbuf();
-		output = text.str();
-		if (status == -1)
-			return -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+		const ProgramRun run = coretest::runProgram(QUARRY_PROGRAM, args, (dir / "output.txt").string(), seconds);
+		output = run.output;
+		return run.exitCode;
 	}
 
 	/** The lines the game logic printed that start with prefix, without it. */
 	std::vector<std::string> printed(const std::string& prefix) const
 	{
-		std::vector<std::string> lines;
-		std::istringstream in(output);
-		for (std::string line; std::getline(in, line);)
-			if (line.rfind(prefix, 0) == 0)
-				lines.push_back(line.substr(prefix.size()));
-		return lines;
+		return linesStartingWith(output, prefix);
 	}
 
 	std::vector<AnalyticsEvent> events() const

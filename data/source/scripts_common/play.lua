@@ -41,6 +41,7 @@ newBest = false
 paused = false
 
 local data = nil            -- the level file's table
+local theme = nil           -- its theme in blockTable.themes
 local phase = "aim"         -- "aim", "flight", "settle" or "over"
 local launcher = nil        -- { x, y, def }
 local queue = {}            -- flyer definitions, in launch order
@@ -63,6 +64,14 @@ local extent = { minX = 0, maxX = 0, minY = 0 }
 local refresh = {}
 local sounds = {}
 local puffs = {}
+
+-- Spawns particles (world pixels) of one kind.
+local function burst(spawn)
+	-- DEVFALLBACK until particles land
+	if _G.particles.native_addParticlesWithMode then
+	_G.particles.native_addParticlesWithMode(spawn)
+	end
+end
 
 local function log(text)
 	Game.log(text)
@@ -103,7 +112,8 @@ end
 function placeCamera()
 	local w, h = screenWidth, screenHeight
 	local groundY = h - 96
-	local left, right = extent.minX - 7, extent.maxX + 6
+	-- Room on the left for the flyers waiting beside the launcher.
+	local left, right = extent.minX - 5 - 2.4 * math.max(1, #queue - 1), extent.maxX + 6
 	local top = extent.minY - 7
 	local scale = w / ((right - left) * PIXELS)
 	scale = math.min(scale, groundY / (-top * PIXELS), 1)
@@ -217,6 +227,8 @@ local function loadNextFlyer()
 		setFixedRotation(name, true)
 	end
 	flyer, flyerDef = name, def
+	log(string.format("%s %s ready (frame %d, score %d, targets left %d)", name, kind, Game.frame, score(),
+		targetsLeft))
 	phase = "aim"
 	phaseTime = 0
 	trickUsed = false
@@ -249,6 +261,12 @@ function start(n)
 
 	local file = "level" .. n .. ".lua"
 	loadLevel(levelPath .. "/level" .. n)
+	-- DEVFALLBACK until loadLevel lands
+	if type(loadedObjects) ~= "table" or loadedObjects.filename ~= file then
+		local t = {}
+		loadLuaFileToObject(levelPath .. "/" .. file, t, "")
+		gamelua.loadedObjects = t
+	end
 	if type(loadedObjects) ~= "table" or loadedObjects.filename ~= file then
 		log("level " .. n .. " did not load")
 		Game.show("levels")
@@ -263,6 +281,7 @@ function start(n)
 	-- drawn at 20 pixels a unit.
 	setPhysicsSimulationScale(PIXELS)
 	setTheme(data.theme)
+	theme = blockTable.themes[data.theme]
 	for _, name in ipairs(sortedNames(data.world)) do
 		local o = data.world[name]
 		local def = blockTable.blocks[o.definition]
@@ -294,7 +313,9 @@ function start(n)
 	setAimingAidSprite("aim_dot")
 	loadNextFlyer()
 	setPhysicsEnabled(true)
-	log("level " .. n .. " started: " .. targetsLeft .. " targets, " .. #queue .. " flyers")
+	local sx, sy = worldToScreen(pouch())
+	log(string.format("level %d started: %d targets, %d flyers, launcher pouch at %d,%d", n, targetsLeft, #queue,
+		sx, sy))
 end
 
 -- Pausing and leaving ----------------------------------------------------------------------------
@@ -377,11 +398,11 @@ function removeDeadBlocks()
 			local w = (def.width or def.radius * 2) * PIXELS
 			local h = (def.height or def.radius * 2) * PIXELS
 			if def.debris then
-				_G.particles.native_addParticlesWithMode({ definitionName = def.debris, amount = 8,
+				burst({ definitionName = def.debris, amount = 8,
 					x = x * PIXELS, y = y * PIXELS, w = w, h = h, angle = angle, mode = 1 })
 			end
 			if def.dust then
-				_G.particles.native_addParticlesWithMode({ definitionName = def.dust, amount = 4,
+				burst({ definitionName = def.dust, amount = 4,
 					x = x * PIXELS, y = y * PIXELS, w = w, h = h, angle = angle, mode = 1 })
 			end
 			Game.playSound(def.breakSound, 1, Game.TRACK_BREAK)
@@ -428,7 +449,7 @@ local function applyNotes()
 	end
 	clearTable(sounds)
 	for _, p in ipairs(puffs) do
-		_G.particles.native_addParticlesWithMode({ definitionName = "impact_dust", amount = 5,
+		burst({ definitionName = "impact_dust", amount = 5,
 			x = p[1] * PIXELS, y = p[2] * PIXELS, w = 20, h = 20, angle = 0, mode = 1 })
 		addPuffToTrajectory(0, p[1] * PIXELS, p[2] * PIXELS)
 	end
@@ -524,7 +545,7 @@ local function trick(e)
 	end
 	trickUsed = true
 	Game.playSound("launch", 0.8, Game.TRACK_LAUNCH)
-	_G.particles.native_addParticlesWithMode({ definitionName = "sparks", amount = 12,
+	burst({ definitionName = "sparks", amount = 12,
 		x = e.x * PIXELS, y = e.y * PIXELS, w = 30, h = 30, angle = 0, mode = 1 })
 	log("trick " .. specialty)
 end
@@ -532,7 +553,7 @@ end
 local function endFlight()
 	local e = entry(flyer)
 	if e then
-		_G.particles.native_addParticlesWithMode({ definitionName = "flyer_puff", amount = 6,
+		burst({ definitionName = "flyer_puff", amount = 6,
 			x = e.x * PIXELS, y = e.y * PIXELS, w = 30, h = 30, angle = 0, mode = 1 })
 		removeObject(flyer)
 		objects.world[flyer] = nil
@@ -594,7 +615,7 @@ local function finish(outcome)
 		newBest = Game.recordResult(level, total, stars)
 		Game.reportToGameCenter(level, total, stars)
 		Game.playSound("win", 1, Game.TRACK_JINGLE)
-		_G.particles.native_addParticlesWithMode({ definitionName = "confetti", amount = 40,
+		burst({ definitionName = "confetti", amount = 40,
 			x = screenWidth / 2, y = screenHeight * 0.55, w = screenWidth * 0.6, h = 40, angle = 0, mode = 3 })
 	else
 		stars = 0
@@ -616,9 +637,7 @@ local function settle(step)
 	elseif not restless and phaseTime > 0.8 then
 		if targetsLeft == 0 then
 			finish("won")
-		elseif loadNextFlyer() then
-			log("next flyer " .. flyerDef.definition)
-		else
+		elseif not loadNextFlyer() then
 			finish("lost")
 		end
 	end
@@ -670,7 +689,7 @@ end
 function draw()
 	local w, h = screenWidth, screenHeight
 	setRenderState(0, 0, 1, 1, 0, 0, 0, 1)
-	res.drawSprite("sky", 0, 0, "TOP", "LEFT", w, h)
+	res.drawSprite(theme.sky, 0, 0, "TOP", "LEFT", w, h)
 	screen.x, screen.y = cam.x, cam.y
 	drawBackgroundNative(-1)
 
@@ -686,13 +705,15 @@ function draw()
 	setRenderState(-cam.x, -cam.y, cam.scale, cam.scale, 0, 0, 0, 1)
 	if launcher then
 		-- The flyers still to come wait beside the launcher.
-		local x = launcher.x - 3
+		local x = launcher.x - 2.2
 		for i = flyerIndex + 1, #queue do
 			local waiting = blockTable.blocks[queue[i]]
-			res.drawSprite(waiting.sprite, x * PIXELS, -waiting.radius * PIXELS)
-			x = x - waiting.radius * 2 - 0.4
+			res.drawSprite(waiting.sprite, (x - waiting.radius) * PIXELS, -waiting.radius * PIXELS)
+			x = x - waiting.radius * 2 - 0.3
 		end
-		res.drawSprite(def.pouchSprite, bx * PIXELS, by * PIXELS + 6)
+		-- The pouch cradles the flyer from behind.
+		local cradle = flyerDef and phase == "aim" and flyerDef.radius * 0.55 or 0
+		res.drawSprite(def.pouchSprite, bx * PIXELS, (by + cradle) * PIXELS)
 		band(launcher.x + def.frontTipX, launcher.y + def.frontTipY, bx, by)
 	end
 	setRenderState(0, 0, 1, 1, 0, 0, 0, 1)

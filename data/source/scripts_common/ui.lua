@@ -304,12 +304,12 @@ local function drawHud()
 	raw(play.score(), 270, 22, "font_ui", "TOP", "RIGHT")
 	local record = Game.levelRecord(play.level)
 	if record then
-		text("HIGHSCORE", 30, 78, "font_small", "TOP", "LEFT")
-		raw(record.score, 270, 78, "font_small", "TOP", "RIGHT")
+		text("HIGHSCORE", 30, 76, "font_ui", "TOP", "LEFT")
+		raw(record.score, 270, 76, "font_ui", "TOP", "RIGHT")
 	end
 	text("LEVEL", screenWidth / 2 - 6, 20, "font_ui", "TOP", "RIGHT")
 	raw(play.level, screenWidth / 2 + 6, 20, "font_ui", "TOP", "LEFT")
-	text("LEVEL_" .. play.level, screenWidth / 2, 56, "font_small")
+	text("LEVEL_" .. play.level, screenWidth / 2, 54, "font_ui")
 	if play.showAimHint() then
 		text("AIM_HINT", screenWidth / 2, screenHeight - 60, "font_ui")
 	end
