@@ -180,10 +180,10 @@ TEST_F(SampleGameTest, settingsAreKeptForTheNextStart)
 						   "22 mouse-up 80 688\n"
 						   "40 mouse-down 680 310\n"
 						   "42 mouse-up 680 310\n"
-						   "50 mouse-down 740 408\n"
-						   "52 mouse-move 700 408\n"
-						   "54 mouse-move 650 408\n"
-						   "56 mouse-up 650 408\n"
+						   "50 mouse-down 700 408\n"
+						   "52 mouse-move 660 408\n"
+						   "54 mouse-move 610 408\n"
+						   "56 mouse-up 610 408\n"
 						   "70 mouse-down 680 506\n"
 						   "72 mouse-up 680 506\n"))
 		<< output;

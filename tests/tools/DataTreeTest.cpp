@@ -1,7 +1,8 @@
 // The data tree that the build makes from data/source, read as the game
 // reads it: every sheet, composite set, font, text file, sound and data
-// file loads through the engine, and the game script draws the title
-// screen from it.
+// file loads through the engine, and the game's scripts and levels fit
+// together. (The game drawing its title screen from the tree is a test of
+// the program: tests/common/SampleGameTest.cpp.)
 #include "ContentFixture.h"
 
 #include "BundleFile.h"
@@ -15,13 +16,18 @@
 #include <game/TextGroup.h>
 #include <game/TextGroupSet.h>
 #include <io/FileInputStream.h>
+#include <io/ZipEntryInputStream.h>
 #include <io/detail/Roots.h>
+#include <lua/LuaStackRestore.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
+#include <lauxlib.h>
+#include <lua.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace
@@ -203,48 +209,95 @@ TEST_F(DataTreeTest, blockDefinitionsNameLoadedSpritesAndDataFilesRead)
 	EXPECT_EQ(3, stars.getTable("level1").size());
 }
 
-TEST_F(DataTreeTest, theGameScriptDrawsTheTitleScreenFromTheTree)
+// What the content tool cannot check on its own: the game's scripts compile,
+// and its levels, block definitions, damage factors, themes, particle kinds
+// and star limits name one another correctly.
+TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 {
-	lang::Ptr<game::LuaResources> res = new game::LuaResources(lua.ptr(), &context);
-	res->setPath("data_ipad");
-	// The script's environment as the game core gives it: the engine's
-	// globals in a table of their own, the interpreter's under "_G".
-	lua::LuaTable game(lua.ptr());
-	game.setTable("_G", lua->globals());
-	game.setTable("res", lua->globals().getTable("res"));
-	game.setNumber("screenWidth", 1024);
-	game.setNumber("screenHeight", 768);
-	for (const char* folder : {"imagePath=images", "fontPath=fonts", "localizationPath=localization"})
+	for (const char* script : {"gamelogic.lua", "ui.lua", "play.lua"})
 	{
-		const std::string pair = folder;
-		const size_t equals = pair.find('=');
-		game.setString(pair.substr(0, equals).c_str(), pair.substr(equals + 1));
-	}
-	lang::Ptr<io::ZipEntryInputStream> script = openBundleEntry("data_ipad/scripts_common/gamelogic.lua");
-	ASSERT_NE(nullptr, script.ptr());
-	lua->compile(*script, "gamelogic.lua", &game);
-
-	auto call = [&](const char* name, std::initializer_list<float> args) {
+		SCOPED_TRACE(script);
+		lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(std::string("data_ipad/scripts_common/") + script);
+		ASSERT_NE(nullptr, entry.ptr());
+		std::string text(static_cast<size_t>(entry->available()), '\0');
+		ASSERT_EQ(int(text.size()), entry->read(&text[0], int(text.size())));
 		lua::LuaStackRestore restore(lua.ptr());
-		game.pushMember(name);
-		for (float a : args)
-			lua->pushNumber(a);
-		lua->call(static_cast<int>(args.size()), 0);
-	};
-	call("createStartUpAssets", {});
-	call("update", {0.5f, 0.5f});
-	call("draw", {});
+		EXPECT_EQ(0, luaL_loadbuffer(lua->getLuaState(), text.data(), text.size(), script))
+			<< lua_tostring(lua->getLuaState(), -1);
+	}
 
-	std::set<std::string> images;
-	for (const gametest::DrawCall& draw : context.draws)
-		images.insert(draw.image);
-	for (const char* image : {"data_ipad/images/scenery.png", "data_ipad/images/title.png", "data_ipad/images/ui.png",
-		"data_ipad/fonts/font_title.png"})
-		EXPECT_TRUE(images.count(image)) << image;
-	// The sky is stretched over the whole screen.
-	ASSERT_FALSE(context.draws.empty());
-	EXPECT_EQ(1024.f, context.draws[0].width);
-	EXPECT_EQ(768.f, context.draws[0].height);
+	// The definitions by name, as the game merges the groups.
+	std::map<std::string, lua::LuaTable> blocks;
+	const lua::LuaTable groups = readBundleTable(*lua, "data_ipad/scripts/blocks.lua");
+	for (const std::string& group : {"blocks_wood", "blocks_stone", "blocks_glass", "blocks_levelgoals", "flyers",
+			 "blocks_static", "blocks_decorations"})
+	{
+		const lua::LuaTable list = groups.getTable(group);
+		for (int i = 1; i <= list.size(); ++i)
+			blocks.emplace(list.getTable(i).getString("definition"), list.getTable(i));
+	}
+	const lua::LuaTable factors = readBundleTable(*lua, "data_ipad/scripts/damageFactors.lua");
+	const lua::LuaTable themes = readBundleTable(*lua, "data_ipad/scripts/themes.lua");
+	const lua::LuaTable particles = readBundleTable(*lua, "data_ipad/scripts/particles.lua").getTable("particles");
+	const lua::LuaTable stars = readBundleTable(*lua, "data_ipad/scripts/starLimits.lua");
+	for (const auto& [name, block] : blocks)
+	{
+		SCOPED_TRACE(name);
+		if (block.isString("damageFactors"))
+			EXPECT_TRUE(factors.isTable(block.getString("damageFactors").c_str()));
+		for (const char* kind : {"debris", "dust"})
+			if (block.isString(kind))
+				EXPECT_TRUE(particles.isTable(block.getString(kind).c_str()));
+	}
+
+	std::set<std::string> materials;
+	const std::vector<std::string> levels = builtFiles("levels", ".lua");
+	ASSERT_GE(levels.size(), 5u);
+	for (size_t n = 1; n <= levels.size(); ++n)
+	{
+		const std::string file = "level" + std::to_string(n) + ".lua";
+		SCOPED_TRACE(file);
+		const lua::LuaTable level = readBundleTable(*lua, "data_ipad/levels/" + file);
+		EXPECT_EQ(file, level.getString("filename"));
+		EXPECT_TRUE(themes.isTable(level.getString("theme").c_str()));
+		const lua::LuaTable flyers = level.getTable("flyers");
+		ASSERT_GT(flyers.size(), 0);
+		for (int i = 1; i <= flyers.size(); ++i)
+		{
+			ASSERT_TRUE(blocks.count(flyers.getString(i))) << flyers.getString(i);
+			EXPECT_EQ("flyers", blocks[flyers.getString(i)].getString("group")) << flyers.getString(i);
+		}
+		const lua::LuaTable limits = stars.getTable(("level" + std::to_string(n)).c_str());
+		ASSERT_EQ(3, limits.size());
+		EXPECT_LT(limits.getNumber(1), limits.getNumber(2));
+		EXPECT_LT(limits.getNumber(2), limits.getNumber(3));
+
+		// Every object names a definition; there is one launcher and the ground.
+		int launchers = 0;
+		int targets = 0;
+		lua_State* L = lua->getLuaState();
+		lua::LuaStackRestore restore(lua.ptr());
+		const lua::LuaTable world = level.getTable("world");
+		lua::LuaState::pushTable(L, &world);
+		lua_pushnil(L);
+		while (lua_next(L, -2))
+		{
+			const std::string object = lua_tostring(L, -2);
+			lua::LuaTable entry = lua->toTable(-1);
+			const std::string definition = entry.getString("definition");
+			ASSERT_TRUE(blocks.count(definition)) << object << ": " << definition;
+			launchers += definition == "LAUNCHER";
+			targets += blocks[definition].getBoolean("levelGoal");
+			if (blocks[definition].isString("material"))
+				materials.insert(blocks[definition].getString("material"));
+			lua_pop(L, 1);
+		}
+		EXPECT_EQ(1, launchers);
+		EXPECT_GT(targets, 0);
+		ASSERT_TRUE(world.isTable("ground"));
+		EXPECT_EQ("GROUND", world.getTable("ground").getString("definition"));
+	}
+	EXPECT_TRUE(materials.count("wood") && materials.count("stone") && materials.count("glass"));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 -- The scores that earn one, two and three stars, by level. The start-up
 -- loads this file into the game's global "starTable".
-level1 = { 8000, 14000, 20000 }
-level2 = { 9000, 16000, 23000 }
-level3 = { 10000, 18000, 26000 }
-level4 = { 12000, 21000, 30000 }
-level5 = { 14000, 24000, 34000 }
-level6 = { 16000, 28000, 40000 }
+--
+-- One star: the targets knocked out (a won level has at least one star).
+-- Two: the targets, a good part of the fort, and a flyer to spare (each
+-- flyer left earns 10000). Three: two flyers to spare and more of the fort.
+level1 = { 10000, 20500, 30000 }
+level2 = { 15000, 25500, 35500 }
+level3 = { 15000, 27000, 36500 }
+level4 = { 18000, 29500, 40000 }
+level5 = { 18000, 30000, 41000 }
+level6 = { 20000, 31000, 41500 }

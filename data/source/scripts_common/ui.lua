@@ -86,7 +86,7 @@ function levelTilePosition(level)
 end
 
 -- The volume slider of the settings screen.
-local SLIDER_X, SLIDER_Y, SLIDER_WIDTH = 500, 408, 300
+local SLIDER_X, SLIDER_Y, SLIDER_WIDTH = 460, 408, 300
 
 local function openSettings(from)
 	Game.settingsReturn = from
@@ -230,11 +230,19 @@ local function drawTitle()
 	local w, h = screenWidth, screenHeight
 	local bob = math.sin(Game.time * 2) * 4
 	res.drawSprite("title_logo", w / 2, 215 + bob)
-	-- A launcher standing on the ground, ready.
-	res.drawSprite("launcher", 170, h - 96)
-	res.drawSprite("flyer_rock", 169, h - 96 - 160)
-	res.drawSprite("target", w - 220, h - 96 - 20)
-	res.drawSprite("wood_bar_1", w - 220, h - 96 - 50)
+	-- A launcher standing on the ground, ready, and a little fort to aim at.
+	local ground = h - 96
+	res.drawSprite("launcher", 170, ground)
+	res.drawSprite("flyer_rock", 169, ground - 160)
+	local fort = w - 240
+	for _, x in ipairs({ fort - 60, fort + 60 }) do
+		res.drawSprite("wood_square_1", x, ground - 20)
+		res.drawSprite("wood_square_1", x, ground - 60)
+	end
+	res.drawSprite("target", fort, ground - 20)
+	res.drawSprite("wood_longbar_1", fort, ground - 90)
+	res.drawSprite("glass_square_1", fort - 60, ground - 120)
+	res.drawSprite("target", fort + 10, ground - 120)
 	if highscores.total and highscores.total > 0 then
 		text("HIGHSCORE", w / 2 - 8, h - 70, "font_ui", "TOP", "RIGHT")
 		raw(highscores.total, w / 2 + 8, h - 70, "font_ui", "TOP", "LEFT")
@@ -268,7 +276,7 @@ local function drawLevels()
 			res.drawSprite("level_tile", x, y + (down and 3 or 0))
 			raw(level, x, y - 2 + (down and 3 or 0), "font_title", "VCENTER", "HCENTER")
 			local record = Game.levelRecord(level)
-			drawStars(x, y + 58, record and record.stars or 0, true, 30)
+			drawStars(x, y + 58, record and record.stars or 0, true, 34)
 			text("LEVEL_" .. level, x, y + 76, "font_small")
 		else
 			res.drawSprite("level_tile_locked", x, y)
@@ -284,7 +292,7 @@ local function drawSettings()
 	text("SETTINGS_SOUND", 300, 310, "font_small", "VCENTER", "LEFT")
 	text(settings.root.audioEnabled and "SETTINGS_ON" or "SETTINGS_OFF", 600, 310, "font_small", "VCENTER", "RIGHT")
 	text("SETTINGS_VOLUME", 300, SLIDER_Y, "font_small", "VCENTER", "LEFT")
-	res.drawSprite("slider_track", SLIDER_X, SLIDER_Y)
+	res.drawSprite("slider_track", SLIDER_X - 10, SLIDER_Y - 10, "TOP", "LEFT", SLIDER_WIDTH + 20, 20)
 	res.drawSprite("slider_knob", SLIDER_X + settings.volume * SLIDER_WIDTH, SLIDER_Y)
 	text("SETTINGS_LANGUAGE", 300, 506, "font_small", "VCENTER", "LEFT")
 	text("LANGUAGE_NAME", 600, 506, "font_small", "VCENTER", "RIGHT")

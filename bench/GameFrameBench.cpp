@@ -1,0 +1,198 @@
+// Frames of the sample game at its busiest: the application as the shell
+// starts it, over the data tree the build makes, on a headless Mesa OpenGL
+// ES 2.0 context. The game is driven as a player drives it (a tap on Play,
+// the last level chosen, a drag back from the launcher and a release); the
+// measured frames are the 4 seconds after the release: the rock in flight,
+// the keep on the ledge breaking, blocks tumbling, debris and dust flying.
+//
+// Time is one whole frame up to glFinish, llvmpipe's rasterisation included.
+// Its split, per frame: physicsUs is the fixed physics steps (b2World::Step,
+// as the game core times it for the scripts); updateUs the rest of the
+// game core's update (the scripts' callbacks, contacts' Lua work, particles,
+// the object states written to Lua); drawUs the scripts' draw with the
+// scene, the HUD and the particles, the clear and the present up to glFinish.
+// The counters also give the bodies, sprites and draw calls of a frame.
+#include "EGLTestContext.h"
+#include "GameApp.h"
+#include "GameLua.h"
+#include "pf/TempAppData.h"
+#include <framework/App.h>
+#include <framework/OSInterface.h>
+#include <gr/gl/GL_Context.h>
+#include <gr/gl/GL_State.h>
+#include <io/ByteArrayInputStream.h>
+#include <io/detail/Roots.h>
+#include <lang/System.h>
+#include <lua/LuaState.h>
+#include <lua/LuaTable.h>
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace gr::gles2;
+
+const int WIDTH = 1024;
+const int HEIGHT = 768;
+const float STEP = 1.0f / 60.0f;
+const int MEASURED_FRAMES = 240;
+
+class NullOS : public framework::OSInterface
+{
+public:
+	void loadShaders(const std::string&, bool) override {}
+	std::string getDefaultDataPath() override { return ""; }
+	void setResolution(int, int) override {}
+	void setOrientation(gr::Context::OrientationType) override {}
+	void allowSleep(bool) override {}
+	bool isSilentProfile() override { return false; }
+	void startUpdate() override {}
+	void stopUpdate() override {}
+	void setFullscreen(bool) override {}
+	bool isFullscreen() const override { return false; }
+	bool captureMouse(bool) override { return false; }
+	bool isMouseCaptured() const override { return false; }
+	bool setMousePosition(int, int) override { return true; }
+	void setCursor(const std::string&) override {}
+};
+
+struct Game
+{
+	std::unique_ptr<gltest::EGLTestContext> egl;
+	lang::Ptr<GL_Context> context;
+	pftest::TempAppData appData;
+	NullOS os;
+	std::unique_ptr<GameApp> app;
+
+	Game()
+	{
+		egl.reset(new gltest::EGLTestContext(2, WIDTH, HEIGHT));
+		GL_State::reset();
+		io::detail::setBundlePath(QUARRY_GAME_DATA);
+		// The size as the screen shows it (the landscape screen of the shell).
+		lang::Ptr<gr::Context> created = GL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_PORTRAIT, nullptr);
+		context = static_cast<GL_Context*>(created.ptr());
+		framework::App::Configuration config;
+		framework::configure(config, os);
+		app.reset(static_cast<GameApp*>(framework::init(&os, context.ptr())));
+		app->activate(true);
+	}
+
+	~Game()
+	{
+		app.reset();
+		context = nullptr;
+	}
+
+	GameLua& game() { return *app->getGameLua(); }
+
+	void frames(int count)
+	{
+		for (int i = 0; i < count; ++i)
+			app->update(STEP, context.ptr(), 0);
+	}
+
+	// As the shell's view controller turns a finger into a touch, the cursor and the left button.
+	void press(int x, int y)
+	{
+		app->touchBegan(framework::TouchEvent(&finger, x, y));
+		app->mouseMove(x, y);
+		app->keyDown(framework::App::KEY_LBUTTON);
+		app->setKeyDown(framework::App::KEY_LBUTTON, true);
+	}
+
+	void move(int x, int y)
+	{
+		app->touchMoved(framework::TouchEvent(&finger, x, y));
+		app->mouseMove(x, y);
+	}
+
+	void release(int x, int y)
+	{
+		app->touchEnded(framework::TouchEvent(&finger, x, y));
+		app->mouseMove(x, y);
+		app->keyUp(framework::App::KEY_LBUTTON);
+		app->setKeyDown(framework::App::KEY_LBUTTON, false);
+	}
+
+	void tap(int x, int y)
+	{
+		press(x, y);
+		frames(2);
+		release(x, y);
+		frames(2);
+	}
+
+	/** The level objects alive now (bodies of the level, the launcher's parts and the flyer). */
+	int objectCount()
+	{
+		const std::string code = "benchObjectCount = 0 "
+								 "for _ in _G.pairs(objects.world) do benchObjectCount = benchObjectCount + 1 end";
+		io::ByteArrayInputStream in(code.data(), static_cast<int>(code.size()));
+		game().getState()->compile(in, "bench", &game());
+		return int(game().getNumber("benchObjectCount"));
+	}
+
+	int finger = 0;
+};
+
+// Level 6 with a rock pulled back fully and low: it flies into the keep.
+void BM_GameFrameInFlight(benchmark::State& state)
+{
+	Game g;
+	g.frames(20);
+	// The last level is open once the one before it is won.
+	lua::LuaTable records = g.game().getTable("highscores").getTable("levels");
+	lua::LuaTable won(g.game().getState());
+	won.setNumber("score", 1);
+	won.setNumber("stars", 1);
+	records.setTable("level5", won);
+	g.tap(512, 470);
+	g.frames(20);
+	g.tap(692, 500);
+	g.frames(30);
+	const int pouchX = 225, pouchY = 549;
+	g.press(pouchX, pouchY);
+	for (int i = 1; i <= 5; ++i)
+	{
+		g.frames(2);
+		g.move(pouchX - 21 * i, pouchY + 6 * i);
+	}
+	g.frames(10);
+	g.release(pouchX - 105, pouchY + 30);
+	g.frames(40);
+
+	GameLua& game = g.game();
+	double physics = 0, update = 0, draw = 0, objects = 0;
+	g.context->statistics().reset();
+	for (auto _ : state)
+	{
+		const long long start = lang::System::currentTimeMicros();
+		game.update(STEP);
+		const long long updated = lang::System::currentTimeMicros();
+		g.context->clear(game.getBGColor(), true, true, true);
+		game.draw();
+		g.context->present();
+		glFinish();
+		const long long drawn = lang::System::currentTimeMicros();
+		const double stepMicros = game.getNumber("g_physicsUpdateMillis") * 1000.0;
+		physics += stepMicros;
+		update += double(updated - start) - stepMicros;
+		draw += double(drawn - updated);
+		objects += g.objectCount();
+	}
+	const double frames = double(state.iterations());
+	state.counters["physicsUs"] = physics / frames;
+	state.counters["updateUs"] = update / frames;
+	state.counters["drawUs"] = draw / frames;
+	const gr::Context::Statistics& stats = g.context->statistics();
+	state.counters["drawCallsPerFrame"] = double(stats.drawCalls) / frames;
+	state.counters["spritesPerFrame"] = double(stats.sprites) / frames;
+	state.counters["objectsPerFrame"] = objects / frames;
+}
+BENCHMARK(BM_GameFrameInFlight)->Unit(benchmark::kMicrosecond)->Iterations(MEASURED_FRAMES);
+
+} // namespace
