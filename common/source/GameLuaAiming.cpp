@@ -62,3 +62,8 @@ void GameLua::drawSimulationTrajectory()
 {
 	// The aiming preview does not draw yet; the scene calls this after its objects.
 }
+
+void GameLua::clearTrajectories()
+{
+	// The trails are not recorded yet: there is nothing to forget.
+}
