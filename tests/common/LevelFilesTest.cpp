@@ -52,7 +52,7 @@ protected:
 		game->setTable("saved", saved);
 	}
 
-	/** A level of three objects, a joint, a timed link and a masked image, with contacts going on. */
+	/** A level of three objects in a volume, a joint, a timed link and a masked image, with contacts going on. */
 	void buildLevel()
 	{
 		addSheet("scenery", {{"cloud", 0, 0, 16, 16, 8, 8}});
@@ -63,9 +63,12 @@ protected:
 			" createCircle('ball', '', 3, 1, 0.5, 1, 0.5, 0, true, true, 1)"
 			" createJoint({type = 3, name = 'hinge', end1 = 'crate', end2 = 'ball'})"
 			" createJoint({type = 5, name = 'fuse', end1 = 'crate', end2 = 'ground'})"
+			" createBox('field', '', 0, 1, 8, 4, 0, 0, 0, true, false, 0) setAsSensor('field', true)"
+			" setObjectParameter('field', 21, 2)"
 			" setWorldGravity(0, -10)");
 		frames(5);
-		ASSERT_EQ(3, world()->GetBodyCount());
+		ASSERT_EQ(4, world()->GetBodyCount());
+		ASSERT_FALSE(record("crate").insideSensors.empty());
 		ASSERT_GT(world()->GetContactCount(), 0);
 		ASSERT_EQ(1u, inspect().joints().size());
 		ASSERT_EQ(1u, inspect().timedJoints().size());
