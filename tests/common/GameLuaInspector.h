@@ -30,7 +30,6 @@ public:
 	const float* groundColor() const { return m_game.m_groundColor; }
 	const std::map<std::string, lang::Ptr<MaskedImage>>& maskedImages() const { return m_game.m_maskedImages; }
 	bool startingCameraValue() const { return m_game.m_startingCameraValue; }
-	void setStartingCameraValue(bool held) { m_game.m_startingCameraValue = held; }
 	bool screenFactorsSet() const { return m_game.m_screenFactorsSet; }
 	float worldScale() const { return m_game.m_worldScale; }
 
