@@ -2,6 +2,7 @@
 // game core holds of the previous one) and writing the level editor's work.
 
 #include "GameLua.h"
+#include "AimStream.h"
 #include <framework/App.h>
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayOutputStream.h>
