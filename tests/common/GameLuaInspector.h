@@ -4,6 +4,7 @@
 // Read access to GameLua's private bookkeeping, for tests only.
 
 #include "GameLua.h"
+#include "Particles.h"
 
 class GameLuaInspector
 {
@@ -30,6 +31,7 @@ public:
 	const std::map<std::string, lang::Ptr<MaskedImage>>& maskedImages() const { return m_game.m_maskedImages; }
 	bool startingCameraValue() const { return m_game.m_startingCameraValue; }
 	float worldScale() const { return m_game.m_worldScale; }
+	Particles& particles() { return *m_game.m_particles; }
 
 	// The frame and the contact rules.
 	float& accumulator() { return m_game.m_physicsAccumulator; }
