@@ -99,7 +99,8 @@ struct Effects
 		run("levelLeftEdgePhysics = 0 levelRightEdgePhysics = 51 levelTopEdgePhysics = 0 levelBottomEdgePhysics = 38"
 			" setLevelLimits(0, 0, 51, 38) setTopLeft(0, 0) setWorldScale(1)"
 			" particleTable = {particles = {drift = {sprites = {'spark', 'smoke'}, lifeTime = -1, ignoreLimits = true,"
-			"   minVel = 20, maxVel = 120, minAngleEmitter = 0, maxAngleEmitter = 360, minAngleVel = -2, maxAngleVel = 2,"
+			"   minVel = 20, maxVel = 120, minAngleEmitter = 0, maxAngleEmitter = 360,"
+			"   minAngleVel = -2, maxAngleVel = 2,"
 			"   minScaleBegin = 0.5, maxScaleBegin = 1.5, minScaleEnd = 0.5, maxScaleEnd = 1.5, gravityY = 5}}}");
 	}
 

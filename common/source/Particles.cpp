@@ -270,7 +270,8 @@ void Particles::update(float step, bool inGame, gr::Context* context)
 		if (p.animated && !kind.sprites.empty())
 		{
 			const int count = static_cast<int>(kind.sprites.size());
-			const int frame = std::min(count, std::max(1, lang::Math::toInt32(std::ceil(k * static_cast<float>(count)))));
+			const int step = lang::Math::toInt32(std::ceil(k * static_cast<float>(count)));
+			const int frame = std::min(count, std::max(1, step));
 			if (frame != p.frame)
 			{
 				p.spriteName = kind.sprites[static_cast<std::size_t>(frame - 1)];

@@ -3,6 +3,7 @@
 
 #include "GameLua.h"
 #include "HeldSprite.h"
+#include <gr/Image.h>
 #include <lang/Ptr.h>
 #include <cstdint>
 #include <string>

@@ -206,9 +206,9 @@ TEST_F(ParticlesTest, KindsAreReadLeniently)
 
 TEST_F(ParticlesTest, AKindTheScriptsLackRaisesAndIsNotCached)
 {
-	EXPECT_NE("no exception", errorOf("_G.particles.native_addParticlesWithMode({definitionName = 'ghost', amount = 1})"));
-	EXPECT_NE("no exception", errorOf("particleTable.particles.ghost = {lifeTime = 1}"
-									  " _G.particles.native_addParticlesWithMode({definitionName = 'ghost', amount = 1})"))
+	const std::string spawnGhost = "_G.particles.native_addParticlesWithMode({definitionName = 'ghost', amount = 1})";
+	EXPECT_NE("no exception", errorOf(spawnGhost));
+	EXPECT_NE("no exception", errorOf("particleTable.particles.ghost = {lifeTime = 1} " + spawnGhost))
 		<< "a kind without sprites";
 	EXPECT_NE("no exception", errorOf("_G.particles.native_addParticlesWithMode('ghost')"));
 	EXPECT_TRUE(live().empty());
@@ -300,15 +300,16 @@ TEST_F(ParticlesTest, EndlessParticlesWrapAtTheLevelEdgesInPixels)
 		{1990, 95, 200, 200, 0, 115}, // past both: only x wraps
 		{1500, 50, 100, 0, 1510, 50}, // inside, though far beyond the right edge in physics units
 	};
+	run("particleTable.particles.drift = {sprites = {'a'}, lifeTime = -1}");
 	for (const Case& c : cases)
 	{
 		particles().clearAll();
-		run("particleTable.particles.drift = {sprites = {'a'}, lifeTime = -1, minVel = " + std::to_string(std::hypot(c.vx, c.vy)) +
-			", maxVel = " + std::to_string(std::hypot(c.vx, c.vy)) + ", minAngleEmitter = " +
-			std::to_string(std::atan2(c.vy, c.vx) * 180 / lang::Math::PI) + ", maxAngleEmitter = " +
-			std::to_string(std::atan2(c.vy, c.vx) * 180 / lang::Math::PI) + "}");
-		particles().clearParticleCache();
-		spawn("definitionName = 'drift', amount = 1, x = " + std::to_string(c.x) + ", y = " + std::to_string(c.y));
+		// Speed and direction through the call's overrides.
+		const std::string speed = std::to_string(std::hypot(c.vx, c.vy));
+		const std::string degrees = std::to_string(std::atan2(c.vy, c.vx) * 180 / lang::Math::PI);
+		spawn("definitionName = 'drift', amount = 1, x = " + std::to_string(c.x) + ", y = " + std::to_string(c.y) +
+			", minVel = " + speed + ", maxVel = " + speed + ", minAngleEmitter = " + degrees +
+			", maxAngleEmitter = " + degrees);
 		// The game's own frame moves them.
 		frames(1, 0.1f);
 		ASSERT_EQ(1u, live().size());

@@ -48,7 +48,8 @@ TEST_F(GL_SUITE(ResourceManagerTest), SheetsAreCountedOnceByTheNameTheScriptGave
 	EXPECT_EQ(0, context().statistics().textureBytes) << "reset for the frame";
 
 	// Loaded again, also by another path to the same base name: nothing new.
-	run("ResourceManager.native_createSpriteSheet('wide.dat') ResourceManager.native_createSpriteSheet('more/wide.dat')");
+	run("ResourceManager.native_createSpriteSheet('wide.dat')"
+		" ResourceManager.native_createSpriteSheet('more/wide.dat')");
 	EXPECT_EQ(std::to_string(wide), eval("g_usedTextureMemory"));
 	EXPECT_EQ(1u, printed(log).size());
 

@@ -21,8 +21,8 @@ protected:
 	/** A WAV file of that many 16-bit mono samples. */
 	void writeWav(const std::string& name, int samples)
 	{
-		const audiotest::Bytes wav = audiotest::riffWave(
-			{audiotest::fmtChunk(1, 1, 22050, 16), {"data", audiotest::pcm16(std::vector<int16_t>(size_t(samples), 100))}});
+		const audiotest::Bytes data = audiotest::pcm16(std::vector<int16_t>(size_t(samples), 100));
+		const audiotest::Bytes wav = audiotest::riffWave({audiotest::fmtChunk(1, 1, 22050, 16), {"data", data}});
 		bundle.write(name, std::string(wav.begin(), wav.end()));
 	}
 };
