@@ -791,7 +791,8 @@ private:
 	lua::LuaTable m_clippedText;
 	bool m_inGameParticlesEnabled = true;
 	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
-	void frameUpdateParticles(float) {} // the frame advances the particles (Particles::update) here
+	/** The frame advances the particles with its scaled step, while physics runs. */
+	void frameUpdateParticles(float step);
 	/** The particle layers by their draw mode. */
 	enum ParticleDrawMode
 	{

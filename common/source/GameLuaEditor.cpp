@@ -2,6 +2,7 @@
 // catalogue for its palette. Its writer is saveLevel (GameLuaLevels.cpp).
 
 #include "GameLua.h"
+#include "Particles.h"
 #include <framework/App.h>
 #include <io/BundleInputStream.h>
 #include <lang/log.h>
@@ -68,5 +69,5 @@ void GameLua::loadLuaFileToObjectEditor(const std::string& fileName, const std::
 
 void GameLua::particlesClearCache()
 {
-	// The particle system keeps no definitions yet: there is nothing to forget.
+	m_particles->clearParticleCache();
 }

@@ -5,6 +5,7 @@
 
 #include "AimStream.h"
 #include "GameLua.h"
+#include "Particles.h"
 
 class GameLuaInspector
 {
@@ -33,6 +34,7 @@ public:
 	bool startingCameraValue() const { return m_game.m_startingCameraValue; }
 	bool screenFactorsSet() const { return m_game.m_screenFactorsSet; }
 	float worldScale() const { return m_game.m_worldScale; }
+	Particles& particles() { return *m_game.m_particles; }
 
 	// The frame and the contact rules.
 	float& accumulator() { return m_game.m_physicsAccumulator; }
