@@ -373,7 +373,8 @@ public:
 	int renderGravityVisualsNative(lua::LuaState* state);
 
 	// --- level files (GameLuaLevels.cpp) ---
-	void loadLevel(const std::string&);
+	/** False when the level could not be loaded; "loadedObjects" is then nil. */
+	bool loadLevel(const std::string&);
 	void saveLevel(const std::string&);
 
 	// --- level editor support (GameLuaEditor.cpp) ---
@@ -790,7 +791,8 @@ private:
 	lua::LuaTable m_clippedText;
 	bool m_inGameParticlesEnabled = true;
 	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
-	void frameUpdateParticles(float) {} // the frame advances the particles (Particles::update) here
+	/** The frame advances the particles with its scaled step, while physics runs. */
+	void frameUpdateParticles(float step);
 	/** The particle layers by their draw mode. */
 	enum ParticleDrawMode
 	{
@@ -823,6 +825,31 @@ private:
 	std::string m_levelName;
 	bool m_editing = false;
 	lua::LuaTable m_editorBlocks;
+	/**
+	 * Contacts that begin are ignored while one lives; the flag is given back
+	 * however the load ends, or every later contact would be lost.
+	 */
+	class MutedContacts
+	{
+	public:
+		explicit MutedContacts(GameLua& game) : m_game(game), m_was(game.m_contactsMuted)
+		{
+			m_game.m_contactsMuted = true;
+		}
+		~MutedContacts() { m_game.m_contactsMuted = m_was; }
+		MutedContacts(const MutedContacts&) = delete;
+		MutedContacts& operator=(const MutedContacts&) = delete;
+
+	private:
+		GameLua& m_game;
+		bool m_was;
+	};
+	/** Empties everything the game core holds of the level: objects, bodies, joints, particles, trails. */
+	void clearLevel();
+	/** Runs a plain Lua file of the bundle into m_editorBlocks[tableName], or into this table when it is empty. */
+	void loadLuaFileToObjectEditor(const std::string& fileName, const std::string& tableName);
+	/** What the editor asks of the particle system: forget the cached particle definitions. */
+	void particlesClearCache();
 
 	// --- data and persistent files (GameLuaFiles.cpp, GameLuaPersistence.cpp) ---
 	/**

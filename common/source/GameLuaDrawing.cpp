@@ -8,6 +8,7 @@
 // text alpha), or 0 to 255 as they are (clear colour, lines).
 
 #include "GameLua.h"
+#include "Particles.h"
 #include <game/CompoSprite.h>
 #include <game/CompoSpriteSet.h>
 #include <game/Resources.h>
@@ -517,48 +518,67 @@ void GameLua::enableInGameParticlesNative(bool enabled)
 	m_inGameParticlesEnabled = enabled;
 }
 
-// The particle system cannot draw, update or clear yet; these calls are
-// where the drawing reaches it.
+// The particle system and the masked images, as the drawing and the frame
+// reach them. The particles get the camera before each draw and the level
+// edges before each update.
 
-void GameLua::particlesDraw(ParticleDrawMode)
+void GameLua::particlesDraw(ParticleDrawMode mode)
 {
+	m_particles->setCamera(m_topLeftX, m_topLeftY, m_worldScale);
+	m_particles->draw(m_context, mode);
 }
 
-void GameLua::particlesUpdate(float)
+void GameLua::particlesUpdate(float step)
 {
+	m_particles->setLevelEdges(m_particleLimits);
+	m_particles->update(step, false, m_context);
 }
 
-void GameLua::particlesSetMenuScale(float)
+void GameLua::frameUpdateParticles(float step)
 {
+	m_particles->setLevelEdges(m_particleLimits);
+	m_particles->update(step, true, m_context);
+}
+
+void GameLua::particlesSetMenuScale(float scale)
+{
+	m_particles->setMenuScale(scale);
 }
 
 void GameLua::particlesClearAll()
 {
+	m_particles->clearAll();
 }
 
-void GameLua::particlesClearWithType(ParticleDrawMode)
+void GameLua::particlesClearWithType(ParticleDrawMode mode)
 {
+	m_particles->clearWithType(mode);
 }
 
-void GameLua::particleLevelLimitsChanged(int, int, int, int, int, int, int, int)
+void GameLua::particleLevelLimitsChanged(int left, int right, int top, int bottom, int oldLeft, int oldRight,
+	int oldTop, int oldBottom)
 {
-	// The particle system does not keep level edges yet: it hears of them here.
+	m_particles->levelLimitsChanged(static_cast<float>(left), static_cast<float>(right), static_cast<float>(top),
+		static_cast<float>(bottom), static_cast<float>(oldLeft), static_cast<float>(oldRight),
+		static_cast<float>(oldTop), static_cast<float>(oldBottom));
 }
 
 MaskedImage& GameLua::maskedImageFor(const std::string& sheetName)
 {
 	lang::Ptr<MaskedImage>& masked = m_maskedImages[sheetName];
 	if (!masked)
-		masked = new MaskedImage();
+		masked = new MaskedImage(m_context);
 	return *masked;
 }
 
-void GameLua::addMaskedQuad(MaskedImage&, float, float, gr::Image*, game::Sprite*, float, float)
+void GameLua::addMaskedQuad(MaskedImage& masked, float x, float y, gr::Image* texture, game::Sprite* mask,
+	float scaleX, float scaleY)
 {
-	// MaskedImage cannot take quads yet: MaskedImage::add goes here.
+	masked.add(x, y, texture, mask, scaleX, scaleY);
 }
 
 void GameLua::renderMaskedImages()
 {
-	// MaskedImage cannot draw yet: MaskedImage::render of each entry, in name order, goes here.
+	for (auto& entry : m_maskedImages)
+		entry.second->render();
 }

@@ -248,6 +248,7 @@ void GameLua::createObject(const char* function, ShapeKind kind, const std::stri
 			lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Sprite not found: %s\n",
 				sprite.c_str());
 	}
+	record->spriteHold = HeldSprite::hold(record->sprite, record->compoSprite);
 
 	body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(record);
 	if (isFlyer)

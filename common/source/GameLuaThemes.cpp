@@ -347,6 +347,7 @@ void GameLua::setSprite(const std::string& objectName, const std::string& sprite
 		record->compoSprite = nullptr;
 		record->sprite = m_resources->getSprite(spriteName);
 	}
+	record->spriteHold = HeldSprite::hold(record->sprite, record->compoSprite);
 	moveToSheetBucket(*record);
 }
 

@@ -2,6 +2,9 @@
 #define RENDEROBJECTDATA_H
 
 #include "GameLua.h"
+#include "HeldSprite.h"
+#include <gr/Image.h>
+#include <lang/Ptr.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,10 +57,17 @@ struct GameLua::RenderObjectData
 	/** A texture sheet laid over the shape. */
 	std::string textureName;
 	game::CompoSprite* compoSprite = nullptr;
-	gr::Image* texture = nullptr;
+	/** Held: the scripts may release the texture's sheet while the object shows it. */
+	lang::Ptr<gr::Image> texture;
 	/** Null once the body is gone. */
 	b2Body* body = nullptr;
 	game::Sprite* sprite = nullptr;
+	/**
+	 * Keeps sprite and compoSprite whole, with the sheets they draw from,
+	 * when the scripts release or reload those sheets: whoever sets either
+	 * pointer sets this from both (HeldSprite::hold).
+	 */
+	lang::Ptr<HeldSprite> spriteHold;
 	/** A circle's radius; -1 for the other shapes. */
 	float radius = -1.0f;
 	float width = 0.0f;

@@ -241,7 +241,10 @@ void TextWriter::writeValue(int index, int indent)
 
 void TextWriter::writeTable(int table, int indent, bool nested)
 {
-	if (!lua_checkstack(m_lua, 4))
+	// Lua's parser takes at most 200 nested levels of an expression: deeper
+	// text would be written, but could never be read back.
+	const std::size_t maxDepth = 190;
+	if (m_open.size() >= maxDepth || !lua_checkstack(m_lua, 4))
 		throw LuaException(lang::Format("Lua table nested too deeply to write ({0} levels)",
 			static_cast<int>(m_open.size())));
 	if (table < 0 && table > LUA_REGISTRYINDEX)

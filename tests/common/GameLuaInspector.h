@@ -5,6 +5,7 @@
 
 #include "AimStream.h"
 #include "GameLua.h"
+#include "Particles.h"
 
 class GameLuaInspector
 {
@@ -16,6 +17,7 @@ public:
 		return m_game.m_zOrderedObjects;
 	}
 	const std::map<std::string, GameLua::RenderObjectData*>& flyers() const { return m_game.m_flyerObjects; }
+	const std::map<std::string, GameLua::RenderObjectData*>& renderObjects() const { return m_game.m_renderObjects; }
 	const std::vector<GameLua::RenderObjectData*>& simulationObjects() const { return m_game.m_simulationObjects; }
 	const std::vector<GameLua::jointData>& joints() const { return m_game.m_joints; }
 	std::vector<GameLua::jointData>& timedJoints() { return m_game.m_timedJoints; }
@@ -30,7 +32,9 @@ public:
 	const float* groundColor() const { return m_game.m_groundColor; }
 	const std::map<std::string, lang::Ptr<MaskedImage>>& maskedImages() const { return m_game.m_maskedImages; }
 	bool startingCameraValue() const { return m_game.m_startingCameraValue; }
+	bool screenFactorsSet() const { return m_game.m_screenFactorsSet; }
 	float worldScale() const { return m_game.m_worldScale; }
+	Particles& particles() { return *m_game.m_particles; }
 
 	// The frame and the contact rules.
 	float& accumulator() { return m_game.m_physicsAccumulator; }
@@ -42,7 +46,29 @@ public:
 		m_game.m_worldAttributes = m_game.getTable("worldAttributes");
 	}
 	void setContactsMuted(bool muted) { m_game.m_contactsMuted = muted; }
+	bool contactsMuted() const { return m_game.m_contactsMuted; }
 	void setEditing(bool editing) { m_game.m_editing = editing; }
+	bool editing() const { return m_game.m_editing; }
+
+	// Levels.
+	const lua::LuaTable& deadBlocks() const { return m_game.m_deadBlocks; }
+	const lua::LuaTable& worldAttributes() const { return m_game.m_worldAttributes; }
+	/** Rock, wood and light rolling-sound clips. */
+	std::vector<int> rollingSoundIds() const
+	{
+		return {m_game.m_rockRollingSoundId, m_game.m_woodRollingSoundId, m_game.m_lightRollingSoundId};
+	}
+	void setRollingSoundIds(int id)
+	{
+		m_game.m_rockRollingSoundId = m_game.m_woodRollingSoundId = m_game.m_lightRollingSoundId = id;
+	}
+	/** Iterations, time-step multiplier, points sampler, aim spawn time, aim speed. */
+	std::vector<float> simulationValues() const
+	{
+		return {static_cast<float>(m_game.m_simulationIterations), m_game.m_simulationTimeStepMultiplier,
+			static_cast<float>(m_game.m_simulationStorePointsSampler), m_game.m_simulationAimSpawnTime,
+			m_game.m_simulationAimSpeed};
+	}
 	void applySensorForce(GameLua::RenderObjectData& sensor, GameLua::RenderObjectData& object)
 	{
 		m_game.applySensorForceToObject(&sensor, &object);

@@ -5,6 +5,9 @@
 #include "BundleFile.h"
 #include "GameAppFixture.h"
 #include "ProgramRun.h"
+#include <game/Qb3dWriter.h>
+#include <img/ImageWriter.h>
+#include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +201,64 @@ TEST_F(GameProgramTest, RunsWithoutAGameLogic)
 	writeGameLogic("function update(");
 	ASSERT_EQ(0, runProgram({"--frames", "10", "--renderer", "0"})) << output;
 	EXPECT_NE(std::string::npos, output.find("Loading gamelogic failed")) << output;
+}
+
+// Particles, a textured object and the resource manager in the real program:
+// the scripts load a sheet through the resource manager, spawn particles of
+// it, then release it while the particles fly and the object still shows it.
+TEST_F(GameProgramTest, EffectsOutliveTheSheetTheScriptsRelease)
+{
+	const fs::path content = dir / "bundle" / "data_ipad";
+	auto writeSheet = [&content](const std::string& name, uint32_t argb) {
+		std::vector<uint32_t> pixels(32 * 32, argb);
+		lang::Ptr<io::ByteArrayOutputStream> png = new io::ByteArrayOutputStream(0);
+		img::ImageWriter::writePNG(*png, pixels.data(), 32, 32, gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8R8G8B8));
+		std::ofstream(content / (name + ".png"), std::ios::binary)
+			.write(reinterpret_cast<const char*>(png->data().data()), std::streamsize(png->data().size()));
+		game::Qb3dWriter payload;
+		payload.i16(1).utf(name + ".png").i16(1).sprite(name + "_sprite", 0, 0, 32, 32, 16, 16);
+		std::ofstream(content / (name + ".dat"), std::ios::binary)
+			<< game::Qb3dWriter::file(game::Qb3dWriter().chunk("SPRT", payload));
+	};
+	writeSheet("fx", 0xFFFF8000u);
+	writeSheet("wood", 0xFF806040u);
+	writeGameLogic(R"(
+		function updateValues() end
+		function onLoadLuaFileFail() end
+		function gamePaused() end
+		function gameResumed() end
+		function createStartUpAssets()
+			ResourceManager.native_createSpriteSheet('fx.dat')
+			ResourceManager.native_createSpriteSheet('wood.dat')
+			_G.print("texture memory " .. _G.tostring(g_usedTextureMemory > 0))
+		end
+		particleTable = {particles = {spark = {sprites = {'fx_sprite'}, lifeTime = -1, minVel = 40, maxVel = 80,
+			minAngleEmitter = 0, maxAngleEmitter = 360, minScaleBegin = 1, maxScaleBegin = 1, ignoreLimits = true}}}
+		objects.world = {} screen = {x = 0, y = 0}
+		frame = 0
+		function update(dt)
+			frame = frame + 1
+			if frame == 2 then
+				createBox('box', 'fx_sprite', 10, 10, 1.6, 1.6, 1, 0, 0, true, false, 1) setTexture('box', 'wood')
+				_G.particles.native_addParticlesWithMode({definitionName = 'spark', amount = 50, x = 500, y = 300,
+					w = 200, h = 100, mode = 3})
+			elseif frame == 4 then
+				ResourceManager.native_releaseSpriteSheet('fx.dat')
+				ResourceManager.native_releaseSpriteSheet('wood.dat')
+				_G.print("texture memory " .. _G.tostring(g_usedTextureMemory))
+			end
+			updateMenuParticlesNative(dt)
+		end
+		function draw()
+			drawGameNative(-1)
+			drawMenuParticlesNative()
+		end
+	)");
+	for (const char* renderer : {"1", "0"})
+	{
+		ASSERT_EQ(0, runProgram({"--frames", "8", "--renderer", renderer})) << output;
+		EXPECT_EQ((std::vector<std::string>{"true", "0"}), printed("texture memory ")) << output;
+	}
 }
 
 } // namespace

@@ -203,6 +203,25 @@ TEST_F(LuaTableTextTest, DeeplyNestedTables)
 	state.globals().setTable("back", back);
 	EXPECT_EQ("x", luatest::eval(state, "(function() local c = back for i = 1, 150 do c = c.n end return c.leaf end)()"));
 	EXPECT_EQ(0, state.top());
+
+	// Deeper than Lua can read back: refused rather than written unreadable.
+	for (int depth : {188, 250})
+	{
+		run(state, "t = {} local c = t for i = 1, " + std::to_string(depth) + " do c.n = {} c = c.n end c.leaf = 'x'");
+		try
+		{
+			text = written(state.globals().getTable("t"), 0, false);
+			LuaTable again(&state);
+			readText(again, text);
+			EXPECT_EQ(188, depth) << "written " << depth << " deep";
+		}
+		catch (const LuaException& e)
+		{
+			EXPECT_EQ(250, depth) << e.what();
+			EXPECT_NE(std::string::npos, std::string(e.what()).find("nested too deeply to write")) << e.what();
+		}
+		EXPECT_EQ(0, state.top());
+	}
 }
 
 TEST_F(LuaTableTextTest, ReadAssignsIntoTheTable)

@@ -228,13 +228,17 @@ TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 
 	// The definitions by name, as the game merges the groups.
 	std::map<std::string, lua::LuaTable> blocks;
+	std::map<std::string, std::string> groupOf;
 	const lua::LuaTable groups = readBundleTable(*lua, "data_ipad/scripts/blocks.lua");
 	for (const std::string& group : {"blocks_wood", "blocks_stone", "blocks_glass", "blocks_levelgoals", "flyers",
 			 "blocks_static", "blocks_decorations"})
 	{
 		const lua::LuaTable list = groups.getTable(group);
 		for (int i = 1; i <= list.size(); ++i)
+		{
 			blocks.emplace(list.getTable(i).getString("definition"), list.getTable(i));
+			groupOf.emplace(list.getTable(i).getString("definition"), group);
+		}
 	}
 	const lua::LuaTable factors = readBundleTable(*lua, "data_ipad/scripts/damageFactors.lua");
 	const lua::LuaTable themes = readBundleTable(*lua, "data_ipad/scripts/themes.lua");
@@ -265,7 +269,7 @@ TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 		for (int i = 1; i <= flyers.size(); ++i)
 		{
 			ASSERT_TRUE(blocks.count(flyers.getString(i))) << flyers.getString(i);
-			EXPECT_EQ("flyers", blocks[flyers.getString(i)].getString("group")) << flyers.getString(i);
+			EXPECT_EQ("flyers", groupOf[flyers.getString(i)]) << flyers.getString(i);
 		}
 		const lua::LuaTable limits = stars.getTable(("level" + std::to_string(n)).c_str());
 		ASSERT_EQ(3, limits.size());
