@@ -27,6 +27,7 @@
 #include <lua/LuaTable.h>
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,8 @@ struct Game
 
 	Game()
 	{
+		// No sound card here: the sound library's null driver, unless the caller chose one.
+		setenv("ALSOFT_DRIVERS", "null", 0);
 		egl.reset(new gltest::EGLTestContext(2, WIDTH, HEIGHT));
 		GL_State::reset();
 		io::detail::setBundlePath(QUARRY_GAME_DATA);
