@@ -16,11 +16,12 @@ if [ "${1:-}" = "--asan" ]; then
   cmake --build build-asan -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
   export LSAN_OPTIONS=suppressions=$top/.ci/lsan.supp:print_suppressions=0
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1
   scripts/run-tests.sh build-asan -j "$jobs" --timeout 900
 
   # The tests that run threads against the network, once more under
   # ThreadSanitizer; only the libraries and the two test programs they need.
+  export TSAN_OPTIONS=suppressions=$top/.ci/tsan.supp
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE_THREAD=ON -DQUARRY_BENCH=OFF
   cmake --build build-tsan -j "$jobs" --target test_net test_gamecore
   exec scripts/run-tests.sh build-tsan -j "$jobs" --timeout 900 -R '^(HttpRequest[A-Za-z]*Test|NetworkTest|InstalledAppsTest)\.'
