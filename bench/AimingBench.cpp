@@ -4,39 +4,24 @@
 // kept and the path handed to the aiming aid.
 #include <benchmark/benchmark.h>
 
-#include "GameLua.h"
+#include "BenchGame.h"
 #include "common/GameLuaInspector.h"
 #include "gr/FakeContext.h"
-#include "pf/TempAppData.h"
 #include "support/TempBundle.h"
-#include <framework/App.h>
-#include <game/Resources.h>
-#include <io/ByteArrayInputStream.h>
-#include <lua/LuaState.h>
 
-#include <memory>
 #include <string>
 
 namespace
 {
-
-class BenchApp : public framework::App
-{
-public:
-	BenchApp() : framework::App(nullptr) {}
-	void update(float, gr::Context*, int) override {}
-};
 
 class Level
 {
 public:
 	explicit Level(int bodies)
 	{
-		m_resources.reset(new game::Resources(&m_context));
-		m_game.reset(new GameLua(&m_app, m_resources.get(), &m_lua, &m_context));
 		// A pile of crates and stones on the ground, bodies in all; four
 		// radial fields, two of them across the flight path; the flyer.
-		run("objects.world, objects.joints = {}, {}\n"
+		m_core.run("objects.world, objects.joints = {}, {}\n"
 			"setPhysicsEnabled(true) setWorldGravity(0, 10)\n"
 			"createBox('ground', '', 0, 20, 200, 1, 0, 0.5, 0, true, false, 0)\n"
 			"for i = 1, " + std::to_string(bodies - 6) + " do\n"
@@ -52,8 +37,8 @@ public:
 			"end\n"
 			"createCircle('FlyerSimulation', '', -10, 10, 0.5, 1, 0.5, 0, true, true, 2)\n"
 			"function preview() ClearSimulationTrajectory() updateFlyerTrajectoryTable() end\n");
-		GameLuaInspector(*m_game).setSimulation(60, 1.0f, 4);
-		m_flyer = m_game->getBody("FlyerSimulation");
+		GameLuaInspector(m_core.game).setSimulation(60, 1.0f, 4);
+		m_flyer = m_core.game.getBody("FlyerSimulation");
 	}
 
 	/** One prediction from the same throw. */
@@ -62,26 +47,16 @@ public:
 		m_flyer->SetTransform(b2Vec2(-10.0f, 10.0f), 0.0f);
 		m_flyer->SetLinearVelocity(b2Vec2(9.0f, -8.0f));
 		m_flyer->SetAngularVelocity(0.0f);
-		m_game->call("preview");
+		m_core.game.call("preview");
 	}
 
-	int bodyCount() const { return m_game->getWorld()->GetBodyCount(); }
-	std::size_t pathLength() { return GameLuaInspector(*m_game).simulationTrajectory().size(); }
+	int bodyCount() const { return m_core.game.getWorld()->GetBodyCount(); }
+	std::size_t pathLength() { return GameLuaInspector(m_core.game).simulationTrajectory().size(); }
 
 private:
-	void run(const std::string& code)
-	{
-		io::ByteArrayInputStream in(code.data(), static_cast<int>(code.size()));
-		m_lua.compile(in, "bench", m_game.get());
-	}
-
 	testsupport::TempBundle m_bundle;
-	pftest::TempAppData m_appData;
 	grtest::FakeContext m_context;
-	BenchApp m_app;
-	lua::LuaState m_lua;
-	std::unique_ptr<game::Resources> m_resources;
-	std::unique_ptr<GameLua> m_game;
+	benchsupport::BenchGame m_core{&m_context};
 	b2Body* m_flyer = nullptr;
 };
 

@@ -12,16 +12,13 @@
 // the object states written to Lua); drawUs the scripts' draw with the
 // scene, the HUD and the particles, the clear and the present up to glFinish.
 // The counters also give the bodies, sprites and draw calls of a frame.
-#include "EGLTestContext.h"
+#include "GLScreen.h"
 #include "GameApp.h"
 #include "GameLua.h"
 #include "pf/TempAppData.h"
+#include "support/NullOS.h"
 #include <framework/App.h>
-#include <framework/OSInterface.h>
-#include <gr/gl/GL_Context.h>
-#include <gr/gl/GL_State.h>
 #include <io/ByteArrayInputStream.h>
-#include <io/detail/Roots.h>
 #include <lang/System.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
@@ -34,60 +31,27 @@
 namespace
 {
 
-using namespace gr::gles2;
-
 const int WIDTH = 1024;
 const int HEIGHT = 768;
 const float STEP = 1.0f / 60.0f;
 const int MEASURED_FRAMES = 240;
 
-class NullOS : public framework::OSInterface
-{
-public:
-	void loadShaders(const std::string&, bool) override {}
-	std::string getDefaultDataPath() override { return ""; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return false; }
-	void startUpdate() override {}
-	void stopUpdate() override {}
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return false; }
-	bool captureMouse(bool) override { return false; }
-	bool isMouseCaptured() const override { return false; }
-	bool setMousePosition(int, int) override { return true; }
-	void setCursor(const std::string&) override {}
-};
-
 struct Game
 {
-	std::unique_ptr<gltest::EGLTestContext> egl;
-	lang::Ptr<GL_Context> context;
+	// The size as the screen shows it (the landscape screen of the shell).
+	benchsupport::GLScreen screen{QUARRY_GAME_DATA, WIDTH, HEIGHT};
 	pftest::TempAppData appData;
-	NullOS os;
+	testsupport::NullOS os;
 	std::unique_ptr<GameApp> app;
 
 	Game()
 	{
 		// No sound card here: the sound library's null driver, unless the caller chose one.
 		setenv("ALSOFT_DRIVERS", "null", 0);
-		egl.reset(new gltest::EGLTestContext(2, WIDTH, HEIGHT));
-		GL_State::reset();
-		io::detail::setBundlePath(QUARRY_GAME_DATA);
-		// The size as the screen shows it (the landscape screen of the shell).
-		lang::Ptr<gr::Context> created = GL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_PORTRAIT, nullptr);
-		context = static_cast<GL_Context*>(created.ptr());
 		framework::App::Configuration config;
 		framework::configure(config, os);
-		app.reset(static_cast<GameApp*>(framework::init(&os, context.ptr())));
+		app.reset(static_cast<GameApp*>(framework::init(&os, screen.context.ptr())));
 		app->activate(true);
-	}
-
-	~Game()
-	{
-		app.reset();
-		context = nullptr;
 	}
 
 	GameLua& game() { return *app->getGameLua(); }
@@ -95,7 +59,7 @@ struct Game
 	void frames(int count)
 	{
 		for (int i = 0; i < count; ++i)
-			app->update(STEP, context.ptr(), 0);
+			app->update(STEP, screen.context.ptr(), 0);
 	}
 
 	// As the shell's view controller turns a finger into a touch, the cursor and the left button.
@@ -170,15 +134,15 @@ void BM_GameFrameInFlight(benchmark::State& state)
 
 	GameLua& game = g.game();
 	double physics = 0, update = 0, draw = 0, objects = 0;
-	g.context->statistics().reset();
+	g.screen.context->statistics().reset();
 	for (auto _ : state)
 	{
 		const long long start = lang::System::currentTimeMicros();
 		game.update(STEP);
 		const long long updated = lang::System::currentTimeMicros();
-		g.context->clear(game.getBGColor(), true, true, true);
+		g.screen.context->clear(game.getBGColor(), true, true, true);
 		game.draw();
-		g.context->present();
+		g.screen.context->present();
 		glFinish();
 		const long long drawn = lang::System::currentTimeMicros();
 		const double stepMicros = game.getNumber("g_physicsUpdateMillis") * 1000.0;
@@ -191,7 +155,7 @@ void BM_GameFrameInFlight(benchmark::State& state)
 	state.counters["physicsUs"] = physics / frames;
 	state.counters["updateUs"] = update / frames;
 	state.counters["drawUs"] = draw / frames;
-	const gr::Context::Statistics& stats = g.context->statistics();
+	const gr::Context::Statistics& stats = g.screen.context->statistics();
 	state.counters["drawCallsPerFrame"] = double(stats.drawCalls) / frames;
 	state.counters["spritesPerFrame"] = double(stats.sprites) / frames;
 	state.counters["objectsPerFrame"] = objects / frames;

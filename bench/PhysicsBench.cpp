@@ -9,18 +9,12 @@
 // Each iteration runs both in turn, so a busy machine slows both alike; the
 // counters give milliseconds per step of each and their ratio. Building the
 // pyramid is not timed. scripts/bench-physics.sh puts these next to LOVE's.
-#include "GameLua.h"
+#include "BenchGame.h"
 #include "gr/FakeContext.h"
-#include "pf/TempAppData.h"
 #include "support/TempBundle.h"
-#include <framework/App.h>
-#include <framework/OSInterface.h>
-#include <game/Resources.h>
-#include <io/ByteArrayInputStream.h>
-#include <lua/LuaState.h>
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <chrono>
-#include <memory>
 #include <string>
 
 namespace
@@ -90,32 +84,6 @@ double rawBox2D(int rows)
 	return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-class QuietOS : public framework::OSInterface
-{
-public:
-	void loadShaders(const std::string&, bool) override {}
-	std::string getDefaultDataPath() override { return ""; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return true; }
-	void startUpdate() override {}
-	void stopUpdate() override {}
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return false; }
-	bool captureMouse(bool) override { return false; }
-	bool isMouseCaptured() const override { return false; }
-	bool setMousePosition(int, int) override { return true; }
-	void setCursor(const std::string&) override {}
-};
-
-class BareApp : public framework::App
-{
-public:
-	explicit BareApp(framework::OSInterface* os) : framework::App(os) {}
-	void update(float, gr::Context*, int) override {}
-};
-
 // What a game script keeps around the physics: the tables the rules read,
 // and callbacks that do what little a level's do per step.
 const char* const kScript = R"(
@@ -143,28 +111,19 @@ setLevelLimits(-1000, -1000, 1000, 1000)
 double gameLua(int rows)
 {
 	testsupport::TempBundle bundle;
-	pftest::TempAppData appData;
 	grtest::FakeContext context;
-	QuietOS os;
-	BareApp app(&os);
-	lua::LuaState lua;
-	game::Resources resources(&context);
-	GameLua game(&app, &resources, &lua, &context);
-	auto run = [&](const std::string& code) {
-		io::ByteArrayInputStream in(code.data(), static_cast<int>(code.size()));
-		lua.compile(in, "bench", &game);
-	};
-	run(kScript);
+	benchsupport::BenchGame core(&context);
+	core.run(kScript);
 	std::string pyramid;
 	int count = 0;
 	forEachBox(rows, [&](float x, float y) {
 		pyramid += "box('b" + std::to_string(count++) + "', " + std::to_string(x) + ", " + std::to_string(y) + ")\n";
 	});
-	run(pyramid + "setPhysicsEnabled(true)");
+	core.run(pyramid + "setPhysicsEnabled(true)");
 
 	const Clock::time_point start = Clock::now();
 	for (int i = 0; i < kSteps; ++i)
-		game.update(kStep);
+		core.game.update(kStep);
 	return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

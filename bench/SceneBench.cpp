@@ -8,96 +8,32 @@
 // included; CPU is the main thread alone: the scene code, the batcher and
 // the driver's front end. The counters give the draw calls and the sprites
 // (quads on screen) of one frame.
-#include "EGLTestContext.h"
-#include "GameLua.h"
-#include "pf/TempAppData.h"
-#include <framework/App.h>
-#include <framework/OSInterface.h>
-#include <game/Resources.h>
-#include <game/SpriteSheet.h>
-#include <gr/Image.h>
-#include <gr/RenderBatcher.h>
-#include <gr/gl/GL_Context.h>
-#include <gr/gl/GL_State.h>
-#include <io/ByteArrayInputStream.h>
-#include <io/detail/Roots.h>
-#include <lua/LuaState.h>
+#include "BenchGame.h"
+#include "GLScreen.h"
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace
 {
-
-using namespace gr::gles2;
 
 const int WIDTH = 1024;
 const int HEIGHT = 768;
 const int THEME_SPRITES = 1800;
 const int BODIES = 200;
 
-class NullOS : public framework::OSInterface
-{
-public:
-	void loadShaders(const std::string&, bool) override {}
-	std::string getDefaultDataPath() override { return ""; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return false; }
-	void startUpdate() override {}
-	void stopUpdate() override {}
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return false; }
-	bool captureMouse(bool) override { return false; }
-	bool isMouseCaptured() const override { return false; }
-	bool setMousePosition(int, int) override { return true; }
-	void setCursor(const std::string&) override {}
-};
-
-class NullApp : public framework::App
-{
-public:
-	explicit NullApp(framework::OSInterface* os) : framework::App(os) {}
-	void update(float, gr::Context*, int) override {}
-};
-
-struct SpriteRect
-{
-	const char* name;
-	int x, y, width, height, pivotX, pivotY;
-};
-
 struct Scene
 {
-	std::unique_ptr<gltest::EGLTestContext> egl;
-	lang::Ptr<GL_Context> context;
-	pftest::TempAppData appData;
-	NullOS os;
-	NullApp app{&os};
-	std::unique_ptr<lua::LuaState> lua;
-	std::unique_ptr<game::Resources> resources;
-	std::unique_ptr<GameLua> game;
+	benchsupport::GLScreen screen{QUARRY_BENCH_DATA_DIR, WIDTH, HEIGHT, "data_ipad/shaders"};
+	benchsupport::BenchGame core{screen.context};
 
 	Scene()
 	{
-		egl.reset(new gltest::EGLTestContext(2, WIDTH, HEIGHT));
-		GL_State::reset();
-		io::detail::setBundlePath(QUARRY_BENCH_DATA_DIR);
-		lang::Ptr<gr::Context> created = GL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_PORTRAIT, nullptr);
-		context = static_cast<GL_Context*>(created.ptr());
-		context->setShaderPath("data_ipad/shaders");
-		lua.reset(new lua::LuaState);
-		resources.reset(new game::Resources(context));
-		game.reset(new GameLua(&app, resources.get(), lua.get(), context));
-
-		addSheet("scenery", 512, 0xFF40A040u,
+		core.addSheet("scenery", 512, 0xFF40A040u,
 			{{"sky", 0, 0, 256, 192, 0, 0}, {"hills", 256, 0, 128, 64, 0, 0}, {"front", 0, 192, 64, 32, 0, 0},
 				{"cloud", 128, 192, 32, 16, 16, 8}, {"bird", 160, 192, 16, 16, 8, 8}});
-		addSheet("wood", 128, 0xFFA06020u, {{"plank", 0, 0, 64, 16, 32, 8}, {"crate", 64, 0, 32, 32, 16, 16}});
-		addSheet("stone", 128, 0xFF808080u, {{"slab", 0, 0, 64, 16, 32, 8}, {"boulder", 64, 0, 32, 32, 16, 16}});
+		core.addSheet("wood", 128, 0xFFA06020u, {{"plank", 0, 0, 64, 16, 32, 8}, {"crate", 64, 0, 32, 32, 16, 16}});
+		core.addSheet("stone", 128, 0xFF808080u, {{"slab", 0, 0, 64, 16, 32, 8}, {"boulder", 64, 0, 32, 32, 16, 16}});
 
 		run("objects.world = {} screen = {x = 0, y = 0}"
 			"blockTable.themes = {level = {skyColor = {r = 90, g = 160, b = 255}, groundColor = {r = 60, g = 40, b = 20},"
@@ -128,31 +64,7 @@ struct Scene
 		run("function frame() drawBackgroundNative(-1) drawGameNative(3) end");
 	}
 
-	~Scene()
-	{
-		game.reset();
-		resources.reset();
-		lua.reset();
-		context = nullptr;
-	}
-
-	void run(const std::string& code)
-	{
-		io::ByteArrayInputStream in(code.data(), static_cast<int>(code.size()));
-		lua->compile(in, "bench", game.get());
-	}
-
-	/** A sheet over an image of one colour. */
-	void addSheet(const std::string& key, int size, uint32_t argb, std::initializer_list<SpriteRect> sprites)
-	{
-		lang::Ptr<gr::Image> image = context->createImage(size, size, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, 0);
-		std::vector<uint32_t> pixels(size_t(size) * size_t(size), argb);
-		image->blt(0, 0, pixels.data(), size * 4, 0, size, size, gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8R8G8B8));
-		lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(image);
-		for (const SpriteRect& s : sprites)
-			sheet->createSprite(s.name, s.x, s.y, s.width, s.height, s.pivotX, s.pivotY);
-		resources->addSpriteSheet(key, sheet);
-	}
+	void run(const std::string& code) { core.run(code); }
 };
 
 Scene& scene()
@@ -171,15 +83,15 @@ void reportCounters(benchmark::State& state, const gr::Context::Statistics& stat
 void BM_SceneFrame(benchmark::State& state)
 {
 	Scene& s = scene();
-	s.context->statistics().reset();
+	s.screen.context->statistics().reset();
 	for (auto _ : state)
 	{
-		s.context->clear(0xFF000000u, true, true, false);
+		s.screen.context->clear(0xFF000000u, true, true, false);
 		s.run("frame()");
-		s.context->flush();
+		s.screen.context->flush();
 		glFinish();
 	}
-	reportCounters(state, s.context->statistics());
+	reportCounters(state, s.screen.context->statistics());
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
 

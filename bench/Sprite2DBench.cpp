@@ -5,23 +5,17 @@
 // SpritePath is the CPU cost of the sprite and batcher path alone (the batch
 // is dropped, not drawn); SpriteFrame adds the flush into the dynamic
 // primitive and the driver's draw. Compare SpritePath with MinimalQuadLoop.
-#include "EGLTestContext.h"
+#include "GLScreen.h"
 #include <gr/Image.h>
 #include <gr/RenderBatcher.h>
-#include <gr/gl/GL_Context.h>
-#include <gr/gl/GL_State.h>
-#include <io/detail/Roots.h>
 #include <math/float2.h>
 #include <math/float3.h>
 #include <benchmark/benchmark.h>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace
 {
-
-using namespace gr::gles2;
 
 const int WIDTH = 1024;
 const int HEIGHT = 768;
@@ -30,19 +24,13 @@ const float SIZE = 32.f;
 
 struct Scene
 {
-	std::unique_ptr<gltest::EGLTestContext> egl;
-	lang::Ptr<GL_Context> context;
+	benchsupport::GLScreen screen{QUARRY_BENCH_DATA_DIR, WIDTH, HEIGHT, "data_ipad/shaders"};
+	lang::Ptr<gr::gles2::GL_Context>& context = screen.context;
 	lang::Ptr<gr::Image> image;
 	std::vector<math::float2> positions;
 
 	Scene()
 	{
-		egl.reset(new gltest::EGLTestContext(2, WIDTH, HEIGHT));
-		GL_State::reset();
-		io::detail::setBundlePath(QUARRY_BENCH_DATA_DIR);
-		lang::Ptr<gr::Context> created = GL_createContext(WIDTH, HEIGHT, gr::Context::ORIENTATION_PORTRAIT, nullptr);
-		context = static_cast<GL_Context*>(created.ptr());
-		context->setShaderPath("data_ipad/shaders");
 		image = context->createImage(64, 64, 0, gr::SurfaceFormat::SURFACE_A8R8G8B8, 0);
 		// Spread over the screen, all visible.
 		uint32_t state = 1;

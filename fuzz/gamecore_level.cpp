@@ -16,8 +16,8 @@
 #include "StoredArchive.h"
 #include "common/GameLuaInspector.h"
 #include "gr/FakeContext.h"
-#include <framework/App.h>
-#include <framework/OSInterface.h>
+#include "support/BareApp.h"
+#include "support/NullOS.h"
 #include <game/Resources.h>
 #include <io/AppDataInputStream.h>
 #include <io/ByteArrayInputStream.h>
@@ -45,32 +45,6 @@ const char* const kLevelKeys[] = {"theme", "trainCarts", "flyerCameraData", "cas
 const float kDefaultGravity = 3.0f;
 const float kDefaultWater = 1.5f;
 
-class NullOS : public framework::OSInterface
-{
-public:
-	void loadShaders(const std::string&, bool) override {}
-	std::string getDefaultDataPath() override { return ""; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return false; }
-	void startUpdate() override {}
-	void stopUpdate() override {}
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return false; }
-	bool captureMouse(bool) override { return false; }
-	bool isMouseCaptured() const override { return false; }
-	bool setMousePosition(int, int) override { return false; }
-	void setCursor(const std::string&) override {}
-};
-
-class BareApp : public framework::App
-{
-public:
-	explicit BareApp(framework::OSInterface* os) : framework::App(os) {}
-	void update(float, gr::Context*, int) override {}
-};
-
 std::string makeFolder(const char* pattern)
 {
 	std::vector<char> name(pattern, pattern + std::strlen(pattern) + 1);
@@ -87,8 +61,8 @@ struct Harness
 	std::string bundle = makeFolder("/tmp/quarry-fuzz-level-bundle-XXXXXX");
 	std::string appData = makeFolder("/tmp/quarry-fuzz-level-appdata-XXXXXX");
 	grtest::FakeContext context;
-	NullOS os;
-	BareApp app{&os};
+	testsupport::NullOS os;
+	testsupport::BareApp app{&os};
 	game::Resources resources{&context};
 	GameLua* game = nullptr;
 

@@ -689,11 +689,9 @@ private:
 	void createObject(const char* function, ShapeKind kind, const std::string& name, const std::string& sprite,
 		float x, float y, float width, float height, float radius, float density, float friction,
 		float restitution, bool collisionEnabled, bool isFlyer, float zOrder);
-	/** The body of a polygon or line object, built from m_vertices. */
-	b2Body* createPolygonBody(RenderObjectData* record, float x, float y, float density, float friction,
-		float restitution);
-	b2Body* createLineShapeBody(RenderObjectData* record, float x, float y, float density, float friction,
-		float restitution);
+	/** The fixtures of an object's shape: a box, a circle, or the polygon or open chain of m_vertices. */
+	void createShapeFixtures(b2Body* body, b2FixtureDef& fixtureDef, ShapeKind kind, float width, float height,
+		float radius);
 	/** The named record, or null; logs nothing. */
 	RenderObjectData* findRenderObject(const std::string& name) const;
 	/** The material of the object's block definition; empty when it has none. */
@@ -815,8 +813,6 @@ private:
 	void renderMaskedImages();
 	/** 0x00RRGGBB of colour components of 0 to 255, each held to that range and truncated. */
 	static std::uint32_t clampedRGB(float red, float green, float blue);
-	/** Sets the render state's angle and the rotation that goes with it. */
-	static void setRenderAngle(gr::RenderState2D& state, float angle);
 	/** Tells the particles the new and the previous level edges (physics units, top and bottom widened to the screen). */
 	void particleLevelLimitsChanged(int left, int right, int top, int bottom, int oldLeft, int oldRight, int oldTop,
 		int oldBottom);

@@ -9,6 +9,7 @@
 
 #include "GameLua.h"
 #include "Particles.h"
+#include "RenderAngle.h"
 #include <game/CompoSprite.h>
 #include <game/CompoSpriteSet.h>
 #include <game/Resources.h>
@@ -119,17 +120,6 @@ std::uint32_t GameLua::clampedRGB(float red, float green, float blue)
 		return static_cast<std::uint32_t>(std::min(c, 255));
 	};
 	return clamp(red) << 16 | clamp(green) << 8 | clamp(blue);
-}
-
-void GameLua::setRenderAngle(gr::RenderState2D& state, float angle)
-{
-	const float c = std::cos(angle);
-	const float s = std::sin(angle);
-	state.angle = angle;
-	state.rotation[0] = c;
-	state.rotation[1] = s;
-	state.rotation[2] = -s;
-	state.rotation[3] = c;
 }
 
 void GameLua::setBGColor(float red, float green, float blue)

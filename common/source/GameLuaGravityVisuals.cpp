@@ -3,6 +3,7 @@
 // field or along the axis of a box-shaped one.
 
 #include "GameLua.h"
+#include "RenderAngle.h"
 #include <game/Anchor.h>
 #include <game/Resources.h>
 #include <gr/Context.h>
@@ -19,17 +20,6 @@ namespace
 const char* const kBoxReferenceSprite = "THEME_1_GRAVITY_SLICE_BOX_FADED";
 
 const double kPi = 3.14159265358979323846;
-
-void setAngle(gr::RenderState2D& state, float angle)
-{
-	const float cosine = std::cos(angle);
-	const float sine = std::sin(angle);
-	state.angle = angle;
-	state.rotation[0] = cosine;
-	state.rotation[1] = sine;
-	state.rotation[2] = -sine;
-	state.rotation[3] = cosine;
-}
 
 void setPivotOf(gr::RenderState2D& state, const game::Resources& resources, const std::string& sprite)
 {
@@ -104,7 +94,7 @@ int GameLua::renderGravityVisualsNative(lua::LuaState* state)
 			const float vy = visual.getNumber("y");
 			for (double turn : turns)
 			{
-				setAngle(render, static_cast<float>(turn * kPi));
+				setRenderAngle(render, static_cast<float>(turn * kPi));
 				m_resources->drawSprite(sprite, vx, vy, anchor);
 			}
 		}
@@ -123,7 +113,7 @@ int GameLua::renderGravityVisualsNative(lua::LuaState* state)
 		render.translation[1] = y / k;
 		render.scale[0] = k;
 		render.scale[1] = k;
-		setAngle(render, angle + static_cast<float>(kPi / 2.0));
+		setRenderAngle(render, angle + static_cast<float>(kPi / 2.0));
 		setPivotOf(render, *m_resources, kBoxReferenceSprite);
 		const float sine = std::sin(angle);
 		const float cosine = std::cos(angle);

@@ -171,38 +171,18 @@ void GameLua::createObject(const char* function, ShapeKind kind, const std::stri
 	record->isFlyer = isFlyer;
 	record->rollingSound = kind == SHAPE_CIRCLE;
 
-	b2Body* body = nullptr;
-	if (kind == SHAPE_POLYGON)
-		body = createPolygonBody(record, x, y, density, friction, restitution);
-	else if (kind == SHAPE_LINE)
-		body = createLineShapeBody(record, x, y, density, friction, restitution);
-	else
-	{
-		b2BodyDef bodyDef;
-		bodyDef.position.Set(x, y);
-		bodyDef.angularDamping = 1.0f;
-		// A box of density 100 is scenery as well.
-		bodyDef.type = density == 0.0f || (kind == SHAPE_BOX && density == 100.0f) ? b2_staticBody : b2_dynamicBody;
-		body = m_world->CreateBody(&bodyDef);
-		b2FixtureDef fixtureDef;
-		fixtureDef.density = density;
-		fixtureDef.friction = friction;
-		fixtureDef.restitution = restitution;
-		fixtureDef.userData.pointer = reinterpret_cast<std::uintptr_t>(record);
-		b2PolygonShape box;
-		b2CircleShape circle;
-		if (kind == SHAPE_BOX)
-		{
-			box.SetAsBox(width * 0.5f, height * 0.5f);
-			fixtureDef.shape = &box;
-		}
-		else
-		{
-			circle.m_radius = radius;
-			fixtureDef.shape = &circle;
-		}
-		body->CreateFixture(&fixtureDef);
-	}
+	b2BodyDef bodyDef;
+	bodyDef.position.Set(x, y);
+	bodyDef.angularDamping = 1.0f;
+	// A box of density 100 is scenery as well.
+	bodyDef.type = density == 0.0f || (kind == SHAPE_BOX && density == 100.0f) ? b2_staticBody : b2_dynamicBody;
+	b2Body* body = m_world->CreateBody(&bodyDef);
+	b2FixtureDef fixtureDef;
+	fixtureDef.density = density;
+	fixtureDef.friction = friction;
+	fixtureDef.restitution = restitution;
+	fixtureDef.userData.pointer = reinterpret_cast<std::uintptr_t>(record);
+	createShapeFixtures(body, fixtureDef, kind, width, height, radius);
 	record->body = body;
 
 	lua::LuaTable entry(getState());
@@ -266,52 +246,50 @@ void GameLua::createObject(const char* function, ShapeKind kind, const std::stri
 		m_zOrderedObjects[lang::Math::toInt32(zOrder)][sheetKeyOf(*record)].push_back(name);
 }
 
-b2Body* GameLua::createPolygonBody(RenderObjectData* record, float x, float y, float density, float friction,
-	float restitution)
+void GameLua::createShapeFixtures(b2Body* body, b2FixtureDef& fixtureDef, ShapeKind kind, float width, float height,
+	float radius)
 {
-	b2BodyDef bodyDef;
-	bodyDef.position.Set(x, y);
-	bodyDef.angularDamping = 1.0f;
-	bodyDef.type = density == 0.0f ? b2_staticBody : b2_dynamicBody;
-	b2Body* body = m_world->CreateBody(&bodyDef);
-	b2Vec2 points[b2_maxPolygonVertices];
-	const int count = static_cast<int>(std::min<std::size_t>(m_vertices.size(), b2_maxPolygonVertices));
-	for (int i = 0; i < count; ++i)
-		points[i].Set(m_vertices[i].x, m_vertices[i].y);
-	b2PolygonShape polygon;
-	polygon.Set(points, count);
-	b2FixtureDef fixtureDef;
-	fixtureDef.shape = &polygon;
-	fixtureDef.density = density;
-	fixtureDef.friction = friction;
-	fixtureDef.restitution = restitution;
-	fixtureDef.userData.pointer = reinterpret_cast<std::uintptr_t>(record);
-	body->CreateFixture(&fixtureDef);
-	return body;
-}
-
-b2Body* GameLua::createLineShapeBody(RenderObjectData* record, float x, float y, float density, float friction,
-	float restitution)
-{
-	b2BodyDef bodyDef;
-	bodyDef.position.Set(x, y);
-	bodyDef.angularDamping = 1.0f;
-	bodyDef.type = density == 0.0f ? b2_staticBody : b2_dynamicBody;
-	b2Body* body = m_world->CreateBody(&bodyDef);
-	b2FixtureDef fixtureDef;
-	fixtureDef.density = density;
-	fixtureDef.friction = friction;
-	fixtureDef.restitution = restitution;
-	fixtureDef.userData.pointer = reinterpret_cast<std::uintptr_t>(record);
-	// An open chain: n points give n - 1 segments.
-	for (std::size_t i = 1; i < m_vertices.size(); ++i)
+	switch (kind)
 	{
-		b2EdgeShape edge;
-		edge.SetTwoSided(b2Vec2(m_vertices[i - 1].x, m_vertices[i - 1].y), b2Vec2(m_vertices[i].x, m_vertices[i].y));
-		fixtureDef.shape = &edge;
+	case SHAPE_BOX:
+	{
+		b2PolygonShape box;
+		box.SetAsBox(width * 0.5f, height * 0.5f);
+		fixtureDef.shape = &box;
 		body->CreateFixture(&fixtureDef);
+		break;
 	}
-	return body;
+	case SHAPE_CIRCLE:
+	{
+		b2CircleShape circle;
+		circle.m_radius = radius;
+		fixtureDef.shape = &circle;
+		body->CreateFixture(&fixtureDef);
+		break;
+	}
+	case SHAPE_POLYGON:
+	{
+		b2Vec2 points[b2_maxPolygonVertices];
+		const int count = static_cast<int>(std::min<std::size_t>(m_vertices.size(), b2_maxPolygonVertices));
+		for (int i = 0; i < count; ++i)
+			points[i].Set(m_vertices[i].x, m_vertices[i].y);
+		b2PolygonShape polygon;
+		polygon.Set(points, count);
+		fixtureDef.shape = &polygon;
+		body->CreateFixture(&fixtureDef);
+		break;
+	}
+	case SHAPE_LINE:
+		// An open chain: n points give n - 1 segments.
+		for (std::size_t i = 1; i < m_vertices.size(); ++i)
+		{
+			b2EdgeShape edge;
+			edge.SetTwoSided(b2Vec2(m_vertices[i - 1].x, m_vertices[i - 1].y), b2Vec2(m_vertices[i].x, m_vertices[i].y));
+			fixtureDef.shape = &edge;
+			body->CreateFixture(&fixtureDef);
+		}
+		break;
+	}
 }
 
 void GameLua::clearVertices()

@@ -7,6 +7,7 @@
 
 #include "DecorationData.h"
 #include "GameLua.h"
+#include "RenderAngle.h"
 #include <game/CompoSprite.h>
 #include <game/Resources.h>
 #include <game/Sprite.h>

@@ -1,5 +1,6 @@
 #include "Particles.h"
 #include "GameLua.h"
+#include "RenderAngle.h"
 #include <game/Anchor.h>
 #include <game/CompoSprite.h>
 #include <game/Resources.h>
@@ -35,17 +36,6 @@ float numberOr(const lua::LuaTable& t, const char* key, float fallback)
 bool flag(const lua::LuaTable& t, const char* key)
 {
 	return t.isBoolean(key) && t.getBoolean(key);
-}
-
-void setRotation(gr::RenderState2D& state, float angle)
-{
-	const float c = std::cos(angle);
-	const float s = std::sin(angle);
-	state.angle = angle;
-	state.rotation[0] = c;
-	state.rotation[1] = s;
-	state.rotation[2] = -s;
-	state.rotation[3] = c;
 }
 
 bool isInGameMode(int mode)
@@ -330,7 +320,7 @@ void Particles::draw(gr::Context* context, int mode)
 			state.scale[0] = s;
 			state.scale[1] = s;
 		}
-		setRotation(state, p.angle);
+		setRenderAngle(state, p.angle);
 		if (p.sprite)
 		{
 			state.pivot[0] = static_cast<float>(p.sprite->getPivotX());

@@ -4,6 +4,7 @@
 #include "GameRatingPrompt.h"
 #include "RatingPrompt.h"
 #include "flurry/linux/EventLog_linux.h"
+#include "flurry/NoKeyStored.h"
 #include "flurry/null/RecordedEvents.h"
 #include <cJSON.h>
 #include <flurry/Flurry.h>
@@ -152,18 +153,7 @@ TEST_F(AnalyticsTest, SessionOfTheApplicationLandsInTheEventLogWithoutTheKey)
 	};
 	EXPECT_EQ(expected, lines);
 
-	for (const char* key : {flurry::FlurryKeys::IPAD_LITE, flurry::FlurryKeys::IPAD})
-	{
-		for (const auto& entry : std::filesystem::recursive_directory_iterator(appData.dir()))
-		{
-			if (!entry.is_regular_file())
-				continue;
-			EXPECT_EQ(std::string::npos, appData.read(entry.path().lexically_relative(appData.dir())).find(key))
-				<< entry.path();
-		}
-		for (const lang::log::Event& event : log.events())
-			EXPECT_EQ(std::string::npos, event.message.find(key)) << event.message;
-	}
+	flurrytest::expectNoKeyStored(appData, log);
 }
 
 TEST_F(AnalyticsTest, RatingPromptCountsLaunchesInTheAppDataFolder)

@@ -9,6 +9,7 @@
 #include "RecordingContext.h"
 #include "lang/RecordingListener.h"
 #include "pf/TempAppData.h"
+#include "support/BareApp.h"
 #include "support/TempBundle.h"
 #include <framework/App.h>
 #include <framework/OSInterface.h>
@@ -58,13 +59,7 @@ public:
 	void setCursor(const std::string&) override {}
 };
 
-/** The application base with nothing of its own. */
-class BareApp : public framework::App
-{
-public:
-	explicit BareApp(framework::OSInterface* os) : framework::App(os) {}
-	void update(float, gr::Context*, int) override {}
-};
+using testsupport::BareApp;
 
 class GameLuaFixture : public ::testing::Test
 {

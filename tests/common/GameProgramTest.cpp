@@ -4,7 +4,7 @@
 
 #include "BundleFile.h"
 #include "GameAppFixture.h"
-#include "ProgramRun.h"
+#include "ProgramFixture.h"
 #include <game/Qb3dWriter.h>
 #include <img/ImageWriter.h>
 #include <io/ByteArrayOutputStream.h>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace coretest
@@ -41,27 +42,16 @@ const char* const INPUT_LOGIC = R"(
 	function draw() end
 )";
 
-class GameProgramTest : public ::testing::Test
+class GameProgramTest : public ProgramFixture
 {
 protected:
-	fs::path dir;
-	std::string output;
-
 	void SetUp() override
 	{
-		char name[] = "/tmp/quarry-program-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(name));
-		dir = name;
-		fs::create_directories(dir / "appdata");
+		ProgramFixture::SetUp();
+		ASSERT_FALSE(HasFatalFailure());
 		// The shaders the program preloads, from the repository's data.
 		fs::create_directories(dir / "bundle" / "data_ipad");
 		fs::copy(fs::path(QUARRY_DATA_DIR) / "data_ipad" / "shaders", dir / "bundle" / "data_ipad" / "shaders");
-	}
-
-	void TearDown() override
-	{
-		std::error_code ignored;
-		fs::remove_all(dir, ignored);
 	}
 
 	void writeGameLogic(const std::string& luaText)
@@ -76,11 +66,7 @@ protected:
 	/** Runs the program headless on the virtual clock; its exit code, -1 when it had to be killed. */
 	int runProgram(std::vector<std::string> args, int seconds = 60)
 	{
-		args.insert(args.begin(), {"--virtual-clock", "--data-root", (dir / "appdata").string(),
-			"--bundle-root", (dir / "bundle").string()});
-		const ProgramRun run = coretest::runProgram(QUARRY_PROGRAM, args, (dir / "output.txt").string(), seconds);
-		output = run.output;
-		return run.exitCode;
+		return runHeadless(QUARRY_PROGRAM, (dir / "bundle").string(), std::move(args), seconds);
 	}
 
 	/** The lines the game logic printed that start with prefix, without it. */

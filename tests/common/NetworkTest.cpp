@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include "GameLuaFixture.h"
+#include "game/FakeGraphics.h"
 #include "pf/linux/LauncherImpl.h"
 #include "support/Gate.h"
 #include "support/LoopbackServer.h"
@@ -34,31 +35,6 @@ typedef std::chrono::steady_clock Clock;
 
 // --- images in memory, so that the advertisement's picture can be looked at ---
 
-class MemoryTexture : public gr::Texture
-{
-public:
-	MemoryTexture(int width, int height, gr::SurfaceFormat format) : m_width(width), m_height(height), m_format(format) {}
-	int width() const override { return m_width; }
-	int height() const override { return m_height; }
-	gr::SurfaceFormat format() const override { return m_format; }
-	void blt(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&) override {}
-	void clear() override {}
-	gr::Rect rect() const override { return gr::Rect(m_width, m_height); }
-	void getData(void** data, int* pitch) override
-	{
-		*data = nullptr;
-		*pitch = 0;
-	}
-	std::string getName() const override { return m_name; }
-	void setName(const std::string& name) override { m_name = name; }
-
-private:
-	int m_width;
-	int m_height;
-	gr::SurfaceFormat m_format;
-	std::string m_name;
-};
-
 /** Keeps the pixels of its first level, rows packed. */
 class MemoryImage : public gr::Image
 {
@@ -66,7 +42,7 @@ public:
 	std::vector<uint8_t> pixels;
 
 	MemoryImage(int width, int height, gr::SurfaceFormat format) :
-		m_texture(new MemoryTexture(width, height, format))
+		m_texture(new gametest::FakeTexture(width, height, format))
 	{
 		pixels.resize(format.getMemoryUsage(width, height));
 	}
@@ -97,7 +73,7 @@ public:
 	gr::Texture* getTexture() const override { return m_texture; }
 
 private:
-	lang::Ptr<MemoryTexture> m_texture;
+	lang::Ptr<gametest::FakeTexture> m_texture;
 };
 
 class ImageContext : public grtest::FakeContext

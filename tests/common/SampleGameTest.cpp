@@ -5,7 +5,7 @@
 // the engine's own reader.
 
 #include "PersistentFile.h"
-#include "ProgramRun.h"
+#include "ProgramFixture.h"
 #include <gr/SurfaceFormat.h>
 #include <img/ImageReader.h>
 #include <io/FileFormat.h>
@@ -46,37 +46,16 @@ const char* const FIRST_SHOT = "70 mouse-down 192 515\n"
 							   "80 mouse-move 88 551\n"
 							   "100 mouse-up 88 551\n";
 
-class SampleGameTest : public ::testing::Test
+class SampleGameTest : public ProgramFixture
 {
 protected:
-	fs::path dir;
-	std::string output;
-
-	void SetUp() override
-	{
-		char name[] = "/tmp/quarry-sample-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(name));
-		dir = name;
-		fs::create_directories(dir / "appdata");
-	}
-
-	void TearDown() override
-	{
-		std::error_code ignored;
-		fs::remove_all(dir, ignored);
-	}
-
 	/** Runs the game for frames with the input script; its exit code. */
 	int play(int frames, const std::string& input, std::vector<std::string> more = {})
 	{
 		std::ofstream(dir / "input.txt") << input;
-		std::vector<std::string> args = {"--virtual-clock", "--data-root", (dir / "appdata").string(),
-			"--bundle-root", QUARRY_GAME_DATA, "--frames", std::to_string(frames), "--script",
-			(dir / "input.txt").string()};
+		std::vector<std::string> args = {"--frames", std::to_string(frames), "--script", (dir / "input.txt").string()};
 		args.insert(args.end(), more.begin(), more.end());
-		const ProgramRun run = runProgram(QUARRY_PROGRAM, args, (dir / "output.txt").string(), 120);
-		output = run.output;
-		return run.exitCode;
+		return runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, args, 120);
 	}
 
 	std::vector<std::string> game() const { return linesStartingWith(output, "[game] "); }

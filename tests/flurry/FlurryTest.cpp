@@ -1,6 +1,7 @@
 // Analytics: the wrapper over our event log in the app-data root.
 
 #include "flurry/linux/EventLog_linux.h"
+#include "flurry/NoKeyStored.h"
 #include "flurry/null/RecordedEvents.h"
 #include "lang/RecordingListener.h"
 #include "pf/TempAppData.h"
@@ -131,18 +132,8 @@ TEST_F(FlurryTest, TheKeyIsWrittenNowhere)
 
 	EXPECT_EQ(6u, std::count(saved.begin(), saved.end(), '\n'));
 	for (const char* key : {flurry::FlurryKeys::IPAD_LITE, flurry::FlurryKeys::IPAD})
-	{
 		EXPECT_EQ(std::string::npos, saved.find(key));
-		for (const auto& entry : std::filesystem::recursive_directory_iterator(appData.dir()))
-		{
-			if (!entry.is_regular_file())
-				continue;
-			EXPECT_EQ(std::string::npos, appData.read(entry.path().lexically_relative(appData.dir())).find(key))
-				<< entry.path();
-		}
-		for (const lang::log::Event& event : log.events())
-			EXPECT_EQ(std::string::npos, event.message.find(key)) << event.message;
-	}
+	flurrytest::expectNoKeyStored(appData, log);
 }
 
 TEST_F(FlurryTest, FileMovesAsideWhenTheNextLineWouldPassOneMebibyte)

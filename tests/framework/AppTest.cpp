@@ -1,5 +1,5 @@
+#include "support/NullOS.h"
 #include <framework/App.h>
-#include <framework/OSInterface.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -146,24 +146,11 @@ TEST(AppRegistry, PlainStateAtConstruction)
 	EXPECT_TRUE(app.safeToQuit());
 }
 
-class PathOS : public framework::OSInterface
+class PathOS : public testsupport::NullOS
 {
 public:
 	std::string defaultPath;
-	void loadShaders(const std::string&, bool) override {}
 	std::string getDefaultDataPath() override { return defaultPath; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return false; }
-	void startUpdate() override {}
-	void stopUpdate() override {}
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return true; }
-	bool captureMouse(bool) override { return true; }
-	bool isMouseCaptured() const override { return false; }
-	bool setMousePosition(int, int) override { return false; }
-	void setCursor(const std::string&) override {}
 };
 
 TEST(AppPath, JoinsDefaultPathDataPathAndName)

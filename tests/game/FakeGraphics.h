@@ -38,11 +38,14 @@ struct DrawCall
 class FakeTexture : public gr::Texture
 {
 public:
-	FakeTexture(int width, int height) : m_width(width), m_height(height) {}
+	FakeTexture(int width, int height, gr::SurfaceFormat format = gr::SurfaceFormat::SURFACE_A8B8G8R8) :
+		m_width(width), m_height(height), m_format(format)
+	{
+	}
 
 	int width() const override { return m_width; }
 	int height() const override { return m_height; }
-	gr::SurfaceFormat format() const override { return gr::SurfaceFormat::SURFACE_A8B8G8R8; }
+	gr::SurfaceFormat format() const override { return m_format; }
 	void blt(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&) override {}
 	void clear() override {}
 	gr::Rect rect() const override { return gr::Rect(m_width, m_height); }
@@ -57,6 +60,7 @@ public:
 private:
 	int m_width;
 	int m_height;
+	gr::SurfaceFormat m_format;
 	std::string m_name;
 };
 

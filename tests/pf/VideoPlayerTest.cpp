@@ -1,11 +1,10 @@
 #include "TempBundle.h"
 #include "TestVideos.h"
+#include "support/NullOS.h"
 
 #include <pf/VideoPlayer.h>
 #include <pf/detail/BundleFileUri.h>
 #include <pf/linux/VideoPlayerImpl.h>
-
-#include <framework/OSInterface.h>
 
 #include <gtest/gtest.h>
 
@@ -52,25 +51,13 @@ private:
 	Log& m_log;
 };
 
-class FakeOS : public framework::OSInterface
+class FakeOS : public testsupport::NullOS
 {
 public:
 	explicit FakeOS(Log& log) : m_log(log) {}
 
 	void startUpdate() override { m_log.push_back("startUpdate"); }
 	void stopUpdate() override { m_log.push_back("stopUpdate"); }
-	void loadShaders(const std::string&, bool) override {}
-	std::string getDefaultDataPath() override { return ""; }
-	void setResolution(int, int) override {}
-	void setOrientation(gr::Context::OrientationType) override {}
-	void allowSleep(bool) override {}
-	bool isSilentProfile() override { return false; }
-	void setFullscreen(bool) override {}
-	bool isFullscreen() const override { return true; }
-	bool captureMouse(bool) override { return false; }
-	bool isMouseCaptured() const override { return false; }
-	bool setMousePosition(int, int) override { return false; }
-	void setCursor(const std::string&) override {}
 
 private:
 	Log& m_log;
