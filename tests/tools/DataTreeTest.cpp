@@ -230,7 +230,7 @@ TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 	std::map<std::string, lua::LuaTable> blocks;
 	std::map<std::string, std::string> groupOf;
 	const lua::LuaTable groups = readBundleTable(*lua, "data_ipad/scripts/blocks.lua");
-	for (const std::string& group : {"blocks_wood", "blocks_stone", "blocks_glass", "blocks_levelgoals", "flyers",
+	for (const char* group : {"blocks_wood", "blocks_stone", "blocks_glass", "blocks_levelgoals", "flyers",
 			 "blocks_static", "blocks_decorations"})
 	{
 		const lua::LuaTable list = groups.getTable(group);
@@ -248,10 +248,16 @@ TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 	{
 		SCOPED_TRACE(name);
 		if (block.isString("damageFactors"))
+		{
 			EXPECT_TRUE(factors.isTable(block.getString("damageFactors").c_str()));
+		}
 		for (const char* kind : {"debris", "dust"})
+		{
 			if (block.isString(kind))
+			{
 				EXPECT_TRUE(particles.isTable(block.getString(kind).c_str()));
+			}
+		}
 	}
 
 	std::set<std::string> materials;
