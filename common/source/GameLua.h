@@ -791,24 +791,12 @@ private:
 	std::map<std::string, lang::Ptr<MaskedImage>> m_maskedImages;
 	/** The frame advances the particles with its scaled step, while physics runs. */
 	void frameUpdateParticles(float step);
-	/** The particle layers by their draw mode. */
-	enum ParticleDrawMode
-	{
-		PARTICLES_INGAME_FOREGROUND = 1,
-		PARTICLES_INGAME_BACKGROUND = 2,
-		PARTICLES_MENU = 3,
-	};
-	// What the drawing asks of the particle system.
-	void particlesDraw(ParticleDrawMode mode);
+	// What the drawing asks of the particle system; modes are ParticleData's DRAW_MODE_*.
+	void particlesDraw(int mode);
 	void particlesUpdate(float step);
-	void particlesSetMenuScale(float scale);
 	void particlesClearAll();
-	void particlesClearWithType(ParticleDrawMode mode);
 	/** The masked image of a texture sheet, made on first use. */
 	MaskedImage& maskedImageFor(const std::string& sheetName);
-	/** Queues one textured quad (image seen through the mask sprite) on a masked image. */
-	void addMaskedQuad(MaskedImage& masked, float x, float y, gr::Image* texture, game::Sprite* mask, float scaleX,
-		float scaleY);
 	/** Draws what every masked image holds, in name order. */
 	void renderMaskedImages();
 	/** 0x00RRGGBB of colour components of 0 to 255, each held to that range and truncated. */

@@ -465,12 +465,12 @@ void GameLua::renderMaskedImageNative(const std::string&, int, int, int, int, in
 void GameLua::drawParticlesNative()
 {
 	if (m_inGameParticlesEnabled)
-		particlesDraw(PARTICLES_INGAME_FOREGROUND);
+		particlesDraw(ParticleData::DRAW_MODE_INGAME_FOREGROUND);
 }
 
 void GameLua::drawMenuParticlesNative()
 {
-	particlesDraw(PARTICLES_MENU);
+	particlesDraw(ParticleData::DRAW_MODE_MENU);
 }
 
 void GameLua::updateMenuParticlesNative(float step)
@@ -480,7 +480,7 @@ void GameLua::updateMenuParticlesNative(float step)
 
 void GameLua::setMenuParticlesScale(float scale)
 {
-	particlesSetMenuScale(scale);
+	m_particles->setMenuScale(scale);
 }
 
 void GameLua::clearParticlesNative()
@@ -491,11 +491,11 @@ void GameLua::clearParticlesNative()
 void GameLua::clearParticlesWithTagNative(const std::string& tag)
 {
 	if (tag == "INGAME_BACKGROUND")
-		particlesClearWithType(PARTICLES_INGAME_BACKGROUND);
+		m_particles->clearWithType(ParticleData::DRAW_MODE_INGAME_BACKGROUND);
 	else if (tag == "INGAME_FOREGROUND")
-		particlesClearWithType(PARTICLES_INGAME_FOREGROUND);
+		m_particles->clearWithType(ParticleData::DRAW_MODE_INGAME_FOREGROUND);
 	else if (tag == "MENU")
-		particlesClearWithType(PARTICLES_MENU);
+		m_particles->clearWithType(ParticleData::DRAW_MODE_MENU);
 	else if (tag == "ALL")
 		particlesClearAll();
 	else
@@ -512,7 +512,7 @@ void GameLua::enableInGameParticlesNative(bool enabled)
 // reach them. The particles get the camera before each draw and the level
 // edges before each update.
 
-void GameLua::particlesDraw(ParticleDrawMode mode)
+void GameLua::particlesDraw(int mode)
 {
 	m_particles->setCamera(m_topLeftX, m_topLeftY, m_worldScale);
 	m_particles->draw(m_context, mode);
@@ -530,19 +530,9 @@ void GameLua::frameUpdateParticles(float step)
 	m_particles->update(step, true, m_context);
 }
 
-void GameLua::particlesSetMenuScale(float scale)
-{
-	m_particles->setMenuScale(scale);
-}
-
 void GameLua::particlesClearAll()
 {
 	m_particles->clearAll();
-}
-
-void GameLua::particlesClearWithType(ParticleDrawMode mode)
-{
-	m_particles->clearWithType(mode);
 }
 
 void GameLua::particleLevelLimitsChanged(int left, int right, int top, int bottom, int oldLeft, int oldRight,
@@ -559,12 +549,6 @@ MaskedImage& GameLua::maskedImageFor(const std::string& sheetName)
 	if (!masked)
 		masked = new MaskedImage(m_context);
 	return *masked;
-}
-
-void GameLua::addMaskedQuad(MaskedImage& masked, float x, float y, gr::Image* texture, game::Sprite* mask,
-	float scaleX, float scaleY)
-{
-	masked.add(x, y, texture, mask, scaleX, scaleY);
 }
 
 void GameLua::renderMaskedImages()

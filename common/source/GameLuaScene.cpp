@@ -7,6 +7,7 @@
 
 #include "DecorationData.h"
 #include "GameLua.h"
+#include "ParticleData.h"
 #include "RenderAngle.h"
 #include <game/CompoSprite.h>
 #include <game/Resources.h>
@@ -57,7 +58,7 @@ void setStatePivot(gr::RenderState2D& state, float x, float y)
 void GameLua::drawGameNative(int foregroundLayer)
 {
 	if (m_inGameParticlesEnabled)
-		particlesDraw(PARTICLES_INGAME_BACKGROUND);
+		particlesDraw(ParticleData::DRAW_MODE_INGAME_BACKGROUND);
 	gr::RenderState2D& state = m_context->getRenderState2D();
 	bool trailsDrawn = false;
 	for (int z = 0; z < DRAW_LAYERS; ++z)
@@ -108,7 +109,7 @@ void GameLua::drawGameNative(int foregroundLayer)
 				{
 					setStateTranslation(state, -m_topLeftX / record.scaleX, -m_topLeftY / record.scaleY);
 					setStateScale(state, m_worldScale * record.scaleX, m_worldScale * record.scaleY);
-					addMaskedQuad(maskedImageFor(record.textureName), record.x * PIXELS / record.scaleX,
+					maskedImageFor(record.textureName).add(record.x * PIXELS / record.scaleX,
 						record.y * PIXELS / record.scaleY, record.texture, record.sprite,
 						record.scaleX / record.textureScale, record.scaleY / record.textureScale);
 					masked = true;
@@ -124,7 +125,7 @@ void GameLua::drawGameNative(int foregroundLayer)
 	}
 	drawSimulationTrajectory();
 	if (m_inGameParticlesEnabled)
-		particlesDraw(PARTICLES_INGAME_FOREGROUND);
+		particlesDraw(ParticleData::DRAW_MODE_INGAME_FOREGROUND);
 }
 
 void GameLua::drawCompoOrNormalSprite(const RenderObjectData& record, bool unscaled)
@@ -562,7 +563,7 @@ void GameLua::drawSelectedTexturizedObject(const std::string& maskSprite, const 
 	setStateTranslation(state, -m_topLeftX / scaleX, -m_topLeftY / scaleY);
 	setStateScale(state, scaleX * m_worldScale, scaleY * m_worldScale);
 	game::SpriteSheet* sheet = m_resources->getSpriteSheet(sheetName);
-	addMaskedQuad(masked, x * PIXELS / scaleX, y * PIXELS / scaleY, sheet ? sheet->getImage() : nullptr,
+	masked.add(x * PIXELS / scaleX, y * PIXELS / scaleY, sheet ? sheet->getImage() : nullptr,
 		m_resources->getSprite(maskSprite), scaleX, scaleY);
 	renderMaskedImages();
 }
