@@ -32,6 +32,7 @@ class App;
 }
 namespace game
 {
+class CompoSprite;
 class Resources;
 class Sprite;
 }
@@ -795,6 +796,8 @@ private:
 	void particlesDraw(int mode);
 	void particlesUpdate(float step);
 	void particlesClearAll();
+	/** Every entry of the composite sprite at (x, y), each turning about its own pivot. */
+	void drawCompoSpriteEntries(const game::CompoSprite& compo, float x, float y);
 	/** The masked image of a texture sheet, made on first use. */
 	MaskedImage& maskedImageFor(const std::string& sheetName);
 	/** Draws what every masked image holds, in name order. */

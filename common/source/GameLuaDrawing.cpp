@@ -261,12 +261,16 @@ void GameLua::drawCompoSprite(const std::string& name, float x, float y)
 {
 	game::CompoSpriteSet* set = m_resources->findCompoSpriteSet(name);
 	game::CompoSprite* compo = set ? set->getCompoSprite(name) : nullptr;
-	if (!compo)
-		return;
+	if (compo)
+		drawCompoSpriteEntries(*compo, x, y);
+}
+
+void GameLua::drawCompoSpriteEntries(const game::CompoSprite& compo, float x, float y)
+{
 	gr::RenderState2D& state = m_context->getRenderState2D();
-	for (int i = 0; i < compo->getSpriteCount(); ++i)
+	for (int i = 0; i < compo.getSpriteCount(); ++i)
 	{
-		const game::CompoSprite::Entry& entry = compo->getSpriteEntry(i);
+		const game::CompoSprite::Entry& entry = compo.getSpriteEntry(i);
 		if (!entry.sprite)
 			continue;
 		state.pivot[0] = static_cast<float>(entry.sprite->getPivotX()) - entry.x;

@@ -149,17 +149,8 @@ void GameLua::drawCompoOrNormalSprite(const RenderObjectData& record, bool unsca
 			record.sprite->draw(m_context, x, y, AT_PIVOT);
 		return;
 	}
-	if (!record.compoSprite)
-		return;
-	for (int i = 0; i < record.compoSprite->getSpriteCount(); ++i)
-	{
-		const game::CompoSprite::Entry& entry = record.compoSprite->getSpriteEntry(i);
-		if (!entry.sprite)
-			continue;
-		setStatePivot(state, static_cast<float>(entry.sprite->getPivotX()) - entry.x,
-			static_cast<float>(entry.sprite->getPivotY()) - entry.y);
-		entry.sprite->draw(m_context, x + entry.x, y + entry.y, AT_PIVOT);
-	}
+	if (record.compoSprite)
+		drawCompoSpriteEntries(*record.compoSprite, x, y);
 }
 
 void GameLua::drawDecorations(const RenderObjectData& record)
