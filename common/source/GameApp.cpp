@@ -11,7 +11,6 @@
 #include <game/Resources.h>
 #include <gr/Context.h>
 #include <gr/Shader.h>
-#include <lang/Debug.h>
 #include <lang/Exception.h>
 #include <lang/Thread.h>
 #include <lang/log.h>
