@@ -59,12 +59,9 @@ Ads::Ads(GameApp* app, GameLua* game, gr::Context* context, bool flag, lang::Ptr
 
 Ads::~Ads()
 {
+	// The placements go before the platform they use: members are released
+	// in the reverse of their order in the class.
 	lang::Debug::printf("Ads::~Ads\n");
-	m_expandable2 = nullptr;
-	m_expandable1 = nullptr;
-	m_interstitial = nullptr;
-	m_firstInterstitial = nullptr;
-	m_banner = nullptr;
 }
 
 void Ads::syncScreenSize()

@@ -3,7 +3,6 @@
 #include <lang/Debug.h>
 #include <pf/AlertView.h>
 #include <lang/Math.h>
-#include <lang/log.h>
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -63,8 +62,6 @@ GameCenter::GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context,
 			m_listening = true;
 		}
 	}
-	m_showingLeaderboard = false;
-	m_showingAchievements = false;
 	s_instance = this;
 }
 
@@ -378,36 +375,32 @@ void GameCenter::getLeaderboardScoresForRange(const std::string& category, int l
 
 void GameCenter::showLeaderboards()
 {
-	if (!signedIn())
-		return;
-	// Asks the service first, so that a player who cannot reach it gets an
-	// alert instead of an empty screen.
-	m_service->loadCategories(whileAlive([this](const std::vector<std::string>&, const std::vector<std::string>&,
-											 const pf::GameCenterService::Error* error) {
-		m_gameLua->stopMainMenuAnimation("leaderboard");
-		if (error)
-			showAlert(*error, true);
-		else
-		{
-			m_leaderboardNext = true;
-			m_screens.showLeaderboard();
-		}
-	}));
+	showScreen("leaderboard", true);
 }
 
 void GameCenter::showAchievement()
 {
+	showScreen("achievement", false);
+}
+
+void GameCenter::showScreen(const std::string& which, bool leaderboard)
+{
 	if (!signedIn())
 		return;
-	m_service->loadCategories(whileAlive([this](const std::vector<std::string>&, const std::vector<std::string>&,
-											 const pf::GameCenterService::Error* error) {
-		m_gameLua->stopMainMenuAnimation("achievement");
+	// Asks the service first, so that a player who cannot reach it gets an
+	// alert instead of an empty screen.
+	m_service->loadCategories(whileAlive([this, which, leaderboard](const std::vector<std::string>&,
+											 const std::vector<std::string>&, const pf::GameCenterService::Error* error) {
+		m_gameLua->stopMainMenuAnimation(which);
 		if (error)
 			showAlert(*error, true);
 		else
 		{
-			m_leaderboardNext = false;
-			m_screens.showAchievements();
+			m_leaderboardNext = leaderboard;
+			if (leaderboard)
+				m_screens.showLeaderboard();
+			else
+				m_screens.showAchievements();
 		}
 	}));
 }

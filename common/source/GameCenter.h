@@ -136,6 +136,8 @@ private:
 	/** The error policy: what a failed answer does, and whether it is shown. */
 	void showAlert(const pf::GameCenterService::Error& error, bool alert);
 	bool signedIn() const;
+	/** Shows the leaderboards or the achievements once the service answers; which names it to the scripts. */
+	void showScreen(const std::string& which, bool leaderboard);
 	/** Hands the game's definitions to the service. */
 	void defineLeaderboardsAndAchievements();
 	template <class F>

@@ -13,6 +13,12 @@ lua::LuaTable gameCenterTable(GameLua& game, const char* field)
 	return game.getTable("gameCenter").getTable(field);
 }
 
+// Scores and achievements go out only while the scripts keep Game Center on.
+bool gameCenterEnabled(GameLua& game)
+{
+	return game.isBoolean("gameCenterEnabled") && game.getBoolean("gameCenterEnabled");
+}
+
 } // namespace
 
 // m_gameCenter, the application's glue, is handed over at the first sign-in
@@ -56,13 +62,13 @@ void GameLua::showAchievements()
 
 void GameLua::postHighscore(const std::string& category, float value)
 {
-	if (m_gameCenter && isBoolean("gameCenterEnabled") && getBoolean("gameCenterEnabled"))
+	if (m_gameCenter && gameCenterEnabled(*this))
 		m_gameCenter->postHighscore(category, static_cast<double>(value));
 }
 
 void GameLua::unlockAchievement(const std::string& id, const std::string&)
 {
-	if (!m_gameCenter || !isBoolean("gameCenterEnabled") || !getBoolean("gameCenterEnabled"))
+	if (!m_gameCenter || !gameCenterEnabled(*this))
 		return;
 	// Every level is checked: this one never raises.
 	if (!isTable("gameCenter"))

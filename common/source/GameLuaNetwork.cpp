@@ -86,6 +86,14 @@ std::string schemeQueryKey(const std::string& scheme)
 	return "allowSchemeQuery." + lowerCase(scheme);
 }
 
+typedef void (GameLua::*UrlProc)(const std::string&);
+
+/** A worker job that runs proc on the game with its own copy of the URL. */
+lang::Functor urlJob(UrlProc proc, GameLua* game, const std::string& url)
+{
+	return lang::Functor(new lang::Func2<void, UrlProc, GameLua*, std::string>(proc, game, url));
+}
+
 } // namespace
 
 // Starting work (main thread)
@@ -94,9 +102,7 @@ void GameLua::native_startURLThread(const std::string& url)
 {
 	try
 	{
-		m_urlThread.post(lang::Functor(
-			new lang::Func2<void, void (GameLua::*)(const std::string&), GameLua*, std::string>(
-				&GameLua::checkForURLProc, this, url)));
+		m_urlThread.post(urlJob(&GameLua::checkForURLProc, this, url));
 	}
 	catch (const lang::Exception&)
 	{
@@ -108,9 +114,7 @@ void GameLua::checkMainMenuAd(const std::string& url)
 {
 	try
 	{
-		m_urlThread.post(lang::Functor(
-			new lang::Func2<void, void (GameLua::*)(const std::string&), GameLua*, std::string>(
-				&GameLua::checkMainMenuAdProc, this, url)));
+		m_urlThread.post(urlJob(&GameLua::checkMainMenuAdProc, this, url));
 	}
 	catch (const lang::Exception&)
 	{
@@ -123,9 +127,7 @@ void GameLua::checkInstalledAppsOnline(const std::string& url)
 {
 	try
 	{
-		m_installedAppsThread.post(lang::Functor(
-			new lang::Func2<void, void (GameLua::*)(const std::string&), GameLua*, std::string>(
-				&GameLua::getPossibleInstalledAppsProc, this, url)));
+		m_installedAppsThread.post(urlJob(&GameLua::getPossibleInstalledAppsProc, this, url));
 	}
 	catch (const lang::Exception&)
 	{

@@ -118,6 +118,19 @@ GameCenterService::Error LocalGameCenterService::error(int code, const std::stri
 	return e;
 }
 
+GameCenterService::Error LocalGameCenterService::notSignedIn()
+{
+	return error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+}
+
+void LocalGameCenterService::postOutcome(const Completion& completion, const Error& failure)
+{
+	if (failure.code == 0)
+		post([completion]() { completion(nullptr); });
+	else
+		post([completion, failure]() { completion(&failure); });
+}
+
 void LocalGameCenterService::load()
 {
 	const std::string path = io::PathName(io::detail::appdataPath(), STORE_NAME).toString();
@@ -202,7 +215,7 @@ void LocalGameCenterService::loadCategories(CategoriesCompletion completion)
 	if (!m_authenticated)
 	{
 		post([completion]() {
-			Error e = error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+			Error e = notSignedIn();
 			completion({}, {}, &e);
 		});
 		return;
@@ -222,7 +235,7 @@ void LocalGameCenterService::loadAchievementDescriptions(DescriptionsCompletion 
 	if (!m_authenticated)
 	{
 		post([completion]() {
-			Error e = error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+			Error e = notSignedIn();
 			completion(nullptr, &e);
 		});
 		return;
@@ -236,7 +249,7 @@ void LocalGameCenterService::loadAchievements(AchievementsCompletion completion)
 	if (!m_authenticated)
 	{
 		post([completion]() {
-			Error e = error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+			Error e = notSignedIn();
 			completion(nullptr, &e);
 		});
 		return;
@@ -265,7 +278,7 @@ void LocalGameCenterService::reportScore(const std::string& category, int64_t va
 {
 	Error failure;
 	if (!m_authenticated)
-		failure = error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+		failure = notSignedIn();
 	else if (category.empty())
 		failure = error(ERROR_INVALID_PARAMETER, "A score needs a leaderboard.");
 	else
@@ -281,10 +294,7 @@ void LocalGameCenterService::reportScore(const std::string& category, int64_t va
 				failure = error(ERROR_COMMUNICATIONS_FAILURE, "The score could not be saved.");
 		}
 	}
-	if (failure.code == 0)
-		post([completion]() { completion(nullptr); });
-	else
-		post([completion, failure]() { completion(&failure); });
+	postOutcome(completion, failure);
 }
 
 void LocalGameCenterService::reportAchievement(const std::string& identifier, double percentComplete,
@@ -292,7 +302,7 @@ void LocalGameCenterService::reportAchievement(const std::string& identifier, do
 {
 	Error failure;
 	if (!m_authenticated)
-		failure = error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+		failure = notSignedIn();
 	else if (identifier.empty())
 		failure = error(ERROR_INVALID_PARAMETER, "An achievement needs an identifier.");
 	else
@@ -309,17 +319,14 @@ void LocalGameCenterService::reportAchievement(const std::string& identifier, do
 				failure = error(ERROR_COMMUNICATIONS_FAILURE, "The achievement could not be saved.");
 		}
 	}
-	if (failure.code == 0)
-		post([completion]() { completion(nullptr); });
-	else
-		post([completion, failure]() { completion(&failure); });
+	postOutcome(completion, failure);
 }
 
 void LocalGameCenterService::loadScores(const ScoreRequest& request, ScoresCompletion completion)
 {
 	Error failure;
 	if (!m_authenticated)
-		failure = error(ERROR_NOT_AUTHENTICATED, "The player is not signed in.");
+		failure = notSignedIn();
 	else if (request.location < 1 || request.length < 1 || request.category.empty())
 		failure = error(ERROR_INVALID_PARAMETER, "A score range starts at place 1 or later and has a length.");
 	if (failure.code != 0)

@@ -66,6 +66,9 @@ private:
 	static bool parse(const std::string& text, Scores& scores, Progress& progress);
 	static bool save(const Scores& scores, const Progress& progress);
 	static Error error(int code, const std::string& description);
+	static Error notSignedIn();
+	/** Posts the completion, with the failure unless its code is 0. */
+	void postOutcome(const Completion& completion, const Error& failure);
 };
 
 } // pf
