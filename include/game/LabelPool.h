@@ -45,10 +45,11 @@ public:
 	class Label : public lang::Object
 	{
 	public:
-		/** image must not be null; the label takes its size. */
-		explicit Label(gr::Image* image);
-		/** A label whose image goes offsetX pixels left of and offsetY pixels above where it is drawn. */
-		Label(gr::Image* image, int offsetX, int offsetY);
+		/**
+		 * image must not be null; the label takes its size. Its image goes
+		 * offsetX pixels left of and offsetY pixels above where it is drawn.
+		 */
+		explicit Label(gr::Image* image, int offsetX = 0, int offsetY = 0);
 
 		gr::Image* image() const { return m_image; }
 		int width() const { return m_width; }
@@ -62,8 +63,8 @@ public:
 		lang::Ptr<gr::Image> m_image;
 		int m_width;
 		int m_height;
-		int m_offsetX = 0;
-		int m_offsetY = 0;
+		int m_offsetX;
+		int m_offsetY;
 	};
 
 	/** The one pool of the process. */

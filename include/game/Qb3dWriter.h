@@ -2,7 +2,6 @@
 #define GAME_QB3DWRITER_H
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,11 +78,9 @@ public:
 
 	Qb3dWriter& sprite(const std::string& name, int x, int y, int width, int height, int pivotX, int pivotY);
 	Qb3dWriter& glyph(int code, int x, int y, int width, int height, int baseline);
-	Qb3dWriter& strings(std::initializer_list<std::string> list);
 	Qb3dWriter& strings(const std::vector<std::string>& list);
 
 	/** Count and strings, the payload of the locale and id chunks. */
-	Qb3dWriter& list(std::initializer_list<std::string> items);
 	Qb3dWriter& list(const std::vector<std::string>& items);
 
 	// Whole files of one chunk each.

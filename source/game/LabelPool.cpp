@@ -28,11 +28,6 @@ LabelPool::Text::Text(const std::string& fontName, int size, int colour, const s
 	hash = h;
 }
 
-LabelPool::Label::Label(gr::Image* image) :
-	m_image(image), m_width(image->width()), m_height(image->height())
-{
-}
-
 LabelPool::Label::Label(gr::Image* image, int offsetX, int offsetY) :
 	m_image(image), m_width(image->width()), m_height(image->height()), m_offsetX(offsetX), m_offsetY(offsetY)
 {

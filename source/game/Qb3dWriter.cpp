@@ -119,24 +119,11 @@ Qb3dWriter& Qb3dWriter::glyph(int code, int x, int y, int width, int height, int
 	return i16(code).i16(x).i16(y).i16(width).i16(height).i16(baseline);
 }
 
-Qb3dWriter& Qb3dWriter::strings(std::initializer_list<std::string> list)
-{
-	for (const std::string& s : list)
-		utf(s);
-	return *this;
-}
-
 Qb3dWriter& Qb3dWriter::strings(const std::vector<std::string>& list)
 {
 	for (const std::string& s : list)
 		utf(s);
 	return *this;
-}
-
-Qb3dWriter& Qb3dWriter::list(std::initializer_list<std::string> items)
-{
-	i16(static_cast<int>(items.size()));
-	return strings(items);
 }
 
 Qb3dWriter& Qb3dWriter::list(const std::vector<std::string>& items)
