@@ -2,6 +2,7 @@
 // composite sprites, localised texts) over arbitrary bytes, in both the
 // chunked and the older layouts: they may refuse a file with an exception,
 // but must not crash, hang or leave a text set half-changed.
+#include "ScratchFiles.h"
 #include "game/FakeGraphics.h"
 
 #include <game/BitmapFont.h>
@@ -15,42 +16,25 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
-// A bundle folder of our own, removed at exit (kept on the heap so that it
-// outlives the exit handler that removes it).
+using fuzzsupport::writeFile;
+
+// A bundle folder of our own, removed at exit.
 const std::string& bundle()
 {
-	static const std::string& dir = *[] {
-		char pattern[] = "/tmp/quarry-fuzz-qb3d-XXXXXX";
-		if (!::mkdtemp(pattern))
-			std::abort();
-		const std::string* root = new std::string(pattern);
-		::mkdir((*root + "/d").c_str(), 0700);
-		io::detail::setBundlePath(*root);
-		std::atexit([] {
-			std::error_code ignored;
-			std::filesystem::remove_all(bundle(), ignored);
-		});
+	static const std::string dir = [] {
+		const std::string root = fuzzsupport::scratchFolder("/tmp/quarry-fuzz-qb3d-XXXXXX");
+		::mkdir((root + "/d").c_str(), 0700);
+		io::detail::setBundlePath(root);
 		return root;
 	}();
 	return dir;
-}
-
-void writeFile(const std::string& path, const void* data, size_t size)
-{
-	const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size))
-		std::abort();
-	::close(fd);
 }
 
 class Sprites : public game::SpriteProvider

@@ -13,6 +13,7 @@
 #include "EncryptionKeys.h"
 #include "GameLua.h"
 #include "LimitedLuaState.h"
+#include "ScratchFiles.h"
 #include "StoredArchive.h"
 #include "common/GameLuaInspector.h"
 #include "gr/FakeContext.h"
@@ -27,11 +28,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -45,21 +43,13 @@ const char* const kLevelKeys[] = {"theme", "trainCarts", "flyerCameraData", "cas
 const float kDefaultGravity = 3.0f;
 const float kDefaultWater = 1.5f;
 
-std::string makeFolder(const char* pattern)
-{
-	std::vector<char> name(pattern, pattern + std::strlen(pattern) + 1);
-	if (!::mkdtemp(name.data()))
-		std::abort();
-	return name.data();
-}
-
 // One game core for the whole run, over bundle and app-data folders of its
-// own that are removed at exit. Kept on the heap: it must outlive the exit
-// handler.
+// own that are removed at exit. Kept on the heap, like the interpreter it
+// runs on.
 struct Harness
 {
-	std::string bundle = makeFolder("/tmp/quarry-fuzz-level-bundle-XXXXXX");
-	std::string appData = makeFolder("/tmp/quarry-fuzz-level-appdata-XXXXXX");
+	std::string bundle = fuzzsupport::scratchFolder("/tmp/quarry-fuzz-level-bundle-XXXXXX");
+	std::string appData = fuzzsupport::scratchFolder("/tmp/quarry-fuzz-level-appdata-XXXXXX");
 	grtest::FakeContext context;
 	testsupport::NullOS os;
 	testsupport::BareApp app{&os};
@@ -86,24 +76,8 @@ struct Harness
 
 Harness& harness()
 {
-	static Harness* h = [] {
-		Harness* made = new Harness();
-		std::atexit([] {
-			std::error_code ignored;
-			std::filesystem::remove_all(harness().bundle, ignored);
-			std::filesystem::remove_all(harness().appData, ignored);
-		});
-		return made;
-	}();
+	static Harness* h = new Harness();
 	return *h;
-}
-
-void writeFile(const std::string& path, const void* data, size_t size)
-{
-	const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	if (fd < 0 || (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)))
-		std::abort();
-	::close(fd);
 }
 
 bool sameNumber(double a, double b)
@@ -115,7 +89,7 @@ void loadPacked(const std::vector<unsigned char>& file)
 {
 	Harness& h = harness();
 	GameLua& game = *h.game;
-	writeFile(h.bundle + "/data/levels/fuzz.lua", file.data(), file.size());
+	fuzzsupport::writeFile(h.bundle + "/data/levels/fuzz.lua", file.data(), file.size());
 
 	// Something of the previous level, for the load to take away.
 	game.createBox("crate", "", 0, 0, 1, 1, 1, 0.5f, 0, true, false, 0);

@@ -8,6 +8,7 @@
 // reaches the driver's compiler. A bad effect is refused with an exception,
 // which must leave nothing half-built behind.
 #include "EGLTestContext.h"
+#include "ScratchFiles.h"
 
 #include <gr/gl/GL2_Shader.h>
 #include <gr/gl/GL_Context.h>
@@ -17,24 +18,15 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
 
 const char* const INCLUDES[] = {"fx/a.inc", "fx/b.inc", "fx/c.inc"};
 
-void writeFile(const std::string& path, const std::string& text)
-{
-	const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-		std::abort();
-	::close(fd);
-}
+using fuzzsupport::writeFile;
 
 // With its shader cache on, Mesa only checks a shader when the program is
 // linked, and Mesa 22.3 then reads freed memory when a vertex shader was
@@ -52,26 +44,18 @@ struct Setup
 	gltest::EGLTestContext egl;
 	lang::Ptr<gr::Context> context;
 
-	Setup() : egl(2, 64, 64)
+	Setup() : bundle(fuzzsupport::scratchFolder("/tmp/quarry-fuzz-effect-XXXXXX")), egl(2, 64, 64)
 	{
-		char pattern[] = "/tmp/quarry-fuzz-effect-XXXXXX";
-		if (!::mkdtemp(pattern))
-			std::abort();
-		bundle = pattern;
 		::mkdir((bundle + "/fx").c_str(), 0700);
 		io::detail::setBundlePath(bundle);
 		writeFile(bundle + "/fx/v.glsl", "attribute vec4 DT_POSITION;\nvoid main() { gl_Position = DT_POSITION; }\n");
 		writeFile(bundle + "/fx/p.glsl", "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n");
 		context = gr::gles2::GL_createContext(64, 64, gr::Context::ORIENTATION_PORTRAIT, [] {});
-		std::atexit([] {
-			std::error_code ignored;
-			std::filesystem::remove_all(setup().bundle, ignored);
-		});
 	}
 
 	static Setup& setup()
 	{
-		// Kept for the whole run: the exit handler above still needs it.
+		// Made once for the whole run and left to the end of the process.
 		static Setup* s = new Setup;
 		return *s;
 	}

@@ -8,7 +8,6 @@
 #include <game/Qb3dWriter.h>
 #include <cmath>
 #include <filesystem>
-#include <set>
 
 namespace content
 {
@@ -62,7 +61,7 @@ void pivotOf(const DescriptionLine& line, const std::string& pivot, int width, i
 
 SpriteSheetSource::SpriteSheetSource(const std::string& path) :
 	m_path(path),
-	m_name(std::filesystem::path(path).stem().string())
+	m_name(Files::stem(path))
 {
 	const DescriptionFile file(path);
 	std::map<std::string, int> seen;

@@ -67,10 +67,7 @@ local puffs = {}
 
 -- Spawns particles (world pixels) of one kind.
 local function burst(spawn)
-	-- DEVFALLBACK until particles land
-	if _G.particles.native_addParticlesWithMode then
 	_G.particles.native_addParticlesWithMode(spawn)
-	end
 end
 
 local function log(text)
@@ -259,15 +256,8 @@ function start(n)
 	scoreTable.blocks.score = 0
 	clearParticlesWithTagNative("MENU")
 
-	local file = "level" .. n .. ".lua"
-	loadLevel(levelPath .. "/level" .. n)
-	-- DEVFALLBACK until loadLevel lands
-	if type(loadedObjects) ~= "table" or loadedObjects.filename ~= file then
-		local t = {}
-		loadLuaFileToObject(levelPath .. "/" .. file, t, "")
-		gamelua.loadedObjects = t
-	end
-	if type(loadedObjects) ~= "table" or loadedObjects.filename ~= file then
+	-- loadLevel refuses a file that does not name itself as this level.
+	if not loadLevel(levelPath .. "/level" .. n) then
 		log("level " .. n .. " did not load")
 		Game.show("levels")
 		return

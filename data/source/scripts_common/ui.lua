@@ -28,11 +28,6 @@ function raw(value, x, y, font, vertical, horizontal)
 	res.drawString(RAW, tostring(value), x, y, vertical or "TOP", horizontal or "HCENTER")
 end
 
-function textWidth(id, font)
-	res.useFont(font or "font_ui")
-	return res.getStringWidth(res.getString(TEXTS, id))
-end
-
 -- Screen-space drawing: no camera, no rotation, full opacity.
 function resetDrawing()
 	setRenderState(0, 0, 1, 1, 0, 0, 0, 1)
