@@ -1,7 +1,8 @@
 // Box2D settings of the game. b2_settings.h includes this file in place of
 // its own defaults because the Box2D target defines B2_USER_SETTINGS
 // publicly, so Box2D's sources and every user of its headers agree on them.
-// Box2D's files are used exactly as unpacked.
+// Using it needs no edit of Box2D's files; box2d.cmake's two edits are for
+// the aiming step and for the order of a joint's destruction.
 #ifndef QUARRY_B2_USER_SETTINGS_H
 #define QUARRY_B2_USER_SETTINGS_H
 

@@ -115,7 +115,7 @@ function Game.levelRecord(level)
 end
 
 function Game.isUnlocked(level)
-	return level == 1 or Game.levelRecord(level - 1) ~= nil or _G.os.getenv("QUARRY_DEV_UNLOCK") ~= nil -- DEVFALLBACK
+	return level == 1 or Game.levelRecord(level - 1) ~= nil
 end
 
 -- Records a won level; returns true when the score is a new best.
