@@ -271,7 +271,7 @@ void GameLua::setObjectParameter(const std::string& name, float keyNumber, float
 	const std::int32_t whole = lang::Math::toInt32(value);
 	const bool flag = whole == 1;
 	// Only these change what the world is made of.
-	if (key == 2 || (key == 21 && (whole == 5 || whole == 7)))
+	if (key == 2 || (key == 21 && RenderObjectData::isDestroyOnlyType(whole)))
 		requireUnlockedWorld("setObjectParameter");
 	RenderObjectData* record = getRenderObject(name);
 	if (!record)
@@ -339,7 +339,7 @@ void GameLua::setObjectParameter(const std::string& name, float keyNumber, float
 		break;
 	case 21:
 		record->objectType = whole;
-		if ((whole == 5 || whole == 7) && record->body)
+		if (RenderObjectData::isDestroyOnlyType(whole) && record->body)
 		{
 			setFixedRotationKeepingSpin(record->body, true);
 			record->body->SetBullet(true);
