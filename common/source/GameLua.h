@@ -563,6 +563,12 @@ private:
 	void rethrowCallbackFailure();
 	/** Raises a Lua error when the world is inside a step: nothing may be created or destroyed then. */
 	void requireUnlockedWorld(const char* function) const;
+	/** Box2D resets an awake body's sleep time when told to wake it; the game only ever wakes sleeping bodies. */
+	static void wake(b2Body* body)
+	{
+		if (!body->IsAwake())
+			body->SetAwake(true);
+	}
 	/** Saves one table at shutdown; a failure is logged and does not stop the other saves. */
 	void saveAtExit(const std::string& fileName, const std::string& tableName, bool persistent);
 

@@ -19,12 +19,6 @@ GameLua::RenderObjectData* recordOf(b2Fixture* fixture)
 	return reinterpret_cast<GameLua::RenderObjectData*>(fixture->GetUserData().pointer);
 }
 
-void wake(b2Body* body)
-{
-	if (!body->IsAwake())
-		body->SetAwake(true);
-}
-
 void startBobbing(GameLua::RenderObjectData& record, float amplitude)
 {
 	record.isBobbing = true;

@@ -12,14 +12,6 @@
 namespace
 {
 
-// Box2D resets an awake body's sleep time when told to wake it; the game
-// only ever wakes sleeping bodies.
-void wake(b2Body* body)
-{
-	if (!body->IsAwake())
-		body->SetAwake(true);
-}
-
 // Box2D drops the angular velocity when fixed rotation changes; the game
 // keeps it.
 void setFixedRotationKeepingSpin(b2Body* body, bool fixed)

@@ -305,8 +305,8 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 			const b2Vec2 velocity(object->pendingVelocityX, object->pendingVelocityY);
 			if (body->GetType() != b2_staticBody && velocity.IsValid())
 			{
-				if ((velocity.x != 0.0f || velocity.y != 0.0f) && !body->IsAwake())
-					body->SetAwake(true);
+				if (velocity.x != 0.0f || velocity.y != 0.0f)
+					wake(body);
 				body->SetLinearVelocity(velocity);
 			}
 		}
