@@ -728,6 +728,8 @@ private:
 	void scheduleLinkedDestruction(const std::string& object);
 	/** Takes out every joint (and timed link) of that name, destroying its Box2D joint; nothing is reported. */
 	void removeJointsNamed(const std::string& name);
+	/** Takes the entries with the object at either end out of the list and gives them back, in their order. */
+	static std::vector<jointData> takeJointsOf(std::vector<jointData>& joints, const std::string& object);
 
 	// --- trails and the aiming preview (GameLuaAiming.cpp) ---
 	b2Body* m_selectedFlyerBody = nullptr;
