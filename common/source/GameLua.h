@@ -588,7 +588,10 @@ private:
 	int m_lightRollingSoundId = -1;
 	/** Loudest rolling object of the frame per material: wood, rock, light. */
 	float m_rollingVolumes[3] = {0.0f, 0.0f, 0.0f};
-	/** The "selectObjectAnimation" calls of a frame, made once the walk over the objects is over. */
+	/**
+	 * The "selectObjectAnimation" calls of a frame, made once the walk over
+	 * the objects is over; a member so that its storage serves every frame.
+	 */
 	struct AnimationChoice
 	{
 		std::string name;

@@ -480,10 +480,9 @@ void GameLua::updateObjects(float scaledStep)
 		}
 	}
 
-	// An object removed by an earlier choice is not asked about.
-	std::vector<AnimationChoice> choices;
-	choices.swap(m_animationChoices);
-	for (const AnimationChoice& choice : choices)
+	// An object removed by an earlier choice is not asked about. Nothing the
+	// scripts can call refills the list while it is walked.
+	for (const AnimationChoice& choice : m_animationChoices)
 		if (findRenderObject(choice.name))
 			call("selectObjectAnimation", choice.name, choice.speed, choice.direction, scaledStep);
 }
