@@ -1,5 +1,6 @@
 #include "AimStream.h"
 #include "GameLua.h"
+#include "RenderAngle.h"
 #include <game/Anchor.h>
 #include <game/Resources.h>
 #include <gr/Context.h>
@@ -181,14 +182,7 @@ void AimStream::draw()
 		state.translation[1] = -m_game->m_topLeftY / s;
 		state.scale[0] = m_game->m_worldScale * s;
 		state.scale[1] = m_game->m_worldScale * s;
-		const double angle = particle.angle;
-		const float cosine = static_cast<float>(std::cos(angle));
-		const float sine = static_cast<float>(std::sin(angle));
-		state.angle = particle.angle;
-		state.rotation[0] = cosine;
-		state.rotation[1] = sine;
-		state.rotation[2] = -sine;
-		state.rotation[3] = cosine;
+		setRenderAngle(state, particle.angle);
 		state.pivot[0] = m_spriteSize / 2.0f;
 		state.pivot[1] = m_spriteSize / 2.0f;
 

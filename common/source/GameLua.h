@@ -564,6 +564,12 @@ private:
 	void rethrowCallbackFailure();
 	/** Raises a Lua error when the world is inside a step: nothing may be created or destroyed then. */
 	void requireUnlockedWorld(const char* function) const;
+	/** Box2D resets an awake body's sleep time when told to wake it; the game only ever wakes sleeping bodies. */
+	static void wake(b2Body* body)
+	{
+		if (!body->IsAwake())
+			body->SetAwake(true);
+	}
 	/** Saves one table at shutdown; a failure is logged and does not stop the other saves. */
 	void saveAtExit(const std::string& fileName, const std::string& tableName, bool persistent);
 
@@ -583,7 +589,10 @@ private:
 	int m_lightRollingSoundId = -1;
 	/** Loudest rolling object of the frame per material: wood, rock, light. */
 	float m_rollingVolumes[3] = {0.0f, 0.0f, 0.0f};
-	/** The "selectObjectAnimation" calls of a frame, made once the walk over the objects is over. */
+	/**
+	 * The "selectObjectAnimation" calls of a frame, made once the walk over
+	 * the objects is over; a member so that its storage serves every frame.
+	 */
 	struct AnimationChoice
 	{
 		std::string name;
@@ -723,6 +732,8 @@ private:
 	void scheduleLinkedDestruction(const std::string& object);
 	/** Takes out every joint (and timed link) of that name, destroying its Box2D joint; nothing is reported. */
 	void removeJointsNamed(const std::string& name);
+	/** Takes the entries with the object at either end out of the list and gives them back, in their order. */
+	static std::vector<jointData> takeJointsOf(std::vector<jointData>& joints, const std::string& object);
 
 	// --- trails and the aiming preview (GameLuaAiming.cpp) ---
 	b2Body* m_selectedFlyerBody = nullptr;

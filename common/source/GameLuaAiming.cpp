@@ -123,8 +123,7 @@ void GameLua::updateFlyerTrajectoryTable()
 	requireFinite(function, {dt});
 
 	b2Body* body = flyer->body;
-	if (!body->IsAwake())
-		body->SetAwake(true);
+	wake(body);
 	for (int i = 0; i < m_simulationIterations; ++i)
 	{
 		// The fields the flyer is in pull it as they would in flight.

@@ -19,17 +19,6 @@ GameLua::RenderObjectData* recordOf(b2Fixture* fixture)
 	return reinterpret_cast<GameLua::RenderObjectData*>(fixture->GetUserData().pointer);
 }
 
-bool isDestroyOnlyType(std::int32_t type)
-{
-	return type == 5 || type == 7;
-}
-
-void wake(b2Body* body)
-{
-	if (!body->IsAwake())
-		body->SetAwake(true);
-}
-
 void startBobbing(GameLua::RenderObjectData& record, float amplitude)
 {
 	record.isBobbing = true;
@@ -54,7 +43,7 @@ bool GameLua::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 	if (!p || !q)
 		return true;
 	const bool killing = p->isKillingVolume || q->isKillingVolume;
-	const bool destroyOnly = isDestroyOnlyType(p->objectType) || isDestroyOnlyType(q->objectType);
+	const bool destroyOnly = p->isDestroyOnly() || q->isDestroyOnly();
 	if (killing && destroyOnly)
 		return true;
 	if (!p->collisionEnabled || !q->collisionEnabled)
@@ -63,7 +52,7 @@ bool GameLua::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 		return false;
 	if (killing && (p->ignoresKillingVolumes || q->ignoresKillingVolumes))
 		return false;
-	if (isDestroyOnlyType(p->objectType) && isDestroyOnlyType(q->objectType))
+	if (p->isDestroyOnly() && q->isDestroyOnly())
 		return false;
 	const bool flyer = p->isFlyer || q->isFlyer;
 	const bool typeSix = p->objectType == 6 || q->objectType == 6;
@@ -163,7 +152,7 @@ void GameLua::BeginContact(b2Contact* contact)
 			flyerHitsObject(contact, a, b);
 		else if (b->isFlyer)
 			flyerHitsObject(contact, b, a);
-		else if (!(volume && isDestroyOnlyType(volume->objectType)))
+		else if (!(volume && volume->isDestroyOnly()))
 			blocksCollide(a, b, volume, volumeDamage);
 	});
 }

@@ -392,12 +392,18 @@ void GameLua::destroyJoint(const std::string& name)
 	}
 }
 
+std::vector<GameLua::jointData> GameLua::takeJointsOf(std::vector<jointData>& joints, const std::string& object)
+{
+	auto kept = std::stable_partition(joints.begin(), joints.end(),
+		[&](const jointData& joint) { return joint.end1 != object && joint.end2 != object; });
+	std::vector<jointData> taken(kept, joints.end());
+	joints.erase(kept, joints.end());
+	return taken;
+}
+
 void GameLua::scheduleLinkedDestruction(const std::string& object)
 {
-	auto kept = std::stable_partition(m_timedJoints.begin(), m_timedJoints.end(),
-		[&](const jointData& link) { return link.end1 != object && link.end2 != object; });
-	std::vector<jointData> links(kept, m_timedJoints.end());
-	m_timedJoints.erase(kept, m_timedJoints.end());
+	const std::vector<jointData> links = takeJointsOf(m_timedJoints, object);
 
 	lua::LuaTable joints;
 	const bool haveJoints = getObjectsTable("joints", &joints);
@@ -419,10 +425,7 @@ void GameLua::removeJointsFromObject(const std::string& name)
 {
 	requireUnlockedWorld("removeJointsFromObject");
 	scheduleLinkedDestruction(name);
-	auto kept = std::stable_partition(m_joints.begin(), m_joints.end(),
-		[&](const jointData& joint) { return joint.end1 != name && joint.end2 != name; });
-	std::vector<jointData> removed(kept, m_joints.end());
-	m_joints.erase(kept, m_joints.end());
+	const std::vector<jointData> removed = takeJointsOf(m_joints, name);
 	lua::LuaTable joints;
 	const bool haveJoints = getObjectsTable("joints", &joints);
 	for (const jointData& joint : removed)

@@ -382,12 +382,7 @@ void GameLua::removeObject(const std::string& name)
 	}
 
 	// Also for a name that is no object: its joints go and are reported.
-	std::vector<jointData> removed;
-	auto kept = std::stable_partition(m_joints.begin(), m_joints.end(),
-		[&](const jointData& joint) { return joint.end1 != name && joint.end2 != name; });
-	removed.assign(kept, m_joints.end());
-	m_joints.erase(kept, m_joints.end());
-	reportRemovedJoints(removed);
+	reportRemovedJoints(takeJointsOf(m_joints, name));
 }
 
 GameLua::RenderObjectData* GameLua::findRenderObject(const std::string& name) const

@@ -12,14 +12,6 @@
 namespace
 {
 
-// Box2D resets an awake body's sleep time when told to wake it; the game
-// only ever wakes sleeping bodies.
-void wake(b2Body* body)
-{
-	if (!body->IsAwake())
-		body->SetAwake(true);
-}
-
 // Box2D drops the angular velocity when fixed rotation changes; the game
 // keeps it.
 void setFixedRotationKeepingSpin(b2Body* body, bool fixed)
@@ -271,7 +263,7 @@ void GameLua::setObjectParameter(const std::string& name, float keyNumber, float
 	const std::int32_t whole = lang::Math::toInt32(value);
 	const bool flag = whole == 1;
 	// Only these change what the world is made of.
-	if (key == 2 || (key == 21 && (whole == 5 || whole == 7)))
+	if (key == 2 || (key == 21 && RenderObjectData::isDestroyOnlyType(whole)))
 		requireUnlockedWorld("setObjectParameter");
 	RenderObjectData* record = getRenderObject(name);
 	if (!record)
@@ -339,7 +331,7 @@ void GameLua::setObjectParameter(const std::string& name, float keyNumber, float
 		break;
 	case 21:
 		record->objectType = whole;
-		if ((whole == 5 || whole == 7) && record->body)
+		if (RenderObjectData::isDestroyOnlyType(whole) && record->body)
 		{
 			setFixedRotationKeepingSpin(record->body, true);
 			record->body->SetBullet(true);

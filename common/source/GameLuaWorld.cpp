@@ -54,11 +54,6 @@ std::string touchKey(const void* id)
 	return std::to_string(static_cast<std::int32_t>(bits));
 }
 
-bool isDestroyOnlyType(std::int32_t type)
-{
-	return type == 5 || type == 7;
-}
-
 // Writes the fields of many state tables in a row, every frame: the keys are
 // interned once per frame and kept on the stack, and each table is pushed
 // once, where a lua::LuaTable setter looks up the key and the table anew for
@@ -271,7 +266,7 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 	{
 		RenderObjectData* object = entry.second;
 		b2Body* body = object->body;
-		if (body && body->IsAwake() && !isDestroyOnlyType(object->objectType))
+		if (body && body->IsAwake() && !object->isDestroyOnly())
 		{
 			std::vector<RenderObjectData*>& volumes = object->insideSensors;
 			for (std::size_t i = volumes.size(); i-- > 0;)
@@ -310,8 +305,8 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 			const b2Vec2 velocity(object->pendingVelocityX, object->pendingVelocityY);
 			if (body->GetType() != b2_staticBody && velocity.IsValid())
 			{
-				if ((velocity.x != 0.0f || velocity.y != 0.0f) && !body->IsAwake())
-					body->SetAwake(true);
+				if (velocity.x != 0.0f || velocity.y != 0.0f)
+					wake(body);
 				body->SetLinearVelocity(velocity);
 			}
 		}
@@ -395,7 +390,7 @@ void GameLua::updateObjects(float scaledStep)
 				writer.number(StateWriter::Y, object.y);
 				if (object.y > maxY || object.x < minX || object.x > maxX || object.y < minY)
 					writer.boolean(StateWriter::FROZEN, true);
-				if (isDestroyOnlyType(object.objectType)
+				if (object.isDestroyOnly()
 					&& (object.y > kDestroyMargin * maxY || object.x < kDestroyMargin * minX
 						|| object.x > kDestroyMargin * maxX || object.y < kDestroyMargin * minY))
 					object.destroyPending = true;
@@ -485,10 +480,9 @@ void GameLua::updateObjects(float scaledStep)
 		}
 	}
 
-	// An object removed by an earlier choice is not asked about.
-	std::vector<AnimationChoice> choices;
-	choices.swap(m_animationChoices);
-	for (const AnimationChoice& choice : choices)
+	// An object removed by an earlier choice is not asked about. Nothing the
+	// scripts can call refills the list while it is walked.
+	for (const AnimationChoice& choice : m_animationChoices)
 		if (findRenderObject(choice.name))
 			call("selectObjectAnimation", choice.name, choice.speed, choice.direction, scaledStep);
 }

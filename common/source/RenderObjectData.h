@@ -99,6 +99,9 @@ struct GameLua::RenderObjectData
 	DecorationData* decorations = nullptr;
 	/** 2 and 3 are volumes (2 gravity and water); 5, 6 and 7 change the collision rules. */
 	std::int32_t objectType = -1;
+	/** Types 5 and 7 only ever go by destruction: killing volumes take them, fields leave them alone. */
+	static bool isDestroyOnlyType(std::int32_t type) { return type == 5 || type == 7; }
+	bool isDestroyOnly() const { return isDestroyOnlyType(objectType); }
 	/** The gravity categories a volume acts on; negative: all. */
 	std::int32_t sensorGravityMask = -1;
 	float sensorMinimumForce = 0.0f;
