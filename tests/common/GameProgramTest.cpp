@@ -6,7 +6,10 @@
 #include "GameAppFixture.h"
 #include "ProgramFixture.h"
 #include <game/Qb3dWriter.h>
+#include <img/ImageReader.h>
 #include <img/ImageWriter.h>
+#include <io/FileFormat.h>
+#include <io/FileInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -110,6 +113,37 @@ TEST_F(GameProgramTest, InputScriptReachesTheGamesTables)
 			  }),
 		printed("seen "))
 		<< output;
+}
+
+// The frames of --capture-frame count as those of the input script, also
+// while the window has lost the focus: after 30 refreshes without it, frame
+// 60 comes before the script closes the window at 70 and is written. A
+// capture the run does not reach fails the run and says so.
+TEST_F(GameProgramTest, CaptureFrameCountsAsTheInputScriptAfterAFocusLoss)
+{
+	writeGameLogic(INPUT_LOGIC);
+	std::ofstream(dir / "input.txt") << "5 resign\n35 activate\n70 close\n";
+	const fs::path png = dir / "shot.png";
+	const std::vector<std::string> args = {"--script", (dir / "input.txt").string(), "--capture-file", png.string(),
+		"--capture-frame"};
+
+	std::vector<std::string> reached = args;
+	reached.push_back("60");
+	ASSERT_EQ(0, runProgram(reached)) << output;
+	EXPECT_EQ(4u + 35u, printed("seen ").size()) << "frames drawn while active: 1 to 4 and 35 to 69";
+	ASSERT_TRUE(fs::exists(png)) << output;
+	img::ImageReader reader(new io::FileInputStream(png.string()), io::FileFormat::PNG);
+	EXPECT_EQ(1024, reader.surfaceWidth());
+	EXPECT_EQ(768, reader.surfaceHeight());
+	fs::remove(png);
+
+	std::vector<std::string> missed = args;
+	missed.push_back("80");
+	ASSERT_EQ(1, runProgram(missed)) << output;
+	EXPECT_NE(std::string::npos,
+		output.find("[ERROR] (SDLHost): Frame 80 was not captured to " + png.string() + ": the run ended after frame 69"))
+		<< output;
+	EXPECT_FALSE(fs::exists(png));
 }
 
 // The game's requestExit ends the run through the normal shutdown: exit

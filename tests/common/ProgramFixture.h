@@ -18,8 +18,10 @@ class ProgramFixture : public ::testing::Test
 protected:
 	/** The test's folder; the program's app data is its "appdata". */
 	std::filesystem::path dir;
-	/** Everything the last run wrote. */
+	/** Everything the last run wrote; only its standard output when the run kept its errors apart. */
 	std::string output;
+	/** The last run's standard error when it was kept apart. */
+	std::string errors;
 
 	void SetUp() override
 	{
@@ -35,14 +37,20 @@ protected:
 		std::filesystem::remove_all(dir, ignored);
 	}
 
-	/** Runs program over bundleRoot with args, killed after seconds; its exit code as runProgram gives it. */
+	/**
+	 * Runs program over bundleRoot with args, killed after seconds; its exit
+	 * code as runProgram gives it. With an environment the program gets that
+	 * one (see runProgram) and its standard error goes to errors.
+	 */
 	int runHeadless(const std::string& program, const std::string& bundleRoot, std::vector<std::string> args,
-		int seconds)
+		int seconds, const std::vector<std::string>* environment = nullptr)
 	{
 		args.insert(args.begin(),
 			{"--virtual-clock", "--data-root", (dir / "appdata").string(), "--bundle-root", bundleRoot});
-		const ProgramRun run = runProgram(program, args, (dir / "output.txt").string(), seconds);
+		const ProgramRun run = runProgram(program, args, (dir / "output.txt").string(), seconds, environment,
+			environment ? (dir / "errors.txt").string() : std::string());
 		output = run.output;
+		errors = run.errors;
 		return run.exitCode;
 	}
 };

@@ -26,13 +26,20 @@ struct ProgramRun
 {
 	/** The exit code; 128 + the signal when one ended it; -1 when it had to be killed or did not start. */
 	int exitCode = -1;
-	/** Everything the program wrote. */
+	/** Everything the program wrote; only its standard output when errorPath was given. */
 	std::string output;
+	/** Its standard error, when errorPath was given. */
+	std::string errors;
 };
 
-/** Runs the program with args, killing it after seconds; its output goes through logPath. */
+/**
+ * Runs the program with args, killing it after seconds; its output goes
+ * through logPath, its standard error too unless errorPath names a file of
+ * its own. The environment is the test's, or the given one ("NAME=value"
+ * each) with the offscreen video driver.
+ */
 inline ProgramRun runProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
-	int seconds)
+	int seconds, const std::vector<std::string>* environment = nullptr, const std::string& errorPath = std::string())
 {
 	ProgramRun run;
 	args.insert(args.begin(), program);
@@ -41,12 +48,25 @@ inline ProgramRun runProgram(const std::string& program, std::vector<std::string
 		argv.push_back(&a[0]);
 	argv.push_back(nullptr);
 	setenv("SDL_VIDEODRIVER", "offscreen", 1);
+	std::vector<std::string> given;
+	std::vector<char*> envp;
+	if (environment)
+	{
+		given = *environment;
+		given.push_back("SDL_VIDEODRIVER=offscreen");
+		for (std::string& e : given)
+			envp.push_back(&e[0]);
+		envp.push_back(nullptr);
+	}
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	if (errorPath.empty())
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	else
+		posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 	pid_t pid = 0;
-	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
 	posix_spawn_file_actions_destroy(&actions);
 	if (error != 0)
 		return run;
@@ -67,6 +87,12 @@ inline ProgramRun runProgram(const std::string& program, std::vector<std::string
 	std::stringstream text;
 	text << std::ifstream(logPath).rdbuf();
 	run.output = text.str();
+	if (!errorPath.empty())
+	{
+		std::stringstream errors;
+		errors << std::ifstream(errorPath).rdbuf();
+		run.errors = errors.str();
+	}
 	if (!killed)
 		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	return run;

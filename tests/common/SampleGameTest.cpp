@@ -12,10 +12,12 @@
 #include <io/FileInputStream.h>
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -174,6 +176,79 @@ TEST_F(SampleGameTest, settingsAreKeptForTheNextStart)
 
 	ASSERT_EQ(0, play(5, "")) << output;
 	EXPECT_TRUE(logged("settings: sound off, volume 0.50, language de_DE")) << output;
+}
+
+// A first start on a machine without a sound server or a sound card, in an
+// environment that hides whatever this machine has: the sound libraries
+// print nothing and the game says in one line that it runs without sound,
+// beside the records of the saves that a first start does not find. The
+// user's choice for the sound library (ALSOFT_DRIVERS, or its settings
+// file) stands, and ALSA plays where its default device opens.
+TEST_F(SampleGameTest, aFirstStartWithoutSoundSaysSoInOneLine)
+{
+	const std::string here = dir.string();
+	fs::create_directories(dir / "config");
+	fs::create_directories(dir / "run");
+	std::ofstream(dir / "asound.conf") << "";
+	std::ofstream(dir / "asound-null.conf") << "pcm.!default { type null }\n";
+	std::ofstream(dir / "pulse-client.conf") << "autospawn = no\n";
+	const auto environment = [&](const std::vector<std::pair<std::string, std::string>>& extra) {
+		std::map<std::string, std::string> values;
+		const std::vector<std::string> hidden = {"ALSOFT_", "PULSE_", "JACK_", "ALSA_", "XDG_", "HOME", "DISPLAY",
+			"WAYLAND_DISPLAY"};
+		for (char** e = environ; *e; ++e)
+		{
+			const std::string entry = *e;
+			const std::string name = entry.substr(0, entry.find('='));
+			if (std::none_of(hidden.begin(), hidden.end(), [&](const std::string& h) { return name.rfind(h, 0) == 0; }))
+				values[name] = entry.substr(name.size() + 1);
+		}
+		values["HOME"] = here + "/home";
+		values["XDG_CONFIG_HOME"] = here + "/config";
+		values["XDG_CONFIG_DIRS"] = here + "/xdg";
+		values["XDG_RUNTIME_DIR"] = here + "/run";
+		values["PULSE_SERVER"] = "unix:" + here + "/run/no-server";
+		values["PULSE_CLIENTCONFIG"] = here + "/pulse-client.conf";
+		values["JACK_DEFAULT_SERVER"] = "quarry-test-no-server";
+		values["JACK_NO_START_SERVER"] = "1";
+		values["ALSA_CONFIG_PATH"] = here + "/asound.conf";
+		for (const auto& [name, value] : extra)
+			values[name] = value;
+		std::vector<std::string> entries;
+		for (const auto& [name, value] : values)
+			entries.push_back(name + "=" + value);
+		return entries;
+	};
+	const auto firstStart = [&](const std::vector<std::pair<std::string, std::string>>& extra) {
+		fs::remove_all(dir / "appdata");
+		const std::vector<std::string> env = environment(extra);
+		return runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, {"--frames", "10"}, 120, &env);
+	};
+	const auto soundLines = [&]() { return linesStartingWith(output, "[ERROR] (Audio): "); };
+	const std::string silent = "No sound device could be opened; audio output runs silent";
+
+	// The sound library's null back end touches no device: what it prints is the program's own.
+	ASSERT_EQ(0, firstStart({{"ALSOFT_DRIVERS", "null"}})) << output << errors;
+	const std::string quietErrors = errors;
+	EXPECT_TRUE(soundLines().empty()) << output;
+
+	ASSERT_EQ(0, firstStart({})) << output << errors;
+	EXPECT_EQ(quietErrors, errors);
+	EXPECT_EQ(std::vector<std::string>{silent}, soundLines()) << output;
+	for (const char* save : {"highscores.lua", "settings.lua", "bi_data.lua"})
+		EXPECT_NE(std::string::npos, output.find("[WARNING] (Throwable): Created Throwable( \"Failed to open " +
+											   (dir / "appdata" / save).string() + " with errno 2\" )"))
+			<< save << "\n"
+			<< output;
+
+	std::ofstream(dir / "config" / "alsoft.conf") << "[general]\n  drivers = null\n";
+	ASSERT_EQ(0, firstStart({})) << output << errors;
+	EXPECT_TRUE(soundLines().empty()) << "the settings file's back end plays: " << output;
+	fs::remove(dir / "config" / "alsoft.conf");
+
+	ASSERT_EQ(0, firstStart({{"ALSA_CONFIG_PATH", here + "/asound-null.conf"}})) << output << errors;
+	EXPECT_EQ(quietErrors, errors);
+	EXPECT_TRUE(soundLines().empty()) << "ALSA plays: " << output;
 }
 
 struct Pixel

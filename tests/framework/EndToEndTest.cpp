@@ -3,6 +3,8 @@
 #include "app/TestApp.h"
 #include <gtest/gtest.h>
 #include <png.h>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +55,35 @@ bool near(Rgba pixel, uint32_t argb)
 	auto close = [](int value, int expected) { return value >= expected - 8 && value <= expected + 8; };
 	return close(pixel.r, int((argb >> 16) & 255)) && close(pixel.g, int((argb >> 8) & 255)) &&
 		close(pixel.b, int(argb & 255));
+}
+
+/** Checks that the PNG file holds the test application's picture of frame. */
+void expectPictureOfFrame(const std::string& file, int frame)
+{
+	png_image image;
+	memset(&image, 0, sizeof image);
+	image.version = PNG_IMAGE_VERSION;
+	ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
+	image.format = PNG_FORMAT_RGBA;
+	std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+	ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+	ASSERT_EQ(image.width, 1024u);
+	ASSERT_EQ(image.height, 768u);
+	auto at = [&](int x, int y) {
+		const uint8_t* p = &pixels[(size_t(y) * 1024 + size_t(x)) * 4];
+		return Rgba{p[0], p[1], p[2]};
+	};
+	// The bar spans x barLeft(frame) + 0..99 and y 200..299 from the top; the
+	// frames before and after would have it 10 pixels to either side.
+	const int left = testapp::TestApp::barLeft(frame);
+	EXPECT_TRUE(near(at(left, 200), testapp::TestApp::BAR)) << "frame " << frame;
+	EXPECT_TRUE(near(at(left + 99, 299), testapp::TestApp::BAR)) << "frame " << frame;
+	EXPECT_TRUE(near(at(left - 1, 250), testapp::TestApp::BACKGROUND)) << "frame " << frame;
+	EXPECT_TRUE(near(at(left + 100, 250), testapp::TestApp::BACKGROUND)) << "frame " << frame;
+	EXPECT_TRUE(near(at(left + 50, 199), testapp::TestApp::BACKGROUND));
+	EXPECT_TRUE(near(at(left + 50, 300), testapp::TestApp::BACKGROUND));
+	EXPECT_TRUE(near(at(0, 0), testapp::TestApp::BACKGROUND));
+	EXPECT_TRUE(near(at(1023, 767), testapp::TestApp::BACKGROUND));
 }
 
 class EndToEnd : public ::testing::Test
@@ -100,10 +132,22 @@ protected:
 		return pid;
 	}
 
+	/** The program's exit code; it is killed, and the test fails, when it has not ended within a minute. */
 	int waitFor(pid_t pid)
 	{
 		int status = 0;
-		waitpid(pid, &status, 0);
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (waitpid(pid, &status, WNOHANG) == 0)
+		{
+			if (std::chrono::steady_clock::now() > deadline)
+			{
+				ADD_FAILURE() << "the program did not end within 60 s";
+				kill(pid, SIGKILL);
+				waitpid(pid, &status, 0);
+				break;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	}
 };
@@ -150,30 +194,7 @@ TEST_F(EndToEnd, SixtyFramesOnEachBackEndCaptureFrameThirtyAndTerminate)
 							   "touchEnded 120 220", "keyUp LBUTTON", "touchBegan 300 400", "keyDown LBUTTON",
 							   "touchMoved 310 405", "touchEnded 320 410", "keyUp LBUTTON"}));
 
-		png_image image;
-		memset(&image, 0, sizeof image);
-		image.version = PNG_IMAGE_VERSION;
-		ASSERT_TRUE(png_image_begin_read_from_file(&image, capture.c_str())) << capture;
-		image.format = PNG_FORMAT_RGBA;
-		std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-		ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-		ASSERT_EQ(image.width, 1024u);
-		ASSERT_EQ(image.height, 768u);
-		auto at = [&](int x, int y) {
-			const uint8_t* p = &pixels[(size_t(y) * 1024 + size_t(x)) * 4];
-			return Rgba{p[0], p[1], p[2]};
-		};
-		// Frame 30's bar spans x 300..399 and y 200..299 from the top; frames 29
-		// and 31 would have it 10 pixels to either side.
-		const int left = testapp::TestApp::barLeft(30);
-		EXPECT_TRUE(near(at(left, 200), testapp::TestApp::BAR));
-		EXPECT_TRUE(near(at(left + 99, 299), testapp::TestApp::BAR));
-		EXPECT_TRUE(near(at(left - 1, 250), testapp::TestApp::BACKGROUND));
-		EXPECT_TRUE(near(at(left + 100, 250), testapp::TestApp::BACKGROUND));
-		EXPECT_TRUE(near(at(left + 50, 199), testapp::TestApp::BACKGROUND));
-		EXPECT_TRUE(near(at(left + 50, 300), testapp::TestApp::BACKGROUND));
-		EXPECT_TRUE(near(at(0, 0), testapp::TestApp::BACKGROUND));
-		EXPECT_TRUE(near(at(1023, 767), testapp::TestApp::BACKGROUND));
+		expectPictureOfFrame(capture, 30);
 	}
 }
 
@@ -207,7 +228,8 @@ TEST_F(EndToEnd, LaunchNotificationUrlRotationAndActivationReachTheApplication)
 						  "notification lives-full",
 						  "keyDown SPACE",
 						  "activate 0", "activateAudio 0",
-						  "terminate after 10 frames",
+						  // Refreshes 5 to 7 went by inactive.
+						  "terminate after 7 frames",
 					  }))
 		<< log;
 }
@@ -226,6 +248,9 @@ TEST_F(EndToEnd, RunEndsAtTheFrameLimitWhenTheGameStopsItsLoop)
 		{"5 key-down PAUSE\n", "terminate after 4 frames"},
 		// Frames 5 to 9 are skipped; the loop runs again from refresh 10.
 		{"5 key-down PAUSE\n6 key-up PAUSE\n10 key-down PAUSE\n", "terminate after 25 frames"},
+		// Inactive, the application misses frames; they count the same.
+		{"5 resign\n", "terminate after 4 frames"},
+		{"5 resign\n8 activate\n", "terminate after 27 frames"},
 	};
 	for (const Case& c : cases)
 	{
@@ -239,6 +264,78 @@ TEST_F(EndToEnd, RunEndsAtTheFrameLimitWhenTheGameStopsItsLoop)
 		const std::vector<std::string> lines = appLines(log);
 		ASSERT_FALSE(lines.empty()) << log;
 		EXPECT_EQ(lines.back(), c.last) << log;
+	}
+}
+
+// The capture frame counts as the frame limit and the script do: after
+// frames the application skipped, the capture shows the last frame drawn
+// before it.
+TEST_F(EndToEnd, CaptureFrameCountsTheFramesTheApplicationSkipped)
+{
+	struct Case
+	{
+		const char* script;
+		int captureFrame;
+		int drawnFrame;
+	};
+	const Case cases[] = {
+		{"5 resign\n8 activate\n", 30, 27},
+		{"5 resign\n", 20, 4},
+		{"5 key-down PAUSE\n", 20, 4},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.script);
+		const std::string script = dir + "/script.txt";
+		std::ofstream(script) << c.script;
+		const std::string capture = dir + "/capture.png";
+		std::remove(capture.c_str());
+		const std::string output = dir + "/out.txt";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "40", "--capture-frame",
+			std::to_string(c.captureFrame), "--capture-file", capture, "--script", script}, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 0) << log;
+		expectPictureOfFrame(capture, c.drawnFrame);
+	}
+}
+
+// A run that ends before its capture frame (the script closes the window,
+// or the frame limit comes first) fails and says so; the rest of the run
+// ends as always, through the normal termination.
+TEST_F(EndToEnd, CaptureNotWrittenFailsTheRun)
+{
+	struct Case
+	{
+		const char* script;
+		const char* frames;
+		const char* ended;
+	};
+	const Case cases[] = {
+		{"20 close\n", "0", "ended after frame 19"},
+		{"", "20", "ended after frame 20"},
+		{"5 resign\n15 close\n", "0", "ended after frame 14"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.script);
+		const std::string script = dir + "/script.txt";
+		std::ofstream(script) << c.script;
+		const std::string capture = dir + "/missed.png";
+		const std::string output = dir + "/out.txt";
+		std::vector<std::string> args = {"--virtual-clock", "--capture-frame", "30", "--capture-file", capture,
+			"--script", script};
+		if (std::string(c.frames) != "0")
+			args.insert(args.end(), {"--frames", c.frames});
+		const int code = waitFor(spawn(args, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 1) << log;
+		EXPECT_NE(log.find("[ERROR] (SDLHost): Frame 30 was not captured to " + capture + ": the run " + c.ended),
+			std::string::npos)
+			<< log;
+		EXPECT_FALSE(std::ifstream(capture).good());
+		const std::vector<std::string> lines = appLines(log);
+		ASSERT_FALSE(lines.empty()) << log;
+		EXPECT_EQ(lines.back().rfind("terminate after", 0), 0u) << log;
 	}
 }
 

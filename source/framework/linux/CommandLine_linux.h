@@ -15,7 +15,7 @@ struct CommandLine
 	bool virtualClock = false;
 	/** Terminate normally after this many frames, skipped ones included (see SDLHost::run); 0 runs until closed. */
 	int frames = 0;
-	/** Capture the screen right after this frame; 0 captures nothing. */
+	/** Capture the screen right after this frame, counted as for frames; 0 captures nothing. */
 	int captureFrame = 0;
 	std::string captureFile = "capture.png";
 	std::string scriptFile;

@@ -336,6 +336,15 @@ void SDLHost::apply(AppController& controller, const FrameScript::Event& event)
 	}
 }
 
+void SDLHost::captureScreen(const std::string& file)
+{
+	const std::vector<uint8_t> pixels = m_view->readPixels();
+	io::FileOutputStream out(file);
+	img::ImageWriter::writePNG(out, pixels.data(), m_view->backingWidth(), m_view->backingHeight(),
+		gr::SurfaceFormat::SURFACE_A8B8G8R8);
+	info("Captured the screen to %s", file.c_str());
+}
+
 int SDLHost::run(AppController& controller, const CommandLine& options, FrameScript script)
 {
 	m_quit = false;
@@ -350,19 +359,23 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 			m_quit = true;
 		return m_quit;
 	};
-	controller.setFrameObserver([&]() {
-		const int64_t frame = controller.frames();
+	// Frames count on the display's refreshes whether the game draws them or
+	// not, so frame K of --frames and --capture-frame is the input script's
+	// refresh K (at the game's 60 frames a second) also after the game
+	// stopped its loop or lost the focus. A capture between drawn frames
+	// shows the last one, which the view keeps.
+	bool captured = false;
+	const auto frameDone = [&]() {
+		const int64_t frame = controller.frames() + m_skippedFrames;
 		if (options.captureFrame > 0 && frame == options.captureFrame && m_view)
 		{
-			const std::vector<uint8_t> pixels = m_view->readPixels();
-			io::FileOutputStream out(options.captureFile);
-			img::ImageWriter::writePNG(out, pixels.data(), m_view->backingWidth(), m_view->backingHeight(),
-				gr::SurfaceFormat::SURFACE_A8B8G8R8);
-			info("Captured the screen to %s", options.captureFile.c_str());
+			captureScreen(options.captureFile);
+			captured = true;
 		}
 		if (frameLimitReached())
 			m_quit = true;
-	});
+	};
+	controller.setFrameObserver(frameDone);
 
 	// Whatever escapes the application (launch, frame or event), of whatever
 	// type, ends the run the same way: through the normal shutdown below, so
@@ -401,9 +414,10 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 			// game has stopped its frame loop for them.
 			pf::VideoPlayer::pollAll();
 			pf::WebView::pollAll();
-			// The frames the game skips by stopping its loop count toward the
-			// limit, so the run ends there whatever the game does.
-			const bool skipping = !m_displayLink->isRunning() && controller.os() && controller.os()->stoppedByGame();
+			// The frames the game skips, by stopping its loop or while it is
+			// inactive, count too, so the run ends at its limit whatever the
+			// game does.
+			const bool skipping = !m_displayLink->isRunning();
 			m_displayLink->refresh();
 			if (!skipping)
 				stoppedRefreshes = 0;
@@ -411,8 +425,7 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 			{
 				stoppedRefreshes = 0;
 				++m_skippedFrames;
-				if (frameLimitReached())
-					m_quit = true;
+				frameDone();
 			}
 		}
 	}
@@ -421,6 +434,7 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 		failure = std::current_exception();
 	}
 	controller.setFrameObserver(nullptr);
+	const int64_t frames = controller.frames() + m_skippedFrames;
 	App* app = controller.app();
 	const int code = app && app->quitRequested() ? app->quitCode() : 0;
 	try
@@ -432,9 +446,16 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 		if (!failure)
 			failure = std::current_exception();
 	}
+	// A capture asked for and not written is a failed run, even when it
+	// ended early for a good reason.
+	const bool captureMissed = options.captureFrame > 0 && !captured;
+	if (captureMissed)
+		lang::log::log("SDLHost", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+			"Frame %d was not captured to %s: the run ended after frame %lld", options.captureFrame,
+			options.captureFile.c_str(), static_cast<long long>(frames));
 	if (failure)
 		std::rethrow_exception(failure);
-	return code;
+	return captureMissed && code == 0 ? 1 : code;
 }
 
 } // framework

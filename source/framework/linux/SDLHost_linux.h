@@ -39,16 +39,20 @@ public:
 	/**
 	 * Launches, runs until the window closes, a signal comes, the game asks
 	 * to quit (App::quit) or the frame limit is reached, then terminates and
-	 * returns the game's quit code (0 when it did not ask). The limit counts
-	 * the frames that reached the application and those the game skipped by
-	 * stopping its frame loop; frames missed while the application is
-	 * inactive do not count. An exception of any type from the application
-	 * ends the run too: it terminates normally (the application is deleted,
-	 * so the game saves) and the exception is then thrown on.
+	 * returns the game's quit code (0 when it did not ask). Frames count on
+	 * the display's refreshes at the game's frame rate, whether they reached
+	 * the application or the game skipped them (stopping its frame loop or
+	 * being inactive): the frame limit and the capture frame of the options
+	 * mean the same frame as the input script's refresh at 60 frames a
+	 * second. A capture asked for and not written (the run ended first)
+	 * is logged and makes the code 1 when it would be 0. An exception of
+	 * any type from the application ends the run too: it terminates
+	 * normally (the application is deleted, so the game saves) and the
+	 * exception is then thrown on.
 	 */
 	int run(AppController& controller, const CommandLine& options, FrameScript script);
 
-	/** Frames of the last run that the game skipped by stopping its frame loop. */
+	/** Frames of the last run that the game skipped: its frame loop stopped or it was inactive. */
 	int64_t skippedFrames() const { return m_skippedFrames; }
 
 	GLView* glView() { return m_view.get(); }
@@ -77,6 +81,8 @@ private:
 	int64_t m_skippedFrames;
 
 	void apply(AppController& controller, const FrameScript::Event& event);
+	/** Writes the view's last frame to a PNG file; throws when it cannot. */
+	void captureScreen(const std::string& file);
 	void touch(AppController& controller, int phase, const void* id, float x, float y);
 	void setActive(AppController& controller, bool active);
 };
