@@ -1,6 +1,7 @@
 // The quarry program with the test application, run headless on SDL's
 // offscreen driver and the virtual clock.
 #include "app/TestApp.h"
+#include "support/BoundedWait.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <cstdlib>
@@ -100,10 +101,16 @@ protected:
 		return pid;
 	}
 
+	/** The program's exit code (128 + the signal that ended it); -1 when it had to be killed. */
 	int waitFor(pid_t pid)
 	{
 		int status = 0;
-		waitpid(pid, &status, 0);
+		// Far more than any of these short runs takes, even under the sanitizers.
+		if (!testsupport::waitForChild(pid, std::chrono::seconds(120), &status))
+		{
+			ADD_FAILURE() << "the program (pid " << pid << ") did not end within 120 s; killed";
+			return -1;
+		}
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	}
 };
