@@ -43,7 +43,20 @@ inline void stopLongRun(lua_State* lua, lua_Debug*)
 	luaL_error(lua, "instruction limit");
 }
 
-/** The target's interpreter, made on first use and kept for the whole run. */
+/**
+ * Gives the interpreter its whole instruction budget back. Lua counts on
+ * across calls, so without this a load would fail wherever the count left
+ * by the loads before it ran out: call it before every load.
+ */
+inline void resetInstructionBudget(lua::LuaState& lua)
+{
+	lua_sethook(lua.getLuaState(), stopLongRun, LUA_MASKCOUNT, INSTRUCTION_LIMIT);
+}
+
+/**
+ * The target's interpreter, made on first use and kept for the whole run;
+ * each call starts a fresh instruction budget.
+ */
 inline lua::LuaState& limitedLuaState()
 {
 	static lua::LuaState* lua = [] {
@@ -53,9 +66,9 @@ inline lua::LuaState& limitedLuaState()
 		baseAllocator() = lua_getallocf(L, &allocateData);
 		memoryUsed() = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
 		lua_setallocf(L, limitedAllocate, allocateData);
-		lua_sethook(L, stopLongRun, LUA_MASKCOUNT, INSTRUCTION_LIMIT);
 		return created;
 	}();
+	resetInstructionBudget(*lua);
 	return *lua;
 }
 

@@ -98,6 +98,7 @@ void loadPacked(const std::vector<unsigned char>& file)
 	game.setTable("loadedObjects", previous);
 
 	bool loaded = false;
+	fuzzsupport::resetInstructionBudget(*game.getState());
 	try
 	{
 		loaded = game.loadLevel("levels/fuzz");
@@ -172,6 +173,7 @@ void publish(GameLua& game, lua_State* lua, int index)
 lua::LuaTable readSaved(lua::LuaState& state)
 {
 	lua::LuaTable saved(&state);
+	fuzzsupport::resetInstructionBudget(state);
 	try
 	{
 		io::AppDataInputStream in("data/levels/saved.lua");
@@ -269,6 +271,7 @@ void saveAndReadBack(const uint8_t* text, size_t size)
 	lua_State* lua = state.getLuaState();
 
 	lua::LuaTable level(&state);
+	fuzzsupport::resetInstructionBudget(state);
 	try
 	{
 		io::ByteArrayInputStream in(text, static_cast<int>(size));

@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		std::vector<unsigned char> saved;
 		if (!encodePersistentFile(text, saved))
 			abort();
+		fuzzsupport::resetInstructionBudget(lua);
 		PersistentFileLoad again = decodePersistentFile(lua, "fuzz.lua", saved);
 		if (again.state != PersistentFileLoad::LOADED)
 			abort();

@@ -1,21 +1,49 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs one of them.
-#   scripts/fuzz.sh <target> [seconds]
+#   scripts/fuzz.sh [-j JOBS] <target> [seconds]
+#     -j JOBS   build jobs (default: the number of processors)
+# New corpus entries go to build-fuzz/fuzz-runs/<target>/corpus, kept from
+# run to run; what the fuzzer finds (crashes, time-outs, allocations over
+# the cap) goes to build-fuzz/fuzz-runs/<target>/findings. Both are printed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?fuzz target name}
+jobs=$(nproc)
+case "${1:-}" in
+  -j) jobs=${2:-}; shift 2 || shift ;;
+  -j*) jobs=${1#-j}; shift ;;
+esac
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "fuzz: the job count must be a positive number, not '$jobs'" >&2; exit 2 ;;
+esac
+target=${1:?usage: scripts/fuzz.sh [-j JOBS] <target> [seconds]}
 secs=${2:-120}
 # Lua and the other libraries we build come from source packages that a
 # fresh clone does not have yet.
 "$top/scripts/deps.sh"
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_FUZZ=ON -DQUARRY_SANITIZE=ON -DQUARRY_TESTS=OFF -DQUARRY_BENCH=OFF >/dev/null
-cmake --build "$top/build-fuzz" --target "$target"
-corpus=$(mktemp -d)
+cmake --build "$top/build-fuzz" -j "$jobs" --target "$target"
+
+runs="$top/build-fuzz/fuzz-runs/$target"
+corpus="$runs/corpus"
+findings="$runs/findings"
+mkdir -p "$corpus" "$findings"
 seed="$top/fuzz/corpus/$target"
-# Damaged headers make some decoders ask for huge buffers; under ASan that
-# memory would become real, so such requests fail instead.
+seeds=()
+[ -d "$seed" ] && seeds=("$seed")
+echo "fuzz: corpus   $corpus"
+echo "fuzz: findings $findings"
+
+# An allocation above 512 MB is a finding (libFuzzer reports it and keeps
+# the input): a damaged header must not make a decoder ask for that much.
 # Leaks of the GL driver and the toolkits are theirs, as in the tests.
-ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512} \
+status=0
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/.ci/lsan.supp:print_suppressions=0} \
-  "$top/build-fuzz/fuzz/$target" -max_total_time="$secs" "$corpus" "$seed"
+  "$top/build-fuzz/fuzz/$target" -max_total_time="$secs" -malloc_limit_mb=512 \
+  -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" || status=$?
+
+echo "fuzz: corpus   $corpus ($(find "$corpus" -type f | wc -l) inputs)"
+found=$(find "$findings" -type f | wc -l)
+echo "fuzz: findings $findings ($found files)"
+find "$findings" -type f -printf '  %p\n'
+exit "$status"

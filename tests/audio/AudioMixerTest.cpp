@@ -1,4 +1,5 @@
 #include "Sounds.h"
+#include "support/BoundedWait.h"
 #include <audio/AudioClip.h>
 #include <audio/AudioMixer.h>
 #include <io/ByteArrayInputStream.h>
@@ -306,10 +307,11 @@ TEST(AudioMixerStressTest, MainThreadAgainstFeederThread)
 		// The clip reference goes here; the mixer's copies keep it alive.
 	}
 	mixer.stopClips();
-	while (mixes < 10)
-		std::this_thread::yield();
+	const bool mixed = testsupport::waitUntil([&] { return mixes >= 10; }, std::chrono::seconds(30),
+		std::chrono::milliseconds(1));
 	done = true;
 	feeder.join();
+	EXPECT_TRUE(mixed) << "the feeder thread mixed " << mixes << " times in 30 s";
 	mixer.flushQueueAndRemoveEndedClips();
 	for (int track = 0; track < audio::AudioMixer::TRACK_COUNT; ++track)
 		EXPECT_EQ(mixer.getPlayingClipCount(track), 0);

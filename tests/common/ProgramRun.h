@@ -4,6 +4,8 @@
 // The real program (quarry) run headless as a player runs it: its own
 // process, the offscreen video driver, stdout and stderr into one log.
 
+#include "support/BoundedWait.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -70,20 +72,8 @@ inline ProgramRun runProgram(const std::string& program, std::vector<std::string
 	posix_spawn_file_actions_destroy(&actions);
 	if (error != 0)
 		return run;
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 	int status = 0;
-	bool killed = false;
-	while (waitpid(pid, &status, WNOHANG) == 0)
-	{
-		if (std::chrono::steady_clock::now() > deadline)
-		{
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			killed = true;
-			break;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
+	const bool killed = !testsupport::waitForChild(pid, std::chrono::seconds(seconds), &status);
 	std::stringstream text;
 	text << std::ifstream(logPath).rdbuf();
 	run.output = text.str();

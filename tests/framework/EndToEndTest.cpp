@@ -1,10 +1,10 @@
 // The quarry program with the test application, run headless on SDL's
 // offscreen driver and the virtual clock.
 #include "app/TestApp.h"
+#include "support/BoundedWait.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -132,21 +131,15 @@ protected:
 		return pid;
 	}
 
-	/** The program's exit code; it is killed, and the test fails, when it has not ended within a minute. */
+	/** The program's exit code (128 + the signal that ended it); -1 when it had to be killed. */
 	int waitFor(pid_t pid)
 	{
 		int status = 0;
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-		while (waitpid(pid, &status, WNOHANG) == 0)
+		// Far more than any of these short runs takes, even under the sanitizers.
+		if (!testsupport::waitForChild(pid, std::chrono::seconds(120), &status))
 		{
-			if (std::chrono::steady_clock::now() > deadline)
-			{
-				ADD_FAILURE() << "the program did not end within 60 s";
-				kill(pid, SIGKILL);
-				waitpid(pid, &status, 0);
-				break;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			ADD_FAILURE() << "the program (pid " << pid << ") did not end within 120 s; killed";
+			return -1;
 		}
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	}

@@ -45,9 +45,18 @@ wait_for_line() {
 }
 
 # stop_quarry: ends the program started last with SIGTERM; its exit status.
+# One still running 60 s later is killed (status 137), and says so.
 stop_quarry() {
 	local status=0
 	kill -TERM "$quarry_pid"
+	for _ in $(seq 600); do
+		kill -0 "$quarry_pid" 2> /dev/null || break
+		sleep 0.1
+	done
+	if kill -0 "$quarry_pid" 2> /dev/null; then
+		echo "quarry did not end within 60 s of SIGTERM: killed"
+		kill -KILL "$quarry_pid"
+	fi
 	wait "$quarry_pid" || status=$?
 	quarry_pid=""
 	return "$status"

@@ -1,3 +1,4 @@
+#include "support/BoundedWait.h"
 #include "support/Gate.h"
 #include "support/LoopbackServer.h"
 #include "net/HttpRequestImpl.h"
@@ -300,10 +301,12 @@ TEST(HttpRequestCancelTest, CancelStopsAStalledTransfer)
 
 	typedef std::chrono::steady_clock Clock;
 	Clock::time_point cancelledAt;
+	std::atomic<bool> reached(false);
 	std::thread canceller([&] {
-		// Late enough that the request waits for the answer.
-		while (server.requestCount() == 0)
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		// Late enough that the request waits for the answer; a request that
+		// never reaches the server is cancelled all the same, later.
+		reached = testsupport::waitUntil([&] { return server.requestCount() > 0; }, std::chrono::seconds(30),
+			std::chrono::milliseconds(5));
 		cancelledAt = Clock::now();
 		cancel = true;
 	});
@@ -319,6 +322,7 @@ TEST(HttpRequestCancelTest, CancelStopsAStalledTransfer)
 	const Clock::time_point returnedAt = Clock::now();
 	canceller.join();
 	stalled.open();
+	ASSERT_TRUE(reached) << "the request did not reach the server within 30 s (" << error << ")";
 
 	EXPECT_EQ("Cancelled", error);
 	const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - cancelledAt).count();

@@ -1,9 +1,13 @@
 // Alerts as SDL message boxes over a game window on the test X server. The
-// player's keys come from another process; a box that did not close
-// shows as CTest's timeout for this test. The boxes cover other windows, so
-// the test runs alone.
+// player's keys come from another process. Every wait here is bounded: a box
+// that never shows or never closes fails the test with a message saying
+// which. The boxes cover other windows, so the test runs alone.
 #include <pf/AlertView.h>
 #include <pf/AlertViewDelegate.h>
+
+#include "lang/RecordingListener.h"
+#include "support/BoundedWait.h"
+#include "support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -57,17 +63,31 @@ Window findWindow(Display* display, const std::string& title)
 	return found;
 }
 
-// The player: waits for the box, then presses and releases the key in it.
-void pressInBox(const std::string& display, const std::string& title, KeySym key)
+// What the player saw, as its exit code.
+enum PlayerOutcome
+{
+	PRESSED = 0,
+	NO_DISPLAY = 2,
+	NO_BOX = 3,
+	BOX_STAYED = 4,
+};
+
+// The player: waits for the box, presses and releases the key in it, then
+// waits for the box to go. A box the key did not close is taken off the
+// server (its client killed), so that show() returns and the test can say
+// what went wrong.
+int pressInBox(const std::string& display, const std::string& title, KeySym key)
 {
 	XSetErrorHandler(ignoreErrors);
 	Display* x = XOpenDisplay(display.c_str());
 	if (!x)
-		return;
-	// Until it shows; a box that never does ends as the test's timeout.
-	Window box;
-	while (!(box = findWindow(x, title)))
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		return NO_DISPLAY;
+	Window box = 0;
+	if (!testsupport::waitUntil([&] { return (box = findWindow(x, title)) != 0; }, std::chrono::seconds(30)))
+	{
+		XCloseDisplay(x);
+		return NO_BOX;
+	}
 	// Sent at once: the box finds the keys in its queue when it starts reading it.
 	XKeyEvent event = {};
 	event.display = x;
@@ -80,7 +100,15 @@ void pressInBox(const std::string& display, const std::string& title, KeySym key
 	event.type = KeyRelease;
 	XSendEvent(x, box, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
 	XFlush(x);
+	int outcome = PRESSED;
+	if (!testsupport::waitUntil([&] { return findWindow(x, title) == 0; }, std::chrono::seconds(10)))
+	{
+		XKillClient(x, box);
+		XSync(x, False);
+		outcome = BOX_STAYED;
+	}
 	XCloseDisplay(x);
+	return outcome;
 }
 
 class AlertWindowTest : public ::testing::Test
@@ -139,15 +167,105 @@ TEST_F(AlertWindowTest, KeysCloseTheBoxWithTheirButtons)
 		if (player == 0)
 		{
 			prctl(PR_SET_PDEATHSIG, SIGKILL);
-			pressInBox(display, title, c.key);
-			_exit(0);
+			_exit(pressInBox(display, title, c.key));
 		}
 		const int index = pf::AlertView::show(title, "Unsaved levels", c.buttons, &delegate);
-		waitpid(player, nullptr, 0);
+		const std::string sdlError = SDL_GetError();
+		// The box is gone once show() returned: the player has seen it go
+		// by now, unless it never showed.
+		int status = 0;
+		if (!testsupport::waitForChild(player, std::chrono::seconds(5), &status))
+			FAIL() << "no message box titled \"" << title << "\" showed on " << display << "; show() answered "
+				   << index << " (SDL: " << sdlError << "; a server without X core fonts refuses the box)";
+		ASSERT_TRUE(WIFEXITED(status)) << "the player ended with " << testsupport::describeStatus(status);
+		ASSERT_NE(WEXITSTATUS(status), NO_DISPLAY) << "the player could not open " << display;
+		ASSERT_NE(WEXITSTATUS(status), NO_BOX) << "no message box titled \"" << title << "\" showed within 30 s";
+		ASSERT_NE(WEXITSTATUS(status), BOX_STAYED) << "the box stayed open 10 s after its key";
+		ASSERT_EQ(WEXITSTATUS(status), PRESSED);
 		EXPECT_EQ(index, c.index);
 		EXPECT_TRUE(delegate.isDone());
 		EXPECT_EQ(delegate.getResult(), c.index);
 	}
+}
+
+// What a game saw of its alerts on a server that could not show them.
+struct RefusedAlerts
+{
+	int first = -2;
+	bool heard = false;
+	int heardIndex = -2;
+	int second = -2;
+	int warnings = 0;
+};
+
+// The game's side, in a process of its own so that a show() that never
+// returned still ends the test: one line of figures on the pipe.
+void runGameAgainstRefusingServer(const std::string& display, int out)
+{
+	setenv("DISPLAY", display.c_str(), 1);
+	SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+	if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_CreateWindow("game", 0, 0, 320, 240, SDL_WINDOW_SHOWN))
+		_exit(2);
+	RecordingListener log;
+	RefusedAlerts seen;
+	pf::AlertViewDelegate delegate;
+	seen.first = pf::AlertView::show("Connection lost", "Try again later", {"Cancel", "Retry", "Quit"}, &delegate);
+	seen.heard = delegate.isDone();
+	seen.heardIndex = delegate.getResult();
+	// The game goes on: the next alert is answered as well.
+	seen.second = pf::AlertView::show("Still offline", "", {"OK"});
+	for (const lang::log::Event& e : log.eventsWithTag("pf"))
+		seen.warnings += e.priority == lang::log::WARNING && e.message.find("Could not show a message box") == 0;
+	const std::string line = std::to_string(seen.first) + " " + std::to_string(seen.heard) + " " +
+		std::to_string(seen.heardIndex) + " " + std::to_string(seen.second) + " " + std::to_string(seen.warnings) + "\n";
+	_exit(write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 3);
+}
+
+// A server with its built-in fonts only has no core font that the message
+// box can draw its text with, whatever fonts the machine has: SDL refuses
+// the box. The alert is answered with the cancel button and a warning, and
+// the game is not left waiting.
+TEST(AlertRefusedTest, AnAlertTheServerCannotShowIsAnsweredWithCancel)
+{
+	if (!testsupport::PrivateXServer::available())
+		GTEST_SKIP() << "Xvfb is not installed";
+	testsupport::PrivateXServer server({"-fp", "built-ins"});
+	ASSERT_FALSE(server.display().empty()) << server.error();
+
+	int report[2];
+	ASSERT_EQ(pipe(report), 0);
+	const pid_t game = fork();
+	ASSERT_GE(game, 0);
+	if (game == 0)
+	{
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		close(report[0]);
+		runGameAgainstRefusingServer(server.display(), report[1]);
+	}
+	close(report[1]);
+	std::string line;
+	const bool answered = testsupport::waitUntil([&] {
+		pollfd p = {report[0], POLLIN, 0};
+		char buffer[64];
+		ssize_t n = 0;
+		if (poll(&p, 1, 0) > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0)
+			line.append(buffer, static_cast<size_t>(n));
+		return n < 0 || (p.revents & POLLHUP) != 0 || (!line.empty() && line.back() == '\n');
+	}, std::chrono::seconds(30));
+	close(report[0]);
+	int status = 0;
+	const bool ended = testsupport::waitForChild(game, std::chrono::seconds(10), &status);
+	ASSERT_TRUE(answered) << "the alerts on " << server.display() << " did not return within 30 s";
+	ASSERT_TRUE(ended) << "the game's process did not end after its alerts";
+	ASSERT_EQ(testsupport::describeStatus(status), "exit 0") << "the game's process had no window (exit 2) or no pipe (exit 3)";
+
+	RefusedAlerts seen;
+	std::istringstream(line) >> seen.first >> seen.heard >> seen.heardIndex >> seen.second >> seen.warnings;
+	EXPECT_EQ(seen.first, 0);
+	EXPECT_TRUE(seen.heard);
+	EXPECT_EQ(seen.heardIndex, 0);
+	EXPECT_EQ(seen.second, 0);
+	EXPECT_EQ(seen.warnings, 2) << line;
 }
 
 } // namespace

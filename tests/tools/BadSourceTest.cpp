@@ -11,7 +11,11 @@
 #include "SpriteSheetSource.h"
 #include "TextGroupSource.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <memory>
+#include <regex>
+#include <set>
 
 namespace
 {
@@ -89,8 +93,6 @@ TEST_F(BadSourceTest, everyRefusalNamesTheFileAndTheLine)
 		{"e.compo", "compo pair\nplace box 0\n", ":2: \"place\" takes 3 arguments, not 2"},
 		// Fonts
 		{"a.font", "size 20\nchars 65-90\nfill #fff\n", ": the font has no \"face\" line"},
-		{"b.font", "face \"No Such Family\"\nsize 20\nchars 65\nfill #fff\n",
-			":1: font family \"No Such Family\" is not installed (the closest is \"DejaVu Sans\")"},
 		{"c.font", "face \"DejaVu Sans\"\nsize 20\nchars 90-65\nfill #fff\n", ":3: the range 90-65 runs backwards"},
 		{"d.font", "face \"DejaVu Sans\"\nsize 20\nchars 65\nfill red\n",
 			":4: argument 1 of \"fill\" must be a colour #rgb, #rrggbb or #rrggbbaa, not \"red\""},
@@ -138,6 +140,35 @@ TEST_F(BadSourceTest, everyRefusalNamesTheFileAndTheLine)
 		const std::string path = source(c.file, c.text);
 		EXPECT_EQ(path + c.message, messageOf([&] { build(path); }));
 	}
+}
+
+// Which family fontconfig finds closest depends on every font the machine
+// has (more of them, and another one wins): the message names one that is
+// really installed, never a stand-in that is not there.
+TEST_F(BadSourceTest, aFamilyThatIsNotInstalledIsRefusedWithTheClosestInstalledOne)
+{
+	const std::string path = source("b.font", "face \"No Such Family\"\nsize 20\nchars 65\nfill #fff\n");
+	const std::string message = messageOf([&] { build(path); });
+	const std::regex form(R"re(:1: font family "No Such Family" is not installed \(the closest is "([^"]+)"\))re");
+	std::smatch closest;
+	const std::string rest = message.compare(0, path.size(), path) == 0 ? message.substr(path.size()) : message;
+	ASSERT_TRUE(message.compare(0, path.size(), path) == 0 && std::regex_match(rest, closest, form)) << message;
+
+	std::set<std::string> installed;
+	FcObjectSet* families = FcObjectSetBuild(FC_FAMILY, nullptr);
+	FcPattern* any = FcPatternCreate();
+	FcFontSet* fonts = FcFontList(nullptr, any, families);
+	for (int i = 0; fonts && i < fonts->nfont; ++i)
+	{
+		FcChar8* family = nullptr;
+		for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+			installed.insert(reinterpret_cast<const char*>(family));
+	}
+	if (fonts)
+		FcFontSetDestroy(fonts);
+	FcPatternDestroy(any);
+	FcObjectSetDestroy(families);
+	EXPECT_EQ(1u, installed.count(closest[1].str())) << closest[1] << " is not an installed family";
 }
 
 TEST_F(BadSourceTest, blockDefinitionsAreRefusedAtTheirOwnLine)
