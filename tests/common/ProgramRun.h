@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -30,11 +31,9 @@ struct ProgramRun
 	std::string output;
 };
 
-/** Runs the program with args, killing it after seconds; its output goes through logPath. */
-inline ProgramRun runProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
-	int seconds)
+/** Starts the program with args, its output going to logPath; its process id, or -1. */
+inline pid_t startProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath)
 {
-	ProgramRun run;
 	args.insert(args.begin(), program);
 	std::vector<char*> argv;
 	for (std::string& a : args)
@@ -48,27 +47,61 @@ inline ProgramRun runProgram(const std::string& program, std::vector<std::string
 	pid_t pid = 0;
 	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
-	if (error != 0)
-		return run;
+	return error == 0 ? pid : -1;
+}
+
+/**
+ * Waits up to seconds for the started program to end: its exit code, 128 +
+ * the signal when one ended it; -1 when it had to be killed.
+ */
+inline int waitForProgram(pid_t pid, int seconds)
+{
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 	int status = 0;
-	bool killed = false;
 	while (waitpid(pid, &status, WNOHANG) == 0)
 	{
 		if (std::chrono::steady_clock::now() > deadline)
 		{
 			kill(pid, SIGKILL);
 			waitpid(pid, &status, 0);
-			killed = true;
-			break;
+			return -1;
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/** Everything in the file at path. */
+inline std::string readLog(const std::string& path)
+{
 	std::stringstream text;
-	text << std::ifstream(logPath).rdbuf();
-	run.output = text.str();
-	if (!killed)
-		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	text << std::ifstream(path).rdbuf();
+	return text.str();
+}
+
+/** Waits up to seconds for text to appear in the log at path; false when it did not. */
+inline bool waitForOutput(const std::string& path, const std::string& text, int seconds)
+{
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+	while (readLog(path).find(text) == std::string::npos)
+	{
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return true;
+}
+
+/** Runs the program with args, killing it after seconds; its output goes through logPath. */
+inline ProgramRun runProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
+	int seconds)
+{
+	ProgramRun run;
+	const pid_t pid = startProgram(program, std::move(args), logPath);
+	if (pid < 0)
+		return run;
+	run.exitCode = waitForProgram(pid, seconds);
+	run.output = readLog(logPath);
 	return run;
 }
 
