@@ -287,8 +287,8 @@ TEST_F(PersistenceTest, ADamagedSaveThatCannotBeSetAsideIsNeverSavedOver)
 	RecordingListener log;
 	createGame();
 	EXPECT_EQ(std::vector<std::string>{"Load failed:highscores.lua"}, game->failedLuaFiles());
-	EXPECT_EQ("false", eval("savePersistentLuaFile('highscores.lua', 'highscores')"));
-	EXPECT_EQ("false", eval("saveLuaFile('/highscores.lua', 'highscores', false)"));
+	EXPECT_EQ("false", eval("(savePersistentLuaFile('highscores.lua', 'highscores'))"));
+	EXPECT_EQ("false", eval("(saveLuaFile('/highscores.lua', 'highscores', false))"));
 	game.reset();
 	EXPECT_EQ(damaged, appData.read("highscores.lua"));
 	EXPECT_EQ(1u, messages(log, "PersistentFile", lang::log::ERROR).size());

@@ -61,9 +61,16 @@ protected:
 		while (std::getline(in, text))
 		{
 			cJSON* json = cJSON_Parse(text.c_str());
-			EXPECT_TRUE(cJSON_IsObject(json)) << text;
-			EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItem(json, "time"))) << text;
 			Line line;
+			if (!cJSON_IsObject(json))
+			{
+				// A torn line, say: shown, not taken apart.
+				line.what = "(no JSON object) " + text.substr(0, 60);
+				result.push_back(line);
+				cJSON_Delete(json);
+				continue;
+			}
+			EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItem(json, "time"))) << text;
 			if (const cJSON* session = cJSON_GetObjectItem(json, "session"))
 				line.what = std::string("session ") + session->valuestring;
 			else

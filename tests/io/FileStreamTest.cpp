@@ -406,16 +406,20 @@ TEST_F(FileStreams, LinksInTheAppDataRootAreNeverFollowed)
 }
 
 // A FIFO, a device or a socket in place of a file would make a read wait
-// for a writer or never end: they are refused at once. Here the test holds
-// the FIFO open itself, so that not even a plain open of it would wait.
+// for a writer or never end: they are refused at once. The test holds each
+// FIFO open for reading and writing itself, so that not even a plain open
+// of one would wait.
 TEST_F(FileStreams, OnlyRegularFilesAreRead)
 {
 	fs::create_directories(path("root"));
 	io::detail::setAppdataPath(path("root"));
 	io::detail::setBundlePath(path("root"));
 	ASSERT_EQ(0, mkfifo(path("root/fifo.lua").c_str(), 0600));
+	ASSERT_EQ(0, mkfifo(path("root/fifo.lua.tmp").c_str(), 0600));
 	const int held = ::open(path("root/fifo.lua").c_str(), O_RDWR | O_NONBLOCK);
+	const int heldTemporary = ::open(path("root/fifo.lua.tmp").c_str(), O_RDWR | O_NONBLOCK);
 	ASSERT_LE(0, held);
+	ASSERT_LE(0, heldTemporary);
 	ASSERT_EQ(1, ::write(held, "x", 1));
 
 	const std::string refused = " it is not a regular file";
@@ -424,18 +428,18 @@ TEST_F(FileStreams, OnlyRegularFilesAreRead)
 	EXPECT_EQ("Failed to open " + path("root/fifo.lua") + ":" + refused,
 		messageOf([] { io::BundleInputStream in("fifo.lua"); }));
 	EXPECT_EQ("Failed to open /dev/null:" + refused, messageOf([] { io::FileInputStream in("/dev/null"); }));
-	::close(held);
 
 	// A save replaces the FIFO, and one in place of its temporary file.
-	ASSERT_EQ(0, mkfifo(path("root/fifo.lua.tmp").c_str(), 0600));
 	{
 		io::AppDataOutputStream out("fifo.lua");
 		out.write("x = 1", 5);
 		out.commit();
 	}
-	io::AppDataInputStream in("fifo.lua");
-	EXPECT_EQ("x = 1", readAll(in));
+	ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path("root/fifo.lua")))) << "a read of it would wait";
+	EXPECT_EQ("x = 1", readFile("root/fifo.lua"));
 	EXPECT_FALSE(exists("root/fifo.lua.tmp"));
+	::close(held);
+	::close(heldTemporary);
 }
 
 TEST_F(FileStreams, PlainFileOutput)
