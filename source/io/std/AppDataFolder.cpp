@@ -1,5 +1,6 @@
 #include <io/AppDataFolder.h>
 #include <io/IOException.h>
+#include <io/PathName.h>
 #include <io/detail/RootPath.h>
 #include <io/detail/Roots.h>
 #include <io/std/AppDataEntry.h>
@@ -38,10 +39,13 @@ void AppDataFolder::rename(const std::string& from, const std::string& to)
 	AppDataEntry source(from);
 	AppDataEntry target(to);
 	if (!source.renameTo(target))
+	{
+		const int error = errno;
 		throw IOException(lang::Format("Failed to rename {0} to {1}, with errno {2}", source.path(), target.path(),
-			errno));
+			error));
+	}
 	target.syncFolder();
-	if (source.folder() != target.folder())
+	if (PathName(source.path()).parent().toString() != std::string(PathName(target.path()).parent().toString()))
 		source.syncFolder();
 }
 
@@ -52,7 +56,10 @@ void AppDataFolder::append(const std::string& name, const std::string& bytes)
 	// is refused below.
 	const int descriptor = entry.open(O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0600);
 	if (descriptor < 0)
-		throw IOException(lang::Format("Failed to open {0} for appending, with errno {1}", entry.path(), errno));
+	{
+		const int error = errno;
+		throw IOException(lang::Format("Failed to open {0} for appending, with errno {1}", entry.path(), error));
+	}
 	struct stat info;
 	int error = 0;
 	if (fstat(descriptor, &info) != 0)

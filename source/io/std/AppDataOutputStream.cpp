@@ -99,8 +99,11 @@ public:
 				error = errno;
 			// The rename is only as lasting as the folder that records it.
 			else if (!target.syncFolder())
+			{
+				const int syncError = errno;
 				throw IOException(lang::Format("Saved {0}, but the folder could not be synced (errno {1})",
-					target.path(), errno));
+					target.path(), syncError));
+			}
 			else
 				return;
 		}
