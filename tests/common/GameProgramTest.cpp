@@ -392,9 +392,14 @@ TEST_F(GameProgramTest, ASaveSyncsItsFolderAfterTheRename)
 	writeGameLogic(SAVING_LOGIC);
 	const std::string appdata = (dir / "appdata").string();
 	const std::string trace = (dir / "trace.txt").string();
+	// LeakSanitizer cannot work under ptrace; the other runs of the program
+	// in these tests look for leaks.
+	const char* sanitizer = std::getenv("ASAN_OPTIONS");
+	const std::string options = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
 	const ProgramRun run = coretest::runProgram("/usr/bin/strace",
-		{"-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync,fdatasync", "-o", trace, QUARRY_PROGRAM,
-			"--virtual-clock", "--data-root", appdata, "--bundle-root", (dir / "bundle").string(), "--frames", "5"},
+		{"-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync,fdatasync", "-E", options, "-o", trace,
+			QUARRY_PROGRAM, "--virtual-clock", "--data-root", appdata, "--bundle-root", (dir / "bundle").string(),
+			"--frames", "5"},
 		(dir / "output.txt").string(), 120);
 	if (run.exitCode != 0 && run.output.find("Operation not permitted") != std::string::npos)
 		GTEST_SKIP() << "strace may not trace here: " << run.output;
