@@ -33,7 +33,7 @@ Found readCount(int& count)
 	const io::AppDataFolder::Kind kind = io::AppDataFolder::kindOf(RatingPrompt::FILE_NAME);
 	if (kind == io::AppDataFolder::NONE)
 		return Found::NOTHING;
-	if (kind != io::AppDataFolder::FILE)
+	if (kind != io::AppDataFolder::REGULAR)
 		return Found::DAMAGED;
 	std::string text;
 	try

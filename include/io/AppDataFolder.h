@@ -22,7 +22,7 @@ public:
 		/** Nothing by that name. */
 		NONE,
 		/** A regular file, the only kind the streams read. */
-		FILE,
+		REGULAR,
 		FOLDER,
 		/** A link, a FIFO, a device or a socket. */
 		OTHER,

@@ -21,7 +21,7 @@ AppDataFolder::Kind AppDataFolder::kindOf(const std::string& name)
 	if (!entry.status(info))
 		return NONE;
 	if (S_ISREG(info.st_mode))
-		return FILE;
+		return REGULAR;
 	return S_ISDIR(info.st_mode) ? FOLDER : OTHER;
 }
 
