@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -389,8 +390,10 @@ public:
 	void loadLuaFile(const std::string&, const std::string&, bool, bool);
 
 	// --- persistent files (GameLuaPersistence.cpp) ---
-	void saveLuaFile(const std::string&, const std::string&, bool);
-	void savePersistentLuaFile(const std::string&, const std::string&);
+	// Both give true once the table is stored, false when the global is no
+	// table or the file could not be written (logged; the old file stays).
+	bool saveLuaFile(const std::string&, const std::string&, bool);
+	bool savePersistentLuaFile(const std::string&, const std::string&);
 	void storePersistentData(); // does nothing here
 
 	// --- script utilities (GameLuaUtilities.cpp) ---
@@ -857,6 +860,11 @@ private:
 	std::vector<std::string> m_failedLuaFiles;
 	/** Set while a message goes to "onLoadLuaFileFail": the placeholder must not call itself. */
 	bool m_reportingLoadFailure = false;
+	/**
+	 * Full paths of persistent files that did not load and could not be
+	 * moved aside: the only copy of what they hold, never saved over.
+	 */
+	std::set<std::string> m_keptSaves;
 	lua::LuaTable loadPersistentFile(const std::string& name);
 	/**
 	 * The read chain of data files and levels: name resolved under the data

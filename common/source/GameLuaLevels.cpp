@@ -4,6 +4,7 @@
 #include "GameLua.h"
 #include "AimStream.h"
 #include <framework/App.h>
+#include <io/AppDataFolder.h>
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <io/IOException.h>
@@ -40,30 +41,6 @@ void requireLevelName(const std::string& name)
 	}
 	if (!inside)
 		throw io::IOException(lang::Format("Level name {0} must stay inside the data folder", name));
-}
-
-// The folders of a file under the app-data root, made where missing: on a
-// fresh device none of the data folder's sub-folders exist yet. Each one is
-// checked to lie inside the root before it is made.
-void createAppDataFolders(const std::string& name)
-{
-	const std::string root = io::detail::appdataPath();
-	const std::string path = io::PathName(name).toString();
-	const std::string::size_type last = path.rfind('/');
-	if (last == std::string::npos)
-		return;
-	std::string::size_type start = 0;
-	while (start < last)
-	{
-		std::string::size_type end = path.find('/', start);
-		if (end - start > 0 && path.compare(start, end - start, ".") != 0)
-		{
-			const std::string folder = io::detail::pathUnderRoot(root, path.substr(0, end));
-			if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-				throw io::IOException(lang::Format("Failed to create folder {0}, with errno {1}", folder, errno));
-		}
-		start = end + 1;
-	}
 }
 
 void copyNumber(const lua::LuaTable& from, lua::LuaTable& to, const char* key)
@@ -336,7 +313,9 @@ void GameLua::saveLevel(const std::string& name)
 	level.write(text, 0, false);
 	requireLevelName(name);
 	const std::string path = m_app->path(name + ".lua");
-	createAppDataFolders(path);
+	// On a fresh device none of the data folder's sub-folders exist yet.
+	io::AppDataFolder::makeFolders(path);
 	io::AppDataOutputStream file(path);
 	file.write(text.data().data(), static_cast<int>(text.data().size()));
+	file.commit();
 }

@@ -1,7 +1,8 @@
 #include "GameLua.h"
 #include "PersistentFile.h"
+#include <io/AppDataFolder.h>
 #include <io/AppDataOutputStream.h>
-#include <io/ByteArrayOutputStream.h>
+#include <lang/log.h>
 #include <lua/LuaState.h>
 
 lua::LuaTable GameLua::loadPersistentFile(const std::string& name)
@@ -16,8 +17,10 @@ lua::LuaTable GameLua::loadPersistentFile(const std::string& name)
 		break;
 	case PersistentFileLoad::UNREADABLE:
 	case PersistentFileLoad::DAMAGED:
-		// The file is kept aside by now; the scripts learn that the table is
-		// not what was saved.
+		// The file is kept aside by now, or where it is when it could not be
+		// moved; the scripts learn that the table is not what was saved.
+		if (load.keptInPlace)
+			m_keptSaves.insert(io::AppDataFolder::pathOf(name));
 		m_failedLuaFiles.push_back("Load failed:" + name);
 		logAnalyticsEvent("Load failed", "Filename", name, "Reason", load.reason);
 		break;
@@ -25,26 +28,46 @@ lua::LuaTable GameLua::loadPersistentFile(const std::string& name)
 	return load.table;
 }
 
-void GameLua::saveLuaFile(const std::string& fileName, const std::string& tableName, bool encrypted)
+bool GameLua::saveLuaFile(const std::string& fileName, const std::string& tableName, bool encrypted)
 {
-	if (encrypted)
+	// The script's own faults are raised to it: a name that leaves the
+	// folder, a table that has no text.
+	std::string text;
+	if (!persistentTableText(*this, tableName, text))
+		return false;
+	const std::string path = io::AppDataFolder::pathOf(fileName);
+	if (m_keptSaves.count(path) != 0)
 	{
-		writePersistentTable(*this, tableName, fileName);
-		return;
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"Saving %s refused: the file there did not load and could not be moved aside, so it is kept as it is",
+			fileName.c_str());
+		return false;
 	}
-	if (!isTable(tableName))
-		return;
-	// The whole text first: the stream puts whatever it holds in place of
-	// the old file when it goes away.
-	io::ByteArrayOutputStream text;
-	getTable(tableName).write(text, 0, false);
-	io::AppDataOutputStream file(fileName);
-	file.write(text.data().data(), static_cast<int>(text.data().size()));
+
+	// The disk's are not: the game goes on, and the old file stays whole.
+	try
+	{
+		if (encrypted)
+			writePersistentFile(fileName, text);
+		else
+		{
+			io::AppDataOutputStream file(fileName);
+			file.write(text.data(), static_cast<int>(text.size()));
+			file.commit();
+		}
+	}
+	catch (const lang::Exception& e)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Saving %s failed: %s",
+			fileName.c_str(), e.what());
+		return false;
+	}
+	return true;
 }
 
-void GameLua::savePersistentLuaFile(const std::string& fileName, const std::string& tableName)
+bool GameLua::savePersistentLuaFile(const std::string& fileName, const std::string& tableName)
 {
-	saveLuaFile(fileName, tableName, true);
+	return saveLuaFile(fileName, tableName, true);
 }
 
 void GameLua::storePersistentData()

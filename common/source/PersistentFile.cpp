@@ -1,18 +1,17 @@
 #include "PersistentFile.h"
 #include "Encryption.h"
 #include "EncryptionKeys.h"
+#include <io/AppDataFolder.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
-#include <io/detail/RootPath.h>
-#include <io/detail/Roots.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 #include <lua/LuaState.h>
 #include <openssl/evp.h>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
 
 namespace
 {
@@ -72,24 +71,37 @@ private:
 };
 
 // Out of the way of the next save, which would otherwise replace the only
-// copy of the player's data with whatever the game holds by then.
-void moveAside(const std::string& path, const std::string& fileName, const std::string& reason)
+// copy of the player's data with whatever the game holds by then. False
+// when it could not be moved: then it must not be saved over either.
+bool moveAside(const std::string& fileName, const std::string& reason)
 {
-	const std::string aside = path + ".bad";
-	std::error_code error;
-	std::filesystem::rename(path, aside, error);
-	if (error)
+	const std::string aside = fileName + ".bad";
+	try
+	{
+		io::AppDataFolder::rename(fileName, aside);
+	}
+	catch (const lang::Exception& e)
+	{
 		lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"%s did not load (%s) and could not be moved to %s: %s", fileName.c_str(), reason.c_str(),
-			aside.c_str(), error.message().c_str());
-	else
-		lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"%s did not load (%s); it is kept as %s", fileName.c_str(), reason.c_str(), aside.c_str());
+			"%s did not load (%s) and could not be moved aside, so it is not saved over: %s", fileName.c_str(),
+			reason.c_str(), e.what());
+		return false;
+	}
+	lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"%s did not load (%s); it is kept as %s", fileName.c_str(), reason.c_str(),
+		io::AppDataFolder::pathOf(aside).c_str());
+	return true;
 }
 
-std::string pathOf(const std::string& fileName)
+// Text the writer makes runs about one instruction per byte or less, and
+// what it builds takes a few times its size in memory; hostile text (a
+// loop, a string doubled again and again) soon passes both.
+lua::LuaBudget budgetFor(size_t textSize)
 {
-	return io::detail::pathUnderRoot(io::detail::appdataPath(), fileName);
+	lua::LuaBudget budget;
+	budget.instructions = 1000000u + 4u * static_cast<uint64_t>(textSize);
+	budget.memory = (16u << 20) + 64u * textSize;
+	return budget;
 }
 
 } // namespace
@@ -127,7 +139,7 @@ PersistentFileLoad decodePersistentFile(lua::LuaState& lua, const std::string& n
 	{
 		io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
 		NamedStream named(text, "@" + name);
-		load.table.read(named);
+		load.table.read(named, budgetFor(plain.size()));
 	}
 	catch (const lang::Exception& e)
 	{
@@ -138,21 +150,34 @@ PersistentFileLoad decodePersistentFile(lua::LuaState& lua, const std::string& n
 	return load;
 }
 
-void writePersistentTable(const lua::LuaTable& owner, const std::string& tableName,
-	const std::string& fileName, SaveCipher cipher)
+bool persistentTableText(const lua::LuaTable& owner, const std::string& tableName, std::string& text)
 {
 	if (!owner.isTable(tableName))
-		return;
+		return false;
+	io::ByteArrayOutputStream out;
+	owner.getTable(tableName).write(out, 0, false);
+	text.assign(out.data().begin(), out.data().end());
+	return true;
+}
 
-	io::ByteArrayOutputStream text;
-	owner.getTable(tableName).write(text, 0, false);
+void writePersistentFile(const std::string& fileName, const std::string& text, SaveCipher cipher)
+{
 	std::vector<unsigned char> bytes;
 	// Plain text in its place would read back as an empty table.
-	if (!encodePersistentFile(std::string(text.data().begin(), text.data().end()), bytes, cipher))
+	if (!encodePersistentFile(text, bytes, cipher))
 		throw lang::Exception(lang::Format("Encrypting {0} failed; the saved file stays as it was", fileName));
 
 	io::AppDataOutputStream file(fileName);
 	file.write(bytes.data(), static_cast<int>(bytes.size()));
+	file.commit();
+}
+
+void writePersistentTable(const lua::LuaTable& owner, const std::string& tableName,
+	const std::string& fileName, SaveCipher cipher)
+{
+	std::string text;
+	if (persistentTableText(owner, tableName, text))
+		writePersistentFile(fileName, text, cipher);
 }
 
 PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName)
@@ -161,6 +186,9 @@ PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fil
 	try
 	{
 		io::AppDataInputStream file(fileName);
+		const int size = file.available();
+		if (size < 0 || static_cast<size_t>(size) > MAX_PERSISTENT_FILE_SIZE)
+			throw lang::Exception(lang::Format("it is larger than any save ({0} bytes)", std::to_string(size)));
 		io::ByteArrayInputStream whole(file);
 		bytes.assign(whole.data(), whole.data() + whole.available());
 	}
@@ -168,21 +196,20 @@ PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fil
 	{
 		PersistentFileLoad load(PersistentFileLoad::UNREADABLE, lua::LuaTable(&lua));
 		load.reason = e.what();
-		std::string path;
+		io::AppDataFolder::Kind kind;
 		try
 		{
-			path = pathOf(fileName);
+			kind = io::AppDataFolder::kindOf(fileName);
 		}
 		catch (const lang::Exception&)
 		{
 			// Refused by the streams: there is nothing of ours on disk.
 			return load;
 		}
-		std::error_code ignored;
-		if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::not_found)
+		if (kind == io::AppDataFolder::NONE)
 			load.state = PersistentFileLoad::MISSING;
 		else
-			moveAside(path, fileName, load.reason);
+			load.keptInPlace = !moveAside(fileName, load.reason);
 		return load;
 	}
 
@@ -190,6 +217,6 @@ PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fil
 	// An empty file holds nothing worth keeping, and must not replace an
 	// older copy that may.
 	if (load.state == PersistentFileLoad::DAMAGED && !bytes.empty())
-		moveAside(pathOf(fileName), fileName, load.reason);
+		load.keptInPlace = !moveAside(fileName, load.reason);
 	return load;
 }

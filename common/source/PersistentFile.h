@@ -2,6 +2,7 @@
 #define PERSISTENTFILE_H
 
 #include <lua/LuaTable.h>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ class LuaState;
 
 /** The size of the check line, a whole number of cipher blocks. */
 const int CHECK_LINE_SIZE = 96;
+
+/**
+ * The largest file a save can be: the check line and the largest table
+ * text, padded to whole cipher blocks. A larger file is set aside unread.
+ */
+const size_t MAX_PERSISTENT_FILE_SIZE = CHECK_LINE_SIZE + lua::LuaTable::MAX_TEXT_SIZE + 16;
 
 /** What reading a persistent file found. */
 struct PersistentFileLoad
@@ -51,6 +58,11 @@ struct PersistentFileLoad
 	lua::LuaTable table;
 	/** Why the file did not load (an exception's text); empty when it did. */
 	std::string reason;
+	/**
+	 * The file did not load and could not be moved aside either: it is the
+	 * only copy of what it holds, and nothing may be saved over it.
+	 */
+	bool keptInPlace = false;
 };
 
 /** The cipher of a save; null stands for encrypt() (Encryption.h). Tests put a failing one in. */
@@ -63,25 +75,41 @@ bool encodePersistentFile(const std::string& text, std::vector<unsigned char>& o
 /**
  * Decrypts, checks and runs the bytes of a persistent file into a fresh
  * table; name only names the Lua chunk. The state is LOADED or DAMAGED.
+ * The text runs on a budget in proportion to its size (lua::LuaBudget):
+ * text that runs on and on, or takes more and more memory, is DAMAGED.
  */
 PersistentFileLoad decodePersistentFile(lua::LuaState& lua, const std::string& name,
 	const std::vector<unsigned char>& bytes);
 
 /**
- * Saves the table held under tableName in owner to fileName. When that value
- * is not a table nothing is written and the file stays as it was. The file
- * is replaced only once the new content is completely on disk. When the
- * encryption fails the old file stays as well and lang::Exception is thrown;
- * io::IOException when the file cannot be written.
+ * The Lua-table text of the table held under tableName in owner; false
+ * when that value is no table. Throws lua::LuaException for a table that
+ * has no such text (nested too deeply, or text past LuaTable::MAX_TEXT_SIZE).
+ */
+bool persistentTableText(const lua::LuaTable& owner, const std::string& tableName, std::string& text);
+
+/**
+ * Saves text as fileName. The file is replaced only once the new content is
+ * completely on disk, and the call returns only then. When the encryption
+ * fails the old file stays and lang::Exception is thrown; io::IOException
+ * when the file cannot be written, the old file staying as well.
+ */
+void writePersistentFile(const std::string& fileName, const std::string& text, SaveCipher cipher = nullptr);
+
+/**
+ * persistentTableText, then writePersistentFile. When the value is not a
+ * table nothing is written and the file stays as it was.
  */
 void writePersistentTable(const lua::LuaTable& owner, const std::string& tableName,
 	const std::string& fileName, SaveCipher cipher = nullptr);
 
 /**
  * Loads fileName from the app-data folder. A file that exists but did not
- * load is first moved aside to fileName + ".bad" (replacing an older copy),
- * since the game saves over it later, and the fact is logged; an empty file
- * holds nothing and stays where it is. Throws no lang::Exception.
+ * load (also a link, a FIFO or a folder in its place, or a file larger than
+ * MAX_PERSISTENT_FILE_SIZE) is first moved aside to fileName + ".bad"
+ * (replacing an older copy), since the game saves over it later, and the
+ * fact is logged; when it cannot be moved, keptInPlace says so. An empty
+ * file holds nothing and stays where it is. Throws no lang::Exception.
  */
 PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName);
 

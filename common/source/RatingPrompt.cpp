@@ -1,44 +1,88 @@
 #include "RatingPrompt.h"
+#include <io/AppDataFolder.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
-#include <io/PathName.h>
-#include <io/detail/Roots.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 #include <cJSON.h>
 #include <climits>
 #include <string>
-#include <unistd.h>
 
 const char* const RatingPrompt::FILE_NAME = "ratingprompt.json";
 
-int RatingPrompt::launchCount()
+namespace
 {
+
+enum class Found
+{
+	NOTHING,
+	COUNT,
+	// Something that holds no count: a file that does not parse, or no file at all.
+	DAMAGED,
+};
+
+void warn(const char* format, const char* a, const char* b = "")
+{
+	lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING, format, a, b);
+}
+
+Found readCount(int& count)
+{
+	count = 0;
 	// A first launch finds no file; that is no failure worth a logged exception.
-	if (::access(io::PathName(io::detail::appdataPath(), FILE_NAME).toString(), F_OK) != 0)
-		return 0;
+	const io::AppDataFolder::Kind kind = io::AppDataFolder::kindOf(RatingPrompt::FILE_NAME);
+	if (kind == io::AppDataFolder::NONE)
+		return Found::NOTHING;
+	if (kind != io::AppDataFolder::REGULAR)
+		return Found::DAMAGED;
 	std::string text;
 	try
 	{
-		io::AppDataInputStream in(FILE_NAME);
+		io::AppDataInputStream in(RatingPrompt::FILE_NAME);
 		text.resize(static_cast<size_t>(in.available()));
 		if (!text.empty())
 			text.resize(static_cast<size_t>(in.read(&text[0], static_cast<int>(text.size()))));
 	}
 	catch (const lang::Exception&)
 	{
-		return 0;
+		return Found::DAMAGED;
 	}
 	cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
 	const cJSON* launches = cJSON_GetObjectItemCaseSensitive(root, "launches");
-	const int count = cJSON_IsNumber(launches) && launches->valuedouble > 0 ? launches->valueint : 0;
+	const bool found = cJSON_IsObject(root) && cJSON_IsNumber(launches);
+	if (found && launches->valuedouble > 0)
+		count = launches->valueint;
 	cJSON_Delete(root);
+	return found ? Found::COUNT : Found::DAMAGED;
+}
+
+} // namespace
+
+int RatingPrompt::launchCount()
+{
+	int count = 0;
+	readCount(count);
 	return count;
 }
 
 void RatingPrompt::appLaunched()
 {
-	const int count = launchCount();
+	int count = 0;
+	if (readCount(count) == Found::DAMAGED)
+	{
+		// Kept for a look, as damaged saves are; the count starts anew.
+		const std::string aside = std::string(FILE_NAME) + ".bad";
+		try
+		{
+			io::AppDataFolder::rename(FILE_NAME, aside);
+			warn("%s held no launch count; it is kept as %s", FILE_NAME, aside.c_str());
+		}
+		catch (const lang::Exception& e)
+		{
+			warn("Launch not counted: %s%s", e.what());
+			return;
+		}
+	}
 	cJSON* root = cJSON_CreateObject();
 	cJSON_AddNumberToObject(root, "launches", count < INT_MAX ? count + 1 : count);
 	char* text = cJSON_Print(root);
@@ -49,10 +93,11 @@ void RatingPrompt::appLaunched()
 	{
 		io::AppDataOutputStream out(FILE_NAME);
 		out.write(text, static_cast<int>(std::string(text).size()));
+		out.commit();
 	}
 	catch (const lang::Exception& e)
 	{
-		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING, "Launch not counted: %s", e.what());
+		warn("Launch not counted: %s%s", e.what());
 	}
 	cJSON_free(text);
 }

@@ -11,7 +11,12 @@ class RatingPrompt
 public:
 	static const char* const FILE_NAME;
 
-	/** Counts one launch. A missing or damaged file counts from 0; a file that cannot be written is logged. */
+	/**
+	 * Counts one launch. A missing file counts from 0, and so does one that
+	 * holds no count (it does not parse, or is no regular file): that one is
+	 * first moved to FILE_NAME + ".bad", and when it cannot be, it stays and
+	 * the launch is not counted. A file that cannot be written is logged.
+	 */
 	static void appLaunched();
 
 	/** The launches counted so far. */

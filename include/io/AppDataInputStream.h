@@ -11,7 +11,9 @@ namespace io
 /**
  * Reads a file under the app-data root (the saves folder). One leading "/" of the name
  * is ignored; a name that would lead outside the root is refused with
- * io::IOException, and so is a name that denotes a directory.
+ * io::IOException, and so is a name that denotes a directory, a link (also
+ * a link to a folder on the way below the root) or anything else that is
+ * no regular file.
  */
 class AppDataInputStream : public InputStream
 {

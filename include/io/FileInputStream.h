@@ -10,13 +10,20 @@ namespace io
 
 /**
  * Reads a file by path (relative to the working directory). The path is
- * normalised through io::PathName first. Opening a missing file or a
- * directory throws io::IOException.
+ * normalised through io::PathName first. Opening a missing file, a
+ * directory or anything else that is no regular file (a FIFO, a device, a
+ * socket) throws io::IOException; the open itself never waits for a writer.
  */
 class FileInputStream : public InputStream
 {
 public:
 	explicit FileInputStream(const std::string& name);
+
+	/**
+	 * Takes over descriptor (open, for reading) of path (which only names
+	 * it); refused as a path is when it is no regular file, and then closed.
+	 */
+	FileInputStream(const std::string& path, int descriptor);
 	~FileInputStream() override;
 
 	/** Up to size bytes; fewer at the end of the file. */

@@ -2,6 +2,7 @@
 #define LUA_LUASTATE_H
 
 #include <lang/Object.h>
+#include <lua/LuaBudget.h>
 #include <lua/LuaException.h>
 #include <lua/LuaFunctor.h>
 #include <lua/LuaStackRestore.h>
@@ -207,6 +208,14 @@ public:
 private:
 	friend class LuaTable;
 
+	// Bytes the interpreter holds, and the most it may hold; it is refused
+	// more only while text runs on a budget.
+	size_t m_memoryInUse;
+	size_t m_memoryCeiling;
+	bool m_memoryRefused;
+	// Counted by the budget's hook, one per HOOK_STEP instructions.
+	uint64_t m_hookSteps;
+	uint64_t m_hookStepLimit;
 	lua_State* m_main;
 	lua_State* m_lua;
 	LuaTable m_globals;
@@ -215,8 +224,13 @@ private:
 	int m_setTableFunction;
 	std::string m_errorTrace;
 
+	class BudgetScope;
+
 	void compile(io::InputStream& stream, const std::string& name, LuaTable* environment,
-		bool textOnly);
+		bool textOnly, const LuaBudget* budget = nullptr);
+	void load(io::InputStream& stream, const std::string& name, LuaTable* environment, bool textOnly);
+	static void* allocate(void* state, void* block, size_t oldSize, size_t size);
+	static void budgetHook(lua_State* lua, lua_Debug* debug);
 	void handleLoadResult(int status, LuaTable* environment);
 	static const char* loadFile(lua_State* lua, void* data, size_t* size);
 	static int messageHandler(lua_State* lua);

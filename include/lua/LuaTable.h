@@ -2,6 +2,8 @@
 #define LUA_LUATABLE_H
 
 #include <lang/Object.h>
+#include <lua/LuaBudget.h>
+#include <cstddef>
 #include <string>
 
 namespace io
@@ -107,9 +109,14 @@ public:
 	 * their first NUL byte, numbers with "%.9g" (1/0, -1/0 and 0/0 when not
 	 * finite); functions, userdata, threads, table keys and the keys "_G" and
 	 * "this" are skipped, and so is a table that already encloses the one
-	 * being written (the skip is logged).
+	 * being written (the skip is logged). A table shared by several entries
+	 * is written once for each. Text that would pass MAX_TEXT_SIZE bytes is
+	 * not written: lua::LuaException, and the stream gets nothing.
 	 */
 	void write(io::OutputStream& stream, int indent, bool nested) const;
+
+	/** The most Lua-table text write() produces for one table: 64 MiB. */
+	static constexpr size_t MAX_TEXT_SIZE = 64u << 20;
 
 	/**
 	 * Runs the stream's Lua-table text with this table as its environment, so
@@ -117,6 +124,14 @@ public:
 	 * refused with lua::LuaException: data files are text.
 	 */
 	void read(io::InputStream& stream);
+
+	/**
+	 * read() of text that is not trusted: it runs on the budget, and reaches
+	 * no library while it runs (strings have no methods then). Text that
+	 * passes the budget stops with lua::LuaException, this table keeping
+	 * what it assigned until then.
+	 */
+	void read(io::InputStream& stream, const LuaBudget& budget);
 
 	/** visitor.start(), the walk of traverseRecursively, then visitor.end(). */
 	void traverse(LuaTableVisitor& visitor) const;

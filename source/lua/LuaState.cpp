@@ -8,6 +8,7 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,19 +24,8 @@ namespace
 // itself: coroutines have lua_State*s of their own.
 char s_registryKey;
 
-// Lua's standard allocator. The interpreter is created with the owning
-// LuaState as the allocator's user pointer, which every coroutine shares:
-// dispatching a native call reads it (getDispatchData) instead of looking
-// up the registry.
-void* allocate(void*, void* block, size_t, size_t size)
-{
-	if (size == 0)
-	{
-		std::free(block);
-		return nullptr;
-	}
-	return std::realloc(block, size);
-}
+// Instructions between two calls of the budget's hook.
+const int HOOK_STEP = 1000;
 
 const int READ_BUFFER_SIZE = 2048;
 const int TRACE_LINE_SIZE = 512;
@@ -143,6 +133,11 @@ const luaL_Reg s_libraries[] = {
 } // namespace
 
 LuaState::LuaState() :
+	m_memoryInUse(0),
+	m_memoryCeiling(SIZE_MAX),
+	m_memoryRefused(false),
+	m_hookSteps(0),
+	m_hookStepLimit(0),
 	m_main(nullptr),
 	m_lua(nullptr),
 	m_messageHandler(LUA_NOREF),
@@ -437,10 +432,142 @@ void LuaState::compile(io::InputStream& stream, const std::string& name, LuaTabl
 	compile(stream, name, environment, false);
 }
 
+// Lua's standard allocator, which also counts the bytes in use. The
+// interpreter is created with the owning LuaState as the allocator's user
+// pointer, which every coroutine shares: dispatching a native call reads it
+// (getDispatchData) instead of looking up the registry.
+void* LuaState::allocate(void* user, void* block, size_t oldSize, size_t size)
+{
+	LuaState* state = static_cast<LuaState*>(user);
+	if (size == 0)
+	{
+		std::free(block);
+		state->m_memoryInUse -= oldSize;
+		return nullptr;
+	}
+	// Lua takes a failed growth for a memory error; shrinking must not fail.
+	if (size > oldSize && state->m_memoryInUse - oldSize + size > state->m_memoryCeiling)
+	{
+		state->m_memoryRefused = true;
+		return nullptr;
+	}
+	void* moved = std::realloc(block, size);
+	if (moved != nullptr)
+		state->m_memoryInUse = state->m_memoryInUse - oldSize + size;
+	return moved;
+}
+
+void LuaState::budgetHook(lua_State* lua, lua_Debug*)
+{
+	void* user = nullptr;
+	lua_getallocf(lua, &user);
+	LuaState* state = static_cast<LuaState*>(user);
+	if (++state->m_hookSteps >= state->m_hookStepLimit)
+		luaL_error(lua, "stopped after %f instructions, the most it may run",
+			static_cast<double>(state->m_hookStepLimit) * HOOK_STEP);
+}
+
+// A run on a budget: the hook counts instructions, the allocator refuses
+// growth past the ceiling, and the strings' metatable is put away, since
+// through it the text would reach the string library, whose functions run
+// uncounted (a pattern can backtrack for hours). Everything is put back
+// when the run ends, however it ends.
+class LuaState::BudgetScope
+{
+public:
+	BudgetScope(LuaState& state, const LuaBudget* budget) :
+		m_state(state),
+		m_budget(budget),
+		m_hook(nullptr),
+		m_hookMask(0),
+		m_hookCount(0),
+		m_ceiling(state.m_memoryCeiling),
+		m_stringMeta(LUA_NOREF)
+	{
+		if (!budget)
+			return;
+		lua_State* L = state.m_lua;
+		m_hook = lua_gethook(L);
+		m_hookMask = lua_gethookmask(L);
+		m_hookCount = lua_gethookcount(L);
+
+		lua_checkstack(L, 2);
+		lua_pushliteral(L, "");
+		if (lua_getmetatable(L, -1))
+		{
+			m_stringMeta = luaL_ref(L, LUA_REGISTRYINDEX);
+			lua_pushnil(L);
+			lua_setmetatable(L, -2);
+		}
+		lua_pop(L, 1);
+
+		state.m_memoryRefused = false;
+		const size_t room = SIZE_MAX - state.m_memoryInUse;
+		state.m_memoryCeiling = state.m_memoryInUse + (budget->memory < room ? budget->memory : room);
+		state.m_hookSteps = 0;
+		state.m_hookStepLimit = budget->instructions / HOOK_STEP + 1;
+		lua_sethook(L, budgetHook, LUA_MASKCOUNT, HOOK_STEP);
+	}
+
+	~BudgetScope()
+	{
+		if (!m_budget)
+			return;
+		lua_State* L = m_state.m_lua;
+		lua_sethook(L, m_hook, m_hookMask, m_hookCount);
+		m_state.m_memoryCeiling = m_ceiling;
+		if (m_stringMeta != LUA_NOREF)
+		{
+			lua_checkstack(L, 2);
+			lua_pushliteral(L, "");
+			lua_rawgeti(L, LUA_REGISTRYINDEX, m_stringMeta);
+			lua_setmetatable(L, -2);
+			lua_pop(L, 1);
+			luaL_unref(L, LUA_REGISTRYINDEX, m_stringMeta);
+		}
+	}
+
+	BudgetScope(const BudgetScope&) = delete;
+	BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+	LuaState& m_state;
+	const LuaBudget* m_budget;
+	lua_Hook m_hook;
+	int m_hookMask;
+	int m_hookCount;
+	size_t m_ceiling;
+	int m_stringMeta;
+};
+
 void LuaState::compile(io::InputStream& stream, const std::string& name, LuaTable* environment,
-	bool textOnly)
+	bool textOnly, const LuaBudget* budget)
 {
 	LuaStackRestore restore(this);
+	if (!budget)
+	{
+		load(stream, name, environment, textOnly);
+		call(0, 0);
+		return;
+	}
+	try
+	{
+		BudgetScope scope(*this, budget);
+		load(stream, name, environment, textOnly);
+		call(0, 0);
+	}
+	catch (const LuaException&)
+	{
+		if (!m_memoryRefused)
+			throw;
+		m_memoryRefused = false;
+		throw LuaException(lang::Format("{0} needed more than its budget of {1} bytes of memory", name,
+			std::to_string(budget->memory)));
+	}
+}
+
+void LuaState::load(io::InputStream& stream, const std::string& name, LuaTable* environment, bool textOnly)
+{
 	ReaderState reader;
 	reader.stream = &stream;
 	reader.remaining = stream.available();
@@ -453,7 +580,6 @@ void LuaState::compile(io::InputStream& stream, const std::string& name, LuaTabl
 	if (reader.refused)
 		throw LuaException(lang::Format("Refused to load precompiled Lua chunk {0}", name));
 	handleLoadResult(status, environment);
-	call(0, 0);
 }
 
 void LuaState::handleLoadResult(int status, LuaTable* environment)

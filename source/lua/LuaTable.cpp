@@ -147,11 +147,22 @@ private:
 	std::vector<const void*> m_open;
 
 	void spaces(int n) { m_text.append(static_cast<size_t>(n > 0 ? n : 0), ' '); }
+	void checkSize() const;
 	void writeValue(int index, int indent);
 	void writeNumber(lua_Number n);
 	void writeString(int index);
 	bool isOpen(int index) const;
 };
+
+// A table that shares one sub-table among several entries is written once
+// per entry, so a few lines of script can make text of any size; it stops
+// at the cap, long before memory runs out.
+void TextWriter::checkSize() const
+{
+	if (m_text.size() > LuaTable::MAX_TEXT_SIZE)
+		throw LuaException(lang::Format("Lua table text would pass {0} bytes; nothing is written",
+			std::to_string(LuaTable::MAX_TEXT_SIZE)));
+}
 
 bool TextWriter::isOpen(int index) const
 {
@@ -226,6 +237,7 @@ void TextWriter::writeValue(int index, int indent)
 		break;
 	case LUA_TSTRING:
 		writeString(index);
+		checkSize();
 		break;
 	case LUA_TTABLE:
 		m_text += "{\n";
@@ -311,6 +323,7 @@ void TextWriter::writeTable(int table, int indent, bool nested)
 					m_text += ',';
 					first = false;
 					lastIndex = n;
+					checkSize();
 					continue;
 				}
 				if (!first)
@@ -342,6 +355,7 @@ void TextWriter::writeTable(int table, int indent, bool nested)
 		m_text += '\n';
 		first = false;
 		inArray = false;
+		checkSize();
 	}
 	if (inArray)
 		m_text += '\n';
@@ -622,6 +636,11 @@ void LuaTable::write(io::OutputStream& stream, int indent, bool nested) const
 void LuaTable::read(io::InputStream& stream)
 {
 	m_state->compile(stream, stream.toString(), this, true);
+}
+
+void LuaTable::read(io::InputStream& stream, const LuaBudget& budget)
+{
+	m_state->compile(stream, stream.toString(), this, true, &budget);
 }
 
 } // lua

@@ -1,15 +1,12 @@
 #include "AppDataFile.h"
 
+#include <io/AppDataFolder.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
-#include <io/PathName.h>
-#include <io/detail/Roots.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 
 #include <cJSON.h>
-
-#include <unistd.h>
 
 namespace pf
 {
@@ -20,7 +17,7 @@ bool AppDataFile::read(const std::string& name, std::string& data)
 	try
 	{
 		// Opening a missing file would log an exception on every call.
-		if (::access(io::PathName(io::detail::appdataPath(), name).toString(), F_OK) != 0)
+		if (io::AppDataFolder::kindOf(name) == io::AppDataFolder::NONE)
 			return false;
 		io::AppDataInputStream in(name);
 		const int size = in.available();
@@ -44,6 +41,7 @@ bool AppDataFile::write(const std::string& name, const std::string& data)
 	{
 		io::AppDataOutputStream out(name);
 		out.write(data.data(), static_cast<int>(data.size()));
+		out.commit();
 		return true;
 	}
 	catch (const lang::Exception& e)

@@ -14,11 +14,12 @@ class AppDataFile
 public:
 	/**
 	 * The file's bytes into data. False (and data empty) when the file does
-	 * not exist or cannot be read; a missing file is no failure worth a log.
+	 * not exist or cannot be read, which includes a link or a FIFO in its
+	 * place; a missing file is no failure worth a log.
 	 */
 	static bool read(const std::string& name, std::string& data);
 
-	/** Replaces the file in one step (through name.tmp); false on failure. */
+	/** Replaces the file in one step (through name.tmp); false, and logged, unless the new bytes are all stored. */
 	static bool write(const std::string& name, const std::string& data);
 
 	/** root as indented JSON text, written as write() does; false on failure. */

@@ -179,5 +179,29 @@ TEST_F(AnalyticsTest, RatingPromptCountsLaunchesInTheAppDataFolder)
 	EXPECT_EQ(2147483647, RatingPrompt::launchCount()) << "the count stops at the top";
 }
 
+// A count file that does not parse is kept as ratingprompt.json.bad, as a
+// damaged save is, before the count starts anew; when it cannot be moved
+// aside, it stays as it is and the launch goes uncounted.
+TEST_F(AnalyticsTest, ACountThatDoesNotParseIsKeptAside)
+{
+	const std::string name = RatingPrompt::FILE_NAME;
+	for (const char* damaged : {"{\"launches\": ", "[1, 2]", "{\"launches\": \"many\"}", "\xff\xfe"})
+	{
+		SCOPED_TRACE(damaged);
+		appData.write(name, damaged);
+		GameRatingPrompt::appStarted();
+		EXPECT_EQ(damaged, appData.read(name + ".bad"));
+		EXPECT_EQ(1, RatingPrompt::launchCount());
+	}
+
+	std::filesystem::remove(appData.path(name + ".bad"));
+	std::filesystem::create_directories(appData.path(name + ".bad/older"));
+	appData.write(name, "{\"launches\": 7");
+	RecordingListener log;
+	GameRatingPrompt::appStarted();
+	EXPECT_EQ("{\"launches\": 7", appData.read(name));
+	EXPECT_EQ(1u, messages(log, "GameLua", lang::log::WARNING).size());
+}
+
 } // namespace
 } // coretest

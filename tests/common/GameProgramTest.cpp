@@ -4,7 +4,9 @@
 
 #include "BundleFile.h"
 #include "GameAppFixture.h"
+#include "PersistentFile.h"
 #include "ProgramFixture.h"
+#include "support/SmallDisk.h"
 #include <game/Qb3dWriter.h>
 #include <img/ImageReader.h>
 #include <img/ImageWriter.h>
@@ -12,11 +14,13 @@
 #include <io/FileInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <sys/stat.h>
 #include <vector>
 
 namespace coretest
@@ -279,6 +283,179 @@ TEST_F(GameProgramTest, EffectsOutliveTheSheetTheScriptsRelease)
 		ASSERT_EQ(0, runProgram({"--frames", "8", "--renderer", renderer})) << output;
 		EXPECT_EQ((std::vector<std::string>{"true", "0"}), printed("texture memory ")) << output;
 	}
+}
+
+// The start-up callbacks, and a frame that saves the settings at frame 3
+// and says whether that worked; the settings' marker shows what was loaded.
+const char* const SAVING_LOGIC = R"(
+	function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
+	function onLoadLuaFileFail(message) _G.print("failed " .. message) end
+	function createStartUpAssets() end
+	function gamePaused() end
+	function gameResumed() end
+	frame = 0
+	function update()
+		frame = frame + 1
+		if frame == 3 then
+			settings.marker = "run " .. _G.tostring(marker)
+			_G.print("saved " .. _G.tostring(savePersistentLuaFile("settings.lua", "settings")))
+		end
+	end
+	function draw() end
+)";
+
+// The data root turns read-only between two runs: saving fails, the game
+// says so to its scripts and the log and plays on to its end, and the
+// files of the run before are there whole when the folder is writable again.
+TEST_F(GameProgramTest, AnUnwritableDataRootCostsTheSavesNotTheGame)
+{
+	testsupport::SmallDisk disk("size=1m");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	writeGameLogic(std::string("marker = 'first'\n") + SAVING_LOGIC);
+	ASSERT_EQ(0, runProgram({"--data-root", disk.dir(), "--frames", "5"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"true"}, printed("saved "));
+
+	ASSERT_TRUE(disk.setReadOnly(true));
+	writeGameLogic(std::string("marker = 'second'\n") + SAVING_LOGIC);
+	EXPECT_EQ(0, runProgram({"--data-root", disk.dir(), "--frames", "5"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"run first"}, printed("marker "));
+	EXPECT_EQ(std::vector<std::string>{"false"}, printed("saved ")) << output;
+	EXPECT_NE(std::string::npos, output.find("Saving settings.lua failed")) << output;
+
+	ASSERT_TRUE(disk.setReadOnly(false));
+	ASSERT_EQ(0, runProgram({"--data-root", disk.dir(), "--frames", "1"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"run first"}, printed("marker "));
+}
+
+// FIFOs in place of the saves, the settings, the analytics log and the
+// services' files: the start-up reads none of them, sets the saves aside
+// and runs, where it used to wait for a writer that never came.
+TEST_F(GameProgramTest, FifosInTheDataRootDoNotHoldUpTheStartUp)
+{
+	writeGameLogic(SAVING_LOGIC);
+	const char* const names[] = {"settings.lua", "highscores.lua", "bi_data.lua", "gamepurchases.lua",
+		"appsettings.json", "analytics.jsonl", "gamecenter.json", "ratingprompt.json", "localnotifications.json"};
+	for (const char* name : names)
+		ASSERT_EQ(0, mkfifo((dir / "appdata" / name).c_str(), 0600)) << name;
+	ASSERT_EQ(0, runProgram({"--frames", "5"}, 60)) << "the start-up waited on a FIFO\n" << output;
+	EXPECT_EQ(std::vector<std::string>{"true"}, printed("saved "));
+	for (const char* name : {"settings.lua", "highscores.lua", "bi_data.lua"})
+	{
+		EXPECT_TRUE(fs::is_fifo(dir / "appdata" / (std::string(name) + ".bad"))) << name;
+		EXPECT_TRUE(fs::is_regular_file(dir / "appdata" / name)) << name;
+	}
+	EXPECT_EQ((std::vector<std::string>{"highscores.lua", "settings.lua", "bi_data.lua", "gamepurchases.lua"}),
+		printed("failed Load failed:"))
+		<< output;
+}
+
+// A save whose text runs forever (its checksum is right: it was written so)
+// is stopped, set aside, and reported to the scripts; the game starts. As
+// after any error in a save's text, the table keeps what was assigned.
+TEST_F(GameProgramTest, ASaveThatRunsForeverIsSetAsideAndTheGameStarts)
+{
+	writeGameLogic(SAVING_LOGIC);
+	std::vector<unsigned char> bytes;
+	ASSERT_TRUE(encodePersistentFile("marker = 'looping'\nwhile true do end\n", bytes));
+	std::ofstream(dir / "appdata" / "settings.lua", std::ios::binary)
+		.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+	ASSERT_EQ(0, runProgram({"--frames", "5"}, 60)) << "the start-up ran the save on\n" << output;
+	EXPECT_EQ(std::vector<std::string>{"looping"}, printed("marker "));
+	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, printed("failed Load failed:"));
+	EXPECT_TRUE(fs::exists(dir / "appdata" / "settings.lua.bad"));
+	EXPECT_NE(std::string::npos, output.find("instructions, the most it may run")) << output;
+}
+
+// SIGTERM while the start-up is still busy (here a game logic that never
+// ends its first run) ends the program; once it runs, SIGTERM ends the run
+// through the normal shutdown, with the saves.
+TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
+{
+	const std::string log = (dir / "output.txt").string();
+	const std::vector<std::string> args = {"--virtual-clock", "--data-root", (dir / "appdata").string(),
+		"--bundle-root", (dir / "bundle").string(), "--frames", "1000000"};
+
+	writeGameLogic("_G.print('starting')\nwhile true do end\n");
+	pid_t pid = startProgram(QUARRY_PROGRAM, args, log);
+	ASSERT_LT(0, pid);
+	ASSERT_TRUE(waitForOutput(log, "starting", 60)) << "the start-up never reached the game logic\n"
+												   << readLog(log);
+	kill(pid, SIGTERM);
+	EXPECT_EQ(128 + SIGTERM, waitForProgram(pid, 20)) << "SIGTERM did not end the start-up\n" << readLog(log);
+
+	writeGameLogic(R"(
+		function updateValues() end
+		function onLoadLuaFileFail() end
+		function createStartUpAssets() end
+		function gamePaused() end
+		function gameResumed() end
+		frame = 0
+		function update()
+			frame = frame + 1
+			if frame == 2 then
+				settings.marker = "kept"
+				_G.print("running")
+			end
+		end
+		function draw() end
+	)");
+	pid = startProgram(QUARRY_PROGRAM, args, log);
+	ASSERT_LT(0, pid);
+	ASSERT_TRUE(waitForOutput(log, "running", 60)) << readLog(log);
+	kill(pid, SIGTERM);
+	EXPECT_EQ(0, waitForProgram(pid, 60)) << readLog(log);
+	writeGameLogic(R"(
+		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
+		function onLoadLuaFileFail() end
+		function createStartUpAssets() end
+		function gamePaused() end
+		function gameResumed() end
+		function update() end
+		function draw() end
+	)");
+	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"kept"}, printed("marker "));
+}
+
+// Every save that lands in the data root is followed by an fsync of the
+// folder, without which the rename may not survive a power loss. strace
+// watches the real program's system calls.
+TEST_F(GameProgramTest, ASaveSyncsItsFolderAfterTheRename)
+{
+	writeGameLogic(SAVING_LOGIC);
+	const std::string appdata = (dir / "appdata").string();
+	const std::string trace = (dir / "trace.txt").string();
+	// LeakSanitizer cannot work under ptrace; the other runs of the program
+	// in these tests look for leaks.
+	const char* sanitizer = std::getenv("ASAN_OPTIONS");
+	const std::string options = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+	const ProgramRun run = coretest::runProgram("/usr/bin/strace",
+		{"-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync,fdatasync", "-E", options, "-o", trace,
+			QUARRY_PROGRAM, "--virtual-clock", "--data-root", appdata, "--bundle-root", (dir / "bundle").string(),
+			"--frames", "5"},
+		(dir / "output.txt").string(), 120);
+	if (run.exitCode != 0 && run.output.find("Operation not permitted") != std::string::npos)
+		GTEST_SKIP() << "strace may not trace here: " << run.output;
+	ASSERT_EQ(0, run.exitCode) << run.output;
+
+	// The renames into the folder that wait for its fsync.
+	std::vector<std::string> unsynced;
+	int renames = 0;
+	std::ifstream in(trace);
+	for (std::string line; std::getline(in, line);)
+	{
+		if (line.find("rename") != std::string::npos && line.find(" = 0") != std::string::npos
+			&& line.find(appdata) != std::string::npos)
+		{
+			unsynced.push_back(line);
+			++renames;
+		}
+		else if (line.find("fsync(") != std::string::npos && line.find("<" + appdata + ">) = 0") != std::string::npos)
+			unsynced.clear();
+	}
+	EXPECT_LE(4, renames) << "the frame's save and the shutdown's three";
+	EXPECT_EQ(std::vector<std::string>{}, unsynced);
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 // next start, the load-failure messages and what becomes of a damaged save.
 
 #include "GameLuaFixture.h"
+#include "PersistentFile.h"
+#include "support/SmallDisk.h"
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace coretest
 {
@@ -91,7 +96,6 @@ TEST_F(PersistenceTest, SaveNamesStayInsideTheAppDataFolder)
 	const std::string names[] = {
 		"../" + outside,
 		"sub/../../" + outside,
-		"//tmp/" + outside,
 	};
 	for (const std::string& name : names)
 	{
@@ -99,6 +103,12 @@ TEST_F(PersistenceTest, SaveNamesStayInsideTheAppDataFolder)
 		EXPECT_NE("no exception", errorOf("saveLuaFile('" + name + "', 'settings', false)")) << name;
 	}
 	EXPECT_FALSE(std::filesystem::exists(appData.path("../" + outside)));
+
+	// Leading slashes name the folder: this is its "tmp" folder, which is
+	// missing, so the save fails as any other that cannot be written.
+	const std::string underTmp = "//tmp/" + outside;
+	EXPECT_EQ("false", eval("savePersistentLuaFile('" + underTmp + "', 'settings')"));
+	EXPECT_EQ("false", eval("saveLuaFile('" + underTmp + "', 'settings', false)"));
 	EXPECT_FALSE(std::filesystem::exists("/tmp/" + outside));
 
 	// One leading "/" names the folder itself.
@@ -204,6 +214,110 @@ TEST_F(PersistenceTest, UnreadableSaveIsNotReportedAsCreated)
 	createGame();
 	EXPECT_EQ("0.25", eval("settings.volume"));
 	EXPECT_TRUE(game->failedLuaFiles().empty());
+}
+
+// The data root's disk refuses the save, made for real on a tmpfs of its
+// own: the scripts get false and the log says why, the game goes on, and the
+// file saved before stays whole.
+TEST_F(PersistenceTest, ASaveThatCannotBeWrittenFailsAndTheGameGoesOn)
+{
+	struct Case
+	{
+		const char* what;
+		std::function<bool(const testsupport::SmallDisk&)> fault;
+		std::function<void(const testsupport::SmallDisk&)> undo;
+	};
+	const Case cases[] = {
+		{"no free block", [](const testsupport::SmallDisk& d) { return d.fill(); },
+			[](const testsupport::SmallDisk& d) { d.unfill(); }},
+		{"no free inode",
+			[](const testsupport::SmallDisk& d) {
+				for (int i = 0; i < 100000; ++i)
+					if (!std::ofstream(d.path("inode" + std::to_string(i))))
+						return true;
+				return false;
+			},
+			[](const testsupport::SmallDisk& d) {
+				for (int i = 0; i < 100000; ++i)
+					std::filesystem::remove(d.path("inode" + std::to_string(i)));
+			}},
+		{"read-only folder", [](const testsupport::SmallDisk& d) { return d.setReadOnly(true); },
+			[](const testsupport::SmallDisk& d) { d.setReadOnly(false); }},
+	};
+	for (const Case& c : cases)
+	{
+		testsupport::SmallDisk disk("size=64k,nr_inodes=64");
+		if (!disk.mounted())
+			GTEST_SKIP() << disk.whyNot();
+		io::detail::setAppdataPath(disk.dir());
+		run("settings = {volume = 0.5}");
+		ASSERT_EQ("true", eval("savePersistentLuaFile('settings.lua', 'settings')")) << c.what;
+		std::ifstream before(disk.path("settings.lua"), std::ios::binary);
+		const std::string saved((std::istreambuf_iterator<char>(before)), {});
+
+		ASSERT_TRUE(c.fault(disk)) << c.what;
+		RecordingListener log;
+		run("settings.volume = 0.25");
+		EXPECT_EQ("false", eval("savePersistentLuaFile('settings.lua', 'settings')")) << c.what;
+		EXPECT_EQ("false", eval("saveLuaFile('settings.lua', 'settings', false)")) << c.what;
+		const std::vector<std::string> errors = messages(log, "GameLua", lang::log::ERROR);
+		ASSERT_EQ(2u, errors.size()) << c.what;
+		EXPECT_EQ(0u, errors[0].find("Saving settings.lua failed: ")) << errors[0];
+
+		c.undo(disk);
+		std::ifstream after(disk.path("settings.lua"), std::ios::binary);
+		EXPECT_EQ(saved, std::string(std::istreambuf_iterator<char>(after), {})) << c.what;
+		EXPECT_FALSE(std::filesystem::exists(disk.path("settings.lua.tmp"))) << c.what;
+		io::detail::setAppdataPath(appData.dir());
+	}
+}
+
+// A damaged save whose ".bad" name is taken by a folder cannot be moved
+// aside: it is then the only copy of the player's data, and neither the
+// scripts nor the shutdown save over it.
+TEST_F(PersistenceTest, ADamagedSaveThatCannotBeSetAsideIsNeverSavedOver)
+{
+	run("highscores = {best = 1234567}");
+	game.reset();
+	std::string damaged = appData.read("highscores.lua");
+	damaged[damaged.size() / 2] ^= 0x20;
+	appData.write("highscores.lua", damaged);
+	std::filesystem::create_directories(appData.path("highscores.lua.bad/older"));
+
+	RecordingListener log;
+	createGame();
+	EXPECT_EQ(std::vector<std::string>{"Load failed:highscores.lua"}, game->failedLuaFiles());
+	EXPECT_EQ("false", eval("(savePersistentLuaFile('highscores.lua', 'highscores'))"));
+	EXPECT_EQ("false", eval("(saveLuaFile('/highscores.lua', 'highscores', false))"));
+	game.reset();
+	EXPECT_EQ(damaged, appData.read("highscores.lua"));
+	EXPECT_EQ(1u, messages(log, "PersistentFile", lang::log::ERROR).size());
+	EXPECT_EQ(3u, messages(log, "GameLua", lang::log::ERROR).size());
+}
+
+// A table that holds one sub-table under two keys is written twice over,
+// so a few levels of them make text of any size. Up to the cap such a
+// table is saved as it always was; past it the save raises a Lua error and
+// the file saved before stays.
+TEST_F(PersistenceTest, ASaveWhoseTextWouldPassTheCapIsRefused)
+{
+	run("shared = {x = 1} small = {a = shared, b = shared}");
+	run("savePersistentLuaFile('small.lua', 'small')");
+	run("big = {level = 0}");
+	run("savePersistentLuaFile('big.lua', 'big')");
+	const std::string saved = appData.read("big.lua");
+
+	// 2^24 copies of the innermost table: about 150 MiB of text.
+	run("local t = {x = 1} for i = 1, 24 do t = {a = t, b = t} end big = t");
+	const std::string error = errorOf("savePersistentLuaFile('big.lua', 'big')");
+	EXPECT_NE(std::string::npos, error.find("Lua table text would pass 67108864 bytes")) << error;
+	EXPECT_EQ(saved, appData.read("big.lua"));
+	EXPECT_FALSE(appData.exists("big.lua.tmp"));
+
+	PersistentFileLoad small = readPersistentFile(lua, "small.lua");
+	ASSERT_EQ(PersistentFileLoad::LOADED, small.state) << small.reason;
+	EXPECT_EQ(1, small.table.getTable("a").getNumber("x"));
+	EXPECT_EQ(1, small.table.getTable("b").getNumber("x"));
 }
 
 } // namespace

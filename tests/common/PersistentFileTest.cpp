@@ -7,6 +7,7 @@
 #include "PersistentFile.h"
 #include "lang/RecordingListener.h"
 #include "pf/TempAppData.h"
+#include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
 #include <lua/LuaState.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -268,6 +270,85 @@ TEST_F(PersistentFiles, AStaleTemporaryFileNeverShadowsTheSave)
 	writePersistentTable(owner, "highscores", "highscores.lua");
 	EXPECT_EQ(2, generationOf(readPersistentFile(lua, "highscores.lua").table));
 	EXPECT_FALSE(appData.exists("highscores.lua.tmp"));
+}
+
+// Text in a save runs as Lua. Text that runs on and on, or takes more and
+// more memory, is stopped long before the start-up would seem to hang and
+// is kept aside as damaged; it reaches no library while it runs.
+TEST_F(PersistentFiles, TextThatRunsOnIsStoppedAndKeptAside)
+{
+	struct Case
+	{
+		const char* what;
+		const char* text;
+		const char* reason;
+	};
+	const Case cases[] = {
+		{"runs on", "best = 1\nfor i = 1, 1e7 do best = i end\n", "instructions, the most it may run"},
+		{"doubles a string", "s = 'x'\nfor i = 1, 27 do s = s .. s end\n", "bytes of memory"},
+		{"reaches the string library", "s = ('x'):rep(2^27)\n", "attempt to index a string value"},
+	};
+	for (const Case& c : cases)
+	{
+		Bytes file;
+		ASSERT_TRUE(encodePersistentFile(c.text, file));
+		writeBytes("highscores.lua", file);
+		std::filesystem::remove(appData.path("highscores.lua.bad"));
+		PersistentFileLoad load = readPersistentFile(lua, "highscores.lua");
+		EXPECT_EQ(PersistentFileLoad::DAMAGED, load.state) << c.what;
+		EXPECT_NE(std::string::npos, load.reason.find(c.reason)) << c.what << ": " << load.reason;
+		EXPECT_EQ(file, readBytes("highscores.lua.bad")) << c.what;
+	}
+
+	// The interpreter is as before: strings have their methods, and code
+	// that is not a save runs without a budget.
+	io::ByteArrayInputStream code("n = 0 for i = 1, 3e6 do n = n + 1 end s = ('ab'):rep(2)", 55);
+	lua.compile(code, "after", nullptr);
+	EXPECT_EQ(3000000, lua.globals().getNumber("n"));
+	EXPECT_EQ("abab", lua.globals().getString("s"));
+}
+
+// Whatever the writer makes of a table loads again: the budget grows with
+// the text. Each shape here is a few MiB of text; a list of small numbers
+// asks the most per byte, about 0.5 instructions and 12 bytes of memory,
+// well inside the budget's 4 and 64.
+TEST_F(PersistentFiles, WhatTheWriterWritesLoadsWithinItsBudget)
+{
+	const char* const shapes[] = {
+		"t = {} for i = 1, 2e6 do t[i] = 1 end",
+		"t = {} for i = 1, 4e5 do t[i] = {} end",
+		"t = {} for i = 1, 2e5 do t[i] = {a = true, b = -1/0} end",
+		"t = {} for i = 1, 1e5 do t[-i] = {[true] = 0/0} end",
+		"local s = {x = 'a string of some length to fill the line'} t = {} for i = 1, 1e5 do t[i] = s end",
+		"local x = {y = 1} for i = 1, 14 do x = {a = x, b = x} end t = x",
+		"t = {} for i = 1, 1e5 do t['k' .. i] = i end",
+	};
+	for (const char* shape : shapes)
+	{
+		io::ByteArrayInputStream code(shape, static_cast<int>(std::strlen(shape)));
+		lua.compile(code, "shape", nullptr);
+		lua::LuaTable saved(&lua);
+		saved.setTable("t", lua.globals().getTable("t"));
+		const std::string text = textOf(saved);
+		Bytes file;
+		ASSERT_TRUE(encodePersistentFile(text, file));
+		PersistentFileLoad load = decodePersistentFile(lua, "shape.lua", file);
+		ASSERT_EQ(PersistentFileLoad::LOADED, load.state) << shape << ": " << load.reason;
+		// The same entries, though perhaps in another order.
+		EXPECT_EQ(text.size(), textOf(load.table).size()) << shape;
+		RecordProperty(shape, static_cast<int>(text.size()));
+	}
+}
+
+// A file larger than any save can be is not read at all, only kept aside.
+TEST_F(PersistentFiles, AFileLargerThanAnySaveIsKeptAsideUnread)
+{
+	writeBytes("highscores.lua", Bytes(16, 'x'));
+	std::filesystem::resize_file(appData.path("highscores.lua"), MAX_PERSISTENT_FILE_SIZE + 1);
+	PersistentFileLoad load = readPersistentFile(lua, "highscores.lua");
+	EXPECT_EQ(PersistentFileLoad::UNREADABLE, load.state);
+	EXPECT_NE(std::string::npos, load.reason.find("larger than any save")) << load.reason;
+	EXPECT_EQ(MAX_PERSISTENT_FILE_SIZE + 1, std::filesystem::file_size(appData.path("highscores.lua.bad")));
 }
 
 // A child process saves new generations without pause and is killed at a

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -35,15 +35,14 @@ struct ProgramRun
 };
 
 /**
- * Runs the program with args, killing it after seconds; its output goes
- * through logPath, its standard error too unless errorPath names a file of
- * its own. The environment is the test's, or the given one ("NAME=value"
- * each) with the offscreen video driver.
+ * Starts the program with args; its output goes to logPath, its standard
+ * error too unless errorPath names a file of its own. The environment is the
+ * test's, or the given one ("NAME=value" each) with the offscreen video
+ * driver. Its process id, or -1.
  */
-inline ProgramRun runProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
-	int seconds, const std::vector<std::string>* environment = nullptr, const std::string& errorPath = std::string())
+inline pid_t startProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
+	const std::vector<std::string>* environment = nullptr, const std::string& errorPath = std::string())
 {
-	ProgramRun run;
 	args.insert(args.begin(), program);
 	std::vector<char*> argv;
 	for (std::string& a : args)
@@ -70,21 +69,48 @@ inline ProgramRun runProgram(const std::string& program, std::vector<std::string
 	pid_t pid = 0;
 	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
 	posix_spawn_file_actions_destroy(&actions);
-	if (error != 0)
-		return run;
+	return error == 0 ? pid : -1;
+}
+
+/**
+ * Waits up to seconds for the started program to end: its exit code, 128 +
+ * the signal when one ended it; -1 when it had to be killed.
+ */
+inline int waitForProgram(pid_t pid, int seconds)
+{
 	int status = 0;
-	const bool killed = !testsupport::waitForChild(pid, std::chrono::seconds(seconds), &status);
+	if (!testsupport::waitForChild(pid, std::chrono::seconds(seconds), &status))
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/** Everything in the file at path. */
+inline std::string readLog(const std::string& path)
+{
 	std::stringstream text;
-	text << std::ifstream(logPath).rdbuf();
-	run.output = text.str();
+	text << std::ifstream(path).rdbuf();
+	return text.str();
+}
+
+/** Waits up to seconds for text to appear in the log at path; false when it did not. */
+inline bool waitForOutput(const std::string& path, const std::string& text, int seconds)
+{
+	return testsupport::waitUntil([&] { return readLog(path).find(text) != std::string::npos; },
+		std::chrono::seconds(seconds), std::chrono::milliseconds(20));
+}
+
+/** Runs the program (see startProgram), killing it after seconds. */
+inline ProgramRun runProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
+	int seconds, const std::vector<std::string>* environment = nullptr, const std::string& errorPath = std::string())
+{
+	ProgramRun run;
+	const pid_t pid = startProgram(program, std::move(args), logPath, environment, errorPath);
+	if (pid < 0)
+		return run;
+	run.exitCode = waitForProgram(pid, seconds);
+	run.output = readLog(logPath);
 	if (!errorPath.empty())
-	{
-		std::stringstream errors;
-		errors << std::ifstream(errorPath).rdbuf();
-		run.errors = errors.str();
-	}
-	if (!killed)
-		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+		run.errors = readLog(errorPath);
 	return run;
 }
 

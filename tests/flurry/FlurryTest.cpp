@@ -5,6 +5,7 @@
 #include "flurry/null/RecordedEvents.h"
 #include "lang/RecordingListener.h"
 #include "pf/TempAppData.h"
+#include "support/SmallDisk.h"
 
 #include <flurry/Flurry.h>
 #include <flurry/FlurryKeys.h>
@@ -14,7 +15,12 @@
 #include <cJSON.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +61,16 @@ protected:
 		while (std::getline(in, text))
 		{
 			cJSON* json = cJSON_Parse(text.c_str());
-			EXPECT_TRUE(cJSON_IsObject(json)) << text;
-			EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItem(json, "time"))) << text;
 			Line line;
+			if (!cJSON_IsObject(json))
+			{
+				// A torn line, say: shown, not taken apart.
+				line.what = "(no JSON object) " + text.substr(0, 60);
+				result.push_back(line);
+				cJSON_Delete(json);
+				continue;
+			}
+			EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItem(json, "time"))) << text;
 			if (const cJSON* session = cJSON_GetObjectItem(json, "session"))
 				line.what = std::string("session ") + session->valuestring;
 			else
@@ -180,6 +193,55 @@ TEST_F(FlurryTest, UnwritableLogCostsTheCallerNothingAndIsReportedOnce)
 	const std::vector<lang::log::Event> warnings = log.eventsWithTag("flurry");
 	ASSERT_EQ(1u, warnings.size());
 	EXPECT_NE(std::string::npos, warnings[0].message.find(flurry::EventLog::FILE_NAME)) << warnings[0].message;
+}
+
+// The disk fills up in the middle of a line: the part that fit is cut off
+// again, so the next event, once there is room, starts a line of its own.
+TEST_F(FlurryTest, ALineGoesInWholeOrNotAtAll)
+{
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
+	RecordingListener log;
+	lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry();
+	analytics->logEvent("Before", "n", "1");
+	ASSERT_TRUE(disk.fill());
+	// Longer than what is left of the log's last block: part of it fits.
+	analytics->logEvent("Lost", "text", std::string(6000, 'x'));
+	disk.unfill();
+	analytics->logEvent("After", "n", "2");
+
+	std::ifstream in(disk.path(flurry::EventLog::FILE_NAME), std::ios::binary);
+	EXPECT_EQ((std::vector<Line>{{"Before", {{"n", "1"}}}, {"After", {{"n", "2"}}}}),
+		parse(std::string(std::istreambuf_iterator<char>(in), {})));
+	EXPECT_EQ(1u, log.eventsWithTag("flurry").size());
+	io::detail::setAppdataPath(appData.dir());
+}
+
+// The log is appended to only as a regular file of its own: a link in its
+// place is not written through, a FIFO not written into.
+TEST_F(FlurryTest, TheLogIsNeverWrittenThroughALinkOrIntoAFifo)
+{
+	const std::string outside = appData.dir() + "-outside.txt";
+	std::ofstream(outside) << "the player's own";
+	std::filesystem::create_symlink(outside, appData.path(flurry::EventLog::FILE_NAME));
+	RecordingListener log;
+	lang::Ptr<flurry::Flurry>(new flurry::Flurry())->logEvent("Through a link");
+	std::ifstream in(outside);
+	EXPECT_EQ("the player's own", std::string(std::istreambuf_iterator<char>(in), {}));
+	std::filesystem::remove(outside);
+	EXPECT_EQ(1u, log.eventsWithTag("flurry").size());
+
+	// The test holds the FIFO's reading end, so not even a plain open would wait.
+	std::filesystem::remove(appData.path(flurry::EventLog::FILE_NAME));
+	ASSERT_EQ(0, mkfifo(appData.path(flurry::EventLog::FILE_NAME).c_str(), 0600));
+	const int reader = ::open(appData.path(flurry::EventLog::FILE_NAME).c_str(), O_RDONLY | O_NONBLOCK);
+	ASSERT_LE(0, reader);
+	lang::Ptr<flurry::Flurry>(new flurry::Flurry())->logEvent("Into a FIFO");
+	char byte;
+	EXPECT_GE(0, ::read(reader, &byte, 1)) << "an event went into the FIFO";
+	::close(reader);
 }
 
 TEST_F(FlurryTest, WrapperHandsEachFormToItsPlatformHalf)

@@ -77,9 +77,20 @@ TEST(CommandLine, BadOptionsThrow)
 	const std::vector<std::vector<const char*>> bad = {
 		{"--nope"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--scale", "3"},
 		{"--renderer", "2"}, {"--renderer", "1,"}, {"--renderer", ""}, {"--capture-frame", "-1"},
+		{"--data-root", ""},
 	};
 	for (const auto& args : bad)
 		EXPECT_THROW(parse(args), lang::Exception) << args[0];
+
+	// An empty data root would put the saves into the working folder.
+	try
+	{
+		parse({"--data-root", ""});
+	}
+	catch (const lang::Exception& e)
+	{
+		EXPECT_STREQ("Bad value \"\" for option --data-root", e.what());
+	}
 }
 
 } // namespace

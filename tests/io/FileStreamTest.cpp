@@ -6,12 +6,16 @@
 #include <io/FileOutputStream.h>
 #include <io/IOException.h>
 #include <io/detail/Roots.h>
+#include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -290,16 +294,17 @@ TEST_F(FileStreams, AppDataWriteReplacesTheFileOnlyWhenDone)
 		messageOf([] { io::AppDataOutputStream out("nodir/c.lua"); }));
 }
 
+// The app-data root on a disk with no free block left: whatever the size,
+// the failure is reported by the call that saves, never the old file lost.
 TEST_F(FileStreams, FailedAppDataWriteKeepsTheOldFile)
 {
-	if (!fs::exists("/dev/full"))
-		GTEST_SKIP() << "needs /dev/full to make the temporary file fail";
-	fs::create_directories(path("root"));
-	io::detail::setAppdataPath(path("root"));
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
 	const std::string old("old\0contents\n", 13);
 
-	// The temporary file lands on a device that is always full: a short
-	// write fails only when flushed, a long one already while writing.
+	// A short write fails only when flushed, a long one already while writing.
 	struct Case
 	{
 		const char* what;
@@ -307,22 +312,134 @@ TEST_F(FileStreams, FailedAppDataWriteKeepsTheOldFile)
 		std::string writeError;
 	};
 	const Case cases[] = {
-		{"fails on flush", 3, "(no exception)"},
-		{"fails while writing", 100000, "Failed to write 100000 bytes to " + path("root/a.lua")},
+		{"fails on commit", 3, "(no exception)"},
+		{"fails while writing", 100000, "Failed to write 100000 bytes to " + disk.path("a.lua")},
 	};
 	for (const Case& c : cases)
 	{
-		writeFile("root/a.lua", old);
-		fs::create_symlink("/dev/full", path("root/a.lua.tmp"));
+		std::ofstream(disk.path("a.lua"), std::ios::binary) << old;
+		ASSERT_TRUE(disk.fill());
 		std::string bytes(c.size, 'n');
 		{
 			io::AppDataOutputStream out("a.lua");
 			EXPECT_EQ(c.writeError, messageOf([&] { out.write(bytes.data(), c.size); })) << c.what;
+			EXPECT_EQ(0u, messageOf([&] { out.commit(); }).find("Failed to save " + disk.path("a.lua") + " (errno "))
+				<< c.what;
 		}
-		EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("root/a.lua")))) << c.what;
-		EXPECT_EQ(old, readFile("root/a.lua")) << c.what;
-		EXPECT_FALSE(exists("root/a.lua.tmp")) << c.what;
+		EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(disk.path("a.lua")))) << c.what;
+		std::ifstream in(disk.path("a.lua"), std::ios::binary);
+		EXPECT_EQ(old, std::string(std::istreambuf_iterator<char>(in), {})) << c.what;
+		EXPECT_FALSE(fs::exists(disk.path("a.lua.tmp"))) << c.what;
+		disk.unfill();
 	}
+
+	// With room again the same save goes through.
+	{
+		io::AppDataOutputStream out("a.lua");
+		out.write("new", 3);
+		out.commit();
+		out.commit();
+		EXPECT_EQ("Failed to write 1 bytes to " + disk.path("a.lua") + ": it is committed",
+			messageOf([&] { out.write("x", 1); }));
+	}
+	std::ifstream in(disk.path("a.lua"), std::ios::binary);
+	EXPECT_EQ("new", std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// Links put into the app-data root, by another program or a player: a read
+// refuses them, a save neither writes through them nor leaves one in place
+// of the file, and nothing outside the root changes.
+TEST_F(FileStreams, LinksInTheAppDataRootAreNeverFollowed)
+{
+	fs::create_directories(path("root"));
+	fs::create_directories(path("elsewhere"));
+	io::detail::setAppdataPath(path("root"));
+	const std::string outside = path("elsewhere/player.txt");
+
+	const std::string refusedRead = "Failed to open " + path("root/a.lua") + " with errno 40";
+	const std::string refusedSub = "Failed to open " + path("root/sub/player.txt");
+	struct Case
+	{
+		const char* what;
+		const char* link;
+		std::string target;
+		const char* name;
+		// What reading and saving the name say; a save without a message went through.
+		std::string read;
+		std::string save;
+	};
+	const Case cases[] = {
+		{"temporary file linked to a file outside", "root/a.lua.tmp", outside, "a.lua",
+			"Failed to open " + path("root/a.lua") + " with errno 2", "(no exception)"},
+		{"temporary file linked to a name outside", "root/a.lua.tmp", path("elsewhere/new.txt"), "a.lua",
+			"Failed to open " + path("root/a.lua") + " with errno 2", "(no exception)"},
+		{"file linked to a file outside", "root/a.lua", outside, "a.lua", refusedRead, "(no exception)"},
+		// O_DIRECTORY with O_NOFOLLOW finds the link no folder.
+		{"folder linked to a folder outside", "root/sub", path("elsewhere"), "sub/player.txt",
+			refusedSub + " with errno 20", refusedSub + " for writing, with errno 20"},
+	};
+	for (const Case& c : cases)
+	{
+		writeFile("elsewhere/player.txt", "the player's own");
+		fs::create_symlink(c.target, path(c.link));
+
+		EXPECT_EQ(c.read, messageOf([&] { io::AppDataInputStream in(c.name); })) << c.what;
+		EXPECT_EQ(c.save, messageOf([&] {
+			io::AppDataOutputStream out(c.name);
+			out.write("saved", 5);
+			out.commit();
+		})) << c.what;
+
+		EXPECT_EQ("the player's own", readFile("elsewhere/player.txt")) << c.what;
+		EXPECT_FALSE(exists("elsewhere/new.txt")) << c.what;
+		EXPECT_FALSE(exists("elsewhere/player.txt.tmp")) << c.what;
+		if (c.save == "(no exception)")
+		{
+			EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("root/a.lua")))) << c.what;
+			EXPECT_EQ("saved", readFile("root/a.lua")) << c.what;
+			EXPECT_FALSE(exists("root/a.lua.tmp")) << c.what;
+		}
+		fs::remove_all(path("root"));
+		fs::create_directories(path("root"));
+		fs::remove(path("elsewhere/new.txt"));
+	}
+}
+
+// A FIFO, a device or a socket in place of a file would make a read wait
+// for a writer or never end: they are refused at once. The test holds each
+// FIFO open for reading and writing itself, so that not even a plain open
+// of one would wait.
+TEST_F(FileStreams, OnlyRegularFilesAreRead)
+{
+	fs::create_directories(path("root"));
+	io::detail::setAppdataPath(path("root"));
+	io::detail::setBundlePath(path("root"));
+	ASSERT_EQ(0, mkfifo(path("root/fifo.lua").c_str(), 0600));
+	ASSERT_EQ(0, mkfifo(path("root/fifo.lua.tmp").c_str(), 0600));
+	const int held = ::open(path("root/fifo.lua").c_str(), O_RDWR | O_NONBLOCK);
+	const int heldTemporary = ::open(path("root/fifo.lua.tmp").c_str(), O_RDWR | O_NONBLOCK);
+	ASSERT_LE(0, held);
+	ASSERT_LE(0, heldTemporary);
+	ASSERT_EQ(1, ::write(held, "x", 1));
+
+	const std::string refused = " it is not a regular file";
+	EXPECT_EQ("Failed to open " + path("root/fifo.lua") + ":" + refused,
+		messageOf([] { io::AppDataInputStream in("fifo.lua"); }));
+	EXPECT_EQ("Failed to open " + path("root/fifo.lua") + ":" + refused,
+		messageOf([] { io::BundleInputStream in("fifo.lua"); }));
+	EXPECT_EQ("Failed to open /dev/null:" + refused, messageOf([] { io::FileInputStream in("/dev/null"); }));
+
+	// A save replaces the FIFO, and one in place of its temporary file.
+	{
+		io::AppDataOutputStream out("fifo.lua");
+		out.write("x = 1", 5);
+		out.commit();
+	}
+	ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path("root/fifo.lua")))) << "a read of it would wait";
+	EXPECT_EQ("x = 1", readFile("root/fifo.lua"));
+	EXPECT_FALSE(exists("root/fifo.lua.tmp"));
+	::close(held);
+	::close(heldTemporary);
 }
 
 TEST_F(FileStreams, PlainFileOutput)

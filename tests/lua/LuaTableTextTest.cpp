@@ -224,6 +224,52 @@ TEST_F(LuaTableTextTest, DeeplyNestedTables)
 	}
 }
 
+// A table shared by two keys is written twice, so each level of sharing
+// doubles the text. Past the cap the writer stops, the stream gets nothing,
+// and the same holds for one long string.
+TEST_F(LuaTableTextTest, TextPastTheCapIsNotWritten)
+{
+	struct Case
+	{
+		const char* what;
+		const char* code;
+		bool written;
+	};
+	const Case cases[] = {
+		// About 44 and 90 MiB of text.
+		{"shared tables under the cap", "local x = {y = 1} for i = 1, 17 do x = {a = x, b = x} end t = x", true},
+		{"shared tables past the cap", "local x = {y = 1} for i = 1, 18 do x = {a = x, b = x} end t = x", false},
+		{"a string past the cap", "t = {s = ('x'):rep(64 * 1024 * 1024)}", false},
+	};
+	for (const Case& c : cases)
+	{
+		run(state, c.code);
+		io::ByteArrayOutputStream out;
+		std::string error = "no exception";
+		try
+		{
+			state.globals().getTable("t").write(out, 0, false);
+		}
+		catch (const LuaException& e)
+		{
+			error = e.what();
+		}
+		if (c.written)
+		{
+			EXPECT_EQ("no exception", error) << c.what;
+			EXPECT_LT(LuaTable::MAX_TEXT_SIZE / 2, out.data().size()) << c.what;
+			EXPECT_GE(LuaTable::MAX_TEXT_SIZE, out.data().size()) << c.what;
+		}
+		else
+		{
+			EXPECT_EQ("Lua table text would pass 67108864 bytes; nothing is written", error) << c.what;
+			EXPECT_EQ(0u, out.data().size()) << c.what;
+		}
+		EXPECT_EQ(0, state.top()) << c.what;
+		run(state, "t = nil");
+	}
+}
+
 TEST_F(LuaTableTextTest, ReadAssignsIntoTheTable)
 {
 	LuaTable t(&state);

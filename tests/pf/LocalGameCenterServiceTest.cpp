@@ -2,6 +2,7 @@
 // leaderboards and achievements, and the store file.
 
 #include "TempAppData.h"
+#include "support/SmallDisk.h"
 #include <pf/AppSettings.h>
 #include <pf/linux/LocalGameCenterService_linux.h>
 
@@ -385,6 +386,47 @@ TEST_F(LocalGameCenterServiceTest, AChangeThatCannotBeWrittenFailsAndChangesNoth
 	std::filesystem::remove(appData.path(name + ".tmp"));
 	EXPECT_EQ(0, reportScore(*service, "best", 20).errorCode);
 	EXPECT_EQ("G:me:20@1 | max 1 | mine G:me:20@1", loadScores(*service, "best", 1, 1).text);
+}
+
+// A disk with no free block: the score is not kept, and the answer says
+// so, instead of a "succeeded" for a score that is gone after a restart.
+TEST_F(LocalGameCenterServiceTest, AScoreThatDoesNotReachTheDiskIsReportedAsFailed)
+{
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
+	{
+		lang::Ptr<pf::LocalGameCenterService> service = create();
+		authenticate(*service);
+		ASSERT_EQ(0, reportScore(*service, "best", 10).errorCode);
+		ASSERT_TRUE(disk.fill());
+		EXPECT_EQ(Service::ERROR_COMMUNICATIONS_FAILURE, reportScore(*service, "best", 20).errorCode);
+		EXPECT_EQ(Service::ERROR_COMMUNICATIONS_FAILURE, reportAchievement(*service, "first", 50).errorCode);
+		EXPECT_EQ("G:me:10@1 | max 1 | mine G:me:10@1", loadScores(*service, "best", 1, 1).text);
+		EXPECT_EQ("none", loadAchievements(*service).text);
+		disk.unfill();
+	}
+	lang::Ptr<pf::LocalGameCenterService> restarted = create();
+	authenticate(*restarted);
+	EXPECT_EQ("G:me:10@1 | max 1 | mine G:me:10@1", loadScores(*restarted, "best", 1, 1).text);
+	io::detail::setAppdataPath(appData.dir());
+}
+
+// A damaged store that cannot be moved aside (a folder holds its ".bad"
+// name) is the only copy of the scores in it: nothing is saved over it.
+TEST_F(LocalGameCenterServiceTest, ADamagedStoreThatCannotBeSetAsideIsNeverSavedOver)
+{
+	const std::string name = pf::LocalGameCenterService::STORE_NAME;
+	const std::string damaged = "{\"scores\": {\"best\": {\"G:me\": 1234}}";
+	appData.write(name, damaged);
+	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	lang::Ptr<pf::LocalGameCenterService> service = create();
+	authenticate(*service);
+	EXPECT_EQ(Service::ERROR_COMMUNICATIONS_FAILURE, reportScore(*service, "best", 3).errorCode);
+	EXPECT_EQ(Service::ERROR_COMMUNICATIONS_FAILURE, reportAchievement(*service, "first", 100).errorCode);
+	EXPECT_EQ(damaged, appData.read(name));
+	EXPECT_EQ("none | max 0 | mine none", loadScores(*service, "best", 1, 1).text);
 }
 
 TEST_F(LocalGameCenterServiceTest, TheDefaultServiceIsThisMachinesPlayer)

@@ -1,19 +1,14 @@
 #include "EventLog_linux.h"
 
-#include <io/PathName.h>
-#include <io/detail/Roots.h>
+#include <io/AppDataFolder.h>
+#include <lang/Exception.h>
 #include <lang/System.h>
 #include <lang/log.h>
 
 #include <cJSON.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdint>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace flurry
 {
@@ -89,11 +84,6 @@ std::string utf8(const std::string& text)
 	return out;
 }
 
-std::string appDataPath(const char* name)
-{
-	return io::PathName(io::detail::appdataPath(), name).toString();
-}
-
 } // namespace
 
 EventLog::EventLog() :
@@ -134,42 +124,27 @@ void EventLog::append(cJSON* line)
 	const std::string text = std::string(printed) + "\n";
 	cJSON_free(printed);
 
-	const std::string path = appDataPath(FILE_NAME);
-	struct stat status;
-	if (::stat(path.c_str(), &status) == 0 && status.st_size > 0 &&
-		status.st_size + static_cast<off_t>(text.size()) > ROTATE_SIZE)
+	try
 	{
-		if (std::rename(path.c_str(), appDataPath(PREVIOUS_FILE_NAME).c_str()) != 0)
-			return writeFailed(path, errno);
+		const int64_t size = io::AppDataFolder::sizeOf(FILE_NAME);
+		if (size > 0 && size + static_cast<int64_t>(text.size()) > ROTATE_SIZE)
+			io::AppDataFolder::rename(FILE_NAME, PREVIOUS_FILE_NAME);
+		// Whole lines only: a part of one would run into the next event.
+		io::AppDataFolder::append(FILE_NAME, text);
 	}
-
-	const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-	if (fd < 0)
-		return writeFailed(path, errno);
-	size_t done = 0;
-	while (done < text.size())
+	catch (const lang::Exception& e)
 	{
-		const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-		{
-			const int error = n < 0 ? errno : EIO;
-			::close(fd);
-			return writeFailed(path, error);
-		}
-		done += static_cast<size_t>(n);
+		writeFailed(e.what());
 	}
-	::close(fd);
 }
 
-void EventLog::writeFailed(const std::string& path, int error)
+void EventLog::writeFailed(const char* reason)
 {
 	if (m_failureLogged)
 		return;
 	m_failureLogged = true;
 	lang::log::log("flurry", __FILE__, __func__, __LINE__, lang::log::WARNING,
-		"Analytics events cannot be written to %s: %s", path.c_str(), std::strerror(error));
+		"Analytics events cannot be written: %s", reason);
 }
 
 } // flurry

@@ -19,7 +19,8 @@ namespace flurry
  * with the time in milliseconds since 1970 and the parameters in key order.
  * A line that would take the file past ROTATE_SIZE moves it to
  * PREVIOUS_FILE_NAME first (replacing the one there), so the two together
- * never hold much more than twice that. The account key is not kept.
+ * never hold much more than twice that. A line goes in whole or not at all,
+ * and never through a link or into a FIFO. The account key is not kept.
  */
 class EventLog : public Flurry::Impl
 {
@@ -40,7 +41,7 @@ private:
 
 	/** Writes the object as the next line and deletes it. */
 	void append(cJSON* line);
-	void writeFailed(const std::string& path, int error);
+	void writeFailed(const char* reason);
 };
 
 } // flurry

@@ -100,7 +100,12 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 			throw lang::Exception(lang::Format("Unknown option or missing value: {0}", option));
 		const std::string value = argv[++i];
 		if (option == "--data-root")
+		{
+			// An empty root would put every save into the working folder.
+			if (value.empty())
+				throw lang::Exception(lang::Format("Bad value {1} for option {0}", option, "\"\""));
 			line.launch.appDataRoot = value;
+		}
 		else if (option == "--bundle-root")
 			line.launch.bundleRoot = value;
 		else if (option == "--scale")

@@ -8,7 +8,9 @@
 #include <lang/log.h>
 #include <pf/VideoPlayer.h>
 #include <pf/WebView.h>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 namespace framework
@@ -32,6 +34,39 @@ void info(const char* format, const char* text)
 {
 	lang::log::log("SDLHost", __FILE__, __FUNCTION__, __LINE__, lang::log::INFO, format, text);
 }
+
+// While the game starts, SIGTERM and SIGINT end the process at once, as
+// they end any program. SDL turns them into a quit event, but no event is
+// looked at before the start-up is over, so a start-up that does not end (a
+// save or a script that runs on) could only be killed. Nothing the player
+// did can be lost yet, and every file is replaced in one step. Afterwards
+// they end the run through the normal shutdown again.
+class StartUpSignals
+{
+public:
+	StartUpSignals()
+	{
+		struct sigaction plain;
+		std::memset(&plain, 0, sizeof(plain));
+		plain.sa_handler = SIG_DFL;
+		sigemptyset(&plain.sa_mask);
+		sigaction(SIGTERM, &plain, &m_term);
+		sigaction(SIGINT, &plain, &m_interrupt);
+	}
+
+	~StartUpSignals()
+	{
+		sigaction(SIGTERM, &m_term, nullptr);
+		sigaction(SIGINT, &m_interrupt, nullptr);
+	}
+
+	StartUpSignals(const StartUpSignals&) = delete;
+	StartUpSignals& operator=(const StartUpSignals&) = delete;
+
+private:
+	struct sigaction m_term;
+	struct sigaction m_interrupt;
+};
 
 } // namespace
 
@@ -383,7 +418,10 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 	std::exception_ptr failure;
 	try
 	{
-		controller.didFinishLaunching(options.launch);
+		{
+			StartUpSignals startUp;
+			controller.didFinishLaunching(options.launch);
+		}
 		if (!options.launch.url.empty())
 			controller.openURL(options.launch.url);
 		setActive(controller, true);

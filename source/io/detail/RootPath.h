@@ -15,6 +15,12 @@ namespace detail
  */
 std::string pathUnderRoot(const std::string& root, const std::string& name);
 
+/**
+ * The normalised name as pathUnderRoot joins it to the root (no leading
+ * "/", no "." or ".." pieces); throws as pathUnderRoot does.
+ */
+std::string relativeUnderRoot(const std::string& root, const std::string& name);
+
 } // detail
 } // io
 

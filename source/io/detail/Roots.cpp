@@ -75,21 +75,29 @@ void setAppdataPath(const std::string& path)
 	appdataRoot() = path;
 }
 
-std::string pathUnderRoot(const std::string& root, const std::string& name)
+std::string relativeUnderRoot(const std::string& root, const std::string& name)
 {
 	std::string relative = name;
 	if (!relative.empty() && relative[0] == '/')
 		relative.erase(0, 1);
 
 	// Names come from scripts and data files. Check the name as the join
-	// below will append it (the join drops one more leading separator when
-	// the root is not empty) and refuse any that would leave the root.
-	std::string appended = relative;
-	if (!root.empty() && !appended.empty() && (appended[0] == '/' || appended[0] == '\\'))
-		appended.erase(0, 1);
-	if (!staysInside(PathName(appended).toString()))
+	// appends it (the join drops one more leading separator when the root
+	// is not empty) and refuse any that would leave the root.
+	if (!root.empty() && !relative.empty() && (relative[0] == '/' || relative[0] == '\\'))
+		relative.erase(0, 1);
+	const std::string normalised = PathName(relative).toString();
+	if (!staysInside(normalised))
 		throw IOException(lang::Format("Path name {0} leads outside its root folder", name));
+	return normalised;
+}
 
+std::string pathUnderRoot(const std::string& root, const std::string& name)
+{
+	relativeUnderRoot(root, name);
+	std::string relative = name;
+	if (!relative.empty() && relative[0] == '/')
+		relative.erase(0, 1);
 	return PathName(root, relative).toString();
 }
 

@@ -1,7 +1,9 @@
 #include <io/AppDataInputStream.h>
 #include <io/FileInputStream.h>
-#include <io/detail/Roots.h>
-#include <io/detail/RootPath.h>
+#include <io/std/AppDataEntry.h>
+#include <io/std/FileError.h>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace io
 {
@@ -12,13 +14,25 @@ public:
 	FileInputStream file;
 
 	explicit Impl(const std::string& name) :
-		file(constructPath(name))
+		Impl(AppDataEntry(name))
 	{
 	}
 
-	static std::string constructPath(const std::string& name)
+private:
+	// The entry is opened without following a link and without waiting for
+	// a writer, so neither a link nor a FIFO put in place of a save can
+	// lead the read elsewhere or hold it up.
+	explicit Impl(const AppDataEntry& entry) :
+		file(entry.path(), openEntry(entry))
 	{
-		return detail::pathUnderRoot(detail::appdataPath(), name);
+	}
+
+	static int openEntry(const AppDataEntry& entry)
+	{
+		const int descriptor = entry.open(O_RDONLY | O_NONBLOCK);
+		if (descriptor < 0)
+			throwOpenFailed(entry.path(), errno);
+		return descriptor;
 	}
 };
 

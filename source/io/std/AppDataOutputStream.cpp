@@ -1,10 +1,12 @@
 #include <io/AppDataOutputStream.h>
 #include <io/IOException.h>
-#include <io/detail/RootPath.h>
-#include <io/detail/Roots.h>
+#include <io/std/AppDataEntry.h>
 #include <lang/log.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,36 +16,67 @@ namespace io
 class AppDataOutputStream::Impl : public lang::Object
 {
 public:
-	std::string path;
-	std::string tempPath;
+	AppDataEntry target;
+	AppDataEntry temporary;
 	FILE* file;
 	// Set by the first write that did not go through: the temporary file is
 	// then incomplete and must never replace the target.
 	bool failed;
 
 	explicit Impl(const std::string& name) :
-		path(constructPath(name)),
-		tempPath(path + ".tmp"),
+		target(name),
+		temporary(name + ".tmp"),
 		file(nullptr),
 		failed(false)
 	{
 		// A directory can never be replaced by the file; say so now instead of
 		// failing silently when the stream goes away.
 		struct stat info;
-		if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+		if (target.status(info) && S_ISDIR(info.st_mode))
 			throwOpenFailed(EISDIR);
+		if (target.leaf().empty())
+			throwOpenFailed(target.folder() < 0 ? target.folderError() : EISDIR);
 
-		file = fopen(tempPath.c_str(), "wb");
-		if (!file)
+		const int flags = O_WRONLY | O_CREAT | O_EXCL;
+		int descriptor = temporary.open(flags, 0666);
+		// What a save cut short left behind, or anything else put there: the
+		// name is removed (a link, not what it points to) and made anew.
+		if (descriptor < 0 && errno == EEXIST && temporary.remove())
+			descriptor = temporary.open(flags, 0666);
+		if (descriptor < 0)
 			throwOpenFailed(errno);
+		file = fdopen(descriptor, "wb");
+		if (!file)
+		{
+			const int error = errno;
+			::close(descriptor);
+			temporary.remove();
+			throwOpenFailed(error);
+		}
 	}
 
 	~Impl() override
 	{
-		// The target is replaced only by a temporary file whose every byte
-		// reached storage; otherwise it is left exactly as it was.
+		if (!file)
+			return;
+		try
+		{
+			commit();
+		}
+		catch (const std::exception& e)
+		{
+			lang::log::log("io", __FILE__, __func__, __LINE__, lang::log::ERROR, "%s", e.what());
+		}
+	}
+
+	// The target is replaced only by a temporary file whose every byte
+	// reached storage; otherwise it is left exactly as it was.
+	void commit()
+	{
+		if (!file)
+			return;
 		bool complete = !failed;
-		int error = 0;
+		int error = failed ? EIO : 0;
 		if (fflush(file) != 0 && complete)
 		{
 			complete = false;
@@ -59,25 +92,29 @@ public:
 			complete = false;
 			error = errno;
 		}
+		file = nullptr;
 		if (complete)
 		{
-			if (rename(tempPath.c_str(), path.c_str()) == 0)
+			if (!temporary.renameTo(target))
+				error = errno;
+			// The rename is only as lasting as the folder that records it.
+			else if (!target.syncFolder())
+			{
+				const int syncError = errno;
+				throw IOException(lang::Format("Saved {0}, but the folder could not be synced (errno {1})",
+					target.path(), syncError));
+			}
+			else
 				return;
-			error = errno;
 		}
-		remove(tempPath.c_str());
-		lang::log::log("io", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"Failed to save %s (errno %d); the previous file is kept", path.c_str(), error);
-	}
-
-	static std::string constructPath(const std::string& name)
-	{
-		return detail::pathUnderRoot(detail::appdataPath(), name);
+		temporary.remove();
+		throw IOException(lang::Format("Failed to save {0} (errno {1}); the previous file is kept",
+			target.path(), error));
 	}
 
 	[[noreturn]] void throwOpenFailed(int error) const
 	{
-		throw IOException(lang::Format("Failed to open {0} for writing, with errno {1}", path, error));
+		throw IOException(lang::Format("Failed to open {0} for writing, with errno {1}", target.path(), error));
 	}
 };
 
@@ -95,16 +132,23 @@ void AppDataOutputStream::write(const void* data, int size)
 {
 	if (size <= 0)
 		return;
+	if (!m_impl->file)
+		throw IOException(lang::Format("Failed to write {1} bytes to {0}: it is committed", m_impl->target.path(), size));
 	if (fwrite(data, 1, size, m_impl->file) < static_cast<size_t>(size))
 	{
 		m_impl->failed = true;
-		throw IOException(lang::Format("Failed to write {1} bytes to {0}", m_impl->path, size));
+		throw IOException(lang::Format("Failed to write {1} bytes to {0}", m_impl->target.path(), size));
 	}
+}
+
+void AppDataOutputStream::commit()
+{
+	m_impl->commit();
 }
 
 std::string AppDataOutputStream::toString() const
 {
-	return m_impl->path;
+	return m_impl->target.path();
 }
 
 } // io

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace io
 {
@@ -16,20 +18,31 @@ public:
 	std::string path;
 	FILE* file;
 
-	explicit Impl(const std::string& name) :
-		path(PathName(name).toString()),
-		file(fopen(path.c_str(), "rb"))
+	Impl(const std::string& path, int descriptor) :
+		path(path),
+		file(nullptr)
 	{
-		if (!file)
-			throwOpenFailed(path, errno);
-
-		// stdio opens directories for reading without complaint; every read
-		// would then fail, so refuse them here.
+		// stdio opens directories for reading without complaint, and a FIFO
+		// or a device would make reading wait or never end: files only.
 		struct stat info;
-		if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode))
+		int error = 0;
+		if (fstat(descriptor, &info) != 0)
+			error = errno;
+		else if (S_ISDIR(info.st_mode))
+			error = EISDIR;
+		else if (!S_ISREG(info.st_mode))
 		{
-			fclose(file);
-			throwOpenFailed(path, EISDIR);
+			close(descriptor);
+			throw IOException(lang::Format("Failed to open {0}: it is not a regular file", path));
+		}
+		// Opened without waiting; reads of a file never wait anyway.
+		else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0
+			|| !(file = fdopen(descriptor, "rb")))
+			error = errno;
+		if (error != 0)
+		{
+			close(descriptor);
+			throwOpenFailed(path, error);
 		}
 	}
 
@@ -37,11 +50,25 @@ public:
 	{
 		fclose(file);
 	}
+
+	static Impl* openPath(const std::string& path)
+	{
+		const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+		if (descriptor < 0)
+			throwOpenFailed(path, errno);
+		return new Impl(path, descriptor);
+	}
 };
 
 FileInputStream::FileInputStream(const std::string& name) :
 	InputStream(lang::Ptr<InputStream>()),
-	m_impl(new Impl(name))
+	m_impl(Impl::openPath(PathName(name).toString()))
+{
+}
+
+FileInputStream::FileInputStream(const std::string& path, int descriptor) :
+	InputStream(lang::Ptr<InputStream>()),
+	m_impl(new Impl(path, descriptor))
 {
 }
 

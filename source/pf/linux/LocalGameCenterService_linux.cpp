@@ -1,8 +1,8 @@
 #include "LocalGameCenterService_linux.h"
 #include "../AppDataFile.h"
 
-#include <io/PathName.h>
-#include <io/detail/Roots.h>
+#include <io/AppDataFolder.h>
+#include <lang/Exception.h>
 #include <lang/Math.h>
 #include <lang/log.h>
 #include <pf/DeviceID.h>
@@ -104,7 +104,7 @@ lang::Ptr<GameCenterService> GameCenterService::createDefault()
 }
 
 LocalGameCenterService::LocalGameCenterService(const std::string& playerID, const std::string& alias) :
-	m_playerID(playerID), m_alias(alias), m_authenticated(false), m_settings(new AppSettings)
+	m_playerID(playerID), m_alias(alias), m_authenticated(false), m_settings(new AppSettings), m_storeKept(false)
 {
 	load();
 }
@@ -133,8 +133,7 @@ void LocalGameCenterService::postOutcome(const Completion& completion, const Err
 
 void LocalGameCenterService::load()
 {
-	const std::string path = io::PathName(io::detail::appdataPath(), STORE_NAME).toString();
-	if (::access(path.c_str(), F_OK) != 0)
+	if (io::AppDataFolder::kindOf(STORE_NAME) == io::AppDataFolder::NONE)
 		return;
 	std::string text;
 	if (AppDataFile::read(STORE_NAME, text) && parse(text, m_scores, m_progress))
@@ -143,12 +142,19 @@ void LocalGameCenterService::load()
 	// Saving over it would lose every score in it for good.
 	m_scores.clear();
 	m_progress.clear();
-	const std::string bad = path + ".bad";
-	if (std::rename(path.c_str(), bad.c_str()) == 0)
+	const std::string bad = std::string(STORE_NAME) + ".bad";
+	try
+	{
+		io::AppDataFolder::rename(STORE_NAME, bad);
 		warn("Game Center store %s is damaged; it is kept as %s and the scores start anew", STORE_NAME,
 			bad.c_str());
-	else
-		warn("Game Center store %s is damaged and could not be kept aside: %s", STORE_NAME, std::strerror(errno));
+	}
+	catch (const lang::Exception& e)
+	{
+		m_storeKept = true;
+		warn("Game Center store %s is damaged and could not be kept aside, so no score is saved over it: %s",
+			STORE_NAME, e.what());
+	}
 }
 
 bool LocalGameCenterService::parse(const std::string& text, Scores& scores, Progress& progress)
@@ -163,8 +169,10 @@ bool LocalGameCenterService::parse(const std::string& text, Scores& scores, Prog
 	return ok;
 }
 
-bool LocalGameCenterService::save(const Scores& scores, const Progress& progress)
+bool LocalGameCenterService::save(const Scores& scores, const Progress& progress) const
 {
+	if (m_storeKept)
+		return false;
 	cJSON* root = cJSON_CreateObject();
 	cJSON_AddItemToObject(root, "scores", levelsToJson(scores));
 	cJSON_AddItemToObject(root, "achievements", levelsToJson(progress));

@@ -61,10 +61,13 @@ private:
 	std::vector<AchievementDescription> m_descriptions;
 	Scores m_scores;
 	Progress m_progress;
+	// The store did not load and could not be moved aside: it stays as it
+	// is, and nothing is saved over it.
+	bool m_storeKept;
 
 	void load();
 	static bool parse(const std::string& text, Scores& scores, Progress& progress);
-	static bool save(const Scores& scores, const Progress& progress);
+	bool save(const Scores& scores, const Progress& progress) const;
 	static Error error(int code, const std::string& description);
 	static Error notSignedIn();
 	/** Posts the completion, with the failure unless its code is 0. */

@@ -1,0 +1,60 @@
+#ifndef IO_APPDATAFOLDER_H
+#define IO_APPDATAFOLDER_H
+
+#include <cstdint>
+#include <string>
+
+namespace io
+{
+
+/**
+ * Entries of the app-data root other than whole reads and saves (those are
+ * io::AppDataInputStream and io::AppDataOutputStream): what is there, moving
+ * an entry aside, appending to a log, making folders. Like the streams, none
+ * of them follows a link below the root, and names are checked as they are
+ * (a name that leads outside the root throws io::IOException).
+ */
+class AppDataFolder
+{
+public:
+	enum Kind
+	{
+		/** Nothing by that name. */
+		NONE,
+		/** A regular file, the only kind the streams read. */
+		REGULAR,
+		FOLDER,
+		/** A link, a FIFO, a device or a socket. */
+		OTHER,
+	};
+
+	/** What name is, without following a link; NONE also when a folder on the way is missing. */
+	static Kind kindOf(const std::string& name);
+
+	/** The size of the regular file name; -1 when it is none. */
+	static int64_t sizeOf(const std::string& name);
+
+	/**
+	 * Renames from to to (replacing to when it is no non-empty folder) and
+	 * syncs the folder. Throws io::IOException when the rename fails.
+	 */
+	static void rename(const std::string& from, const std::string& to);
+
+	/**
+	 * Appends bytes to the regular file name, made when missing (mode 0600),
+	 * whole or not at all: when they do not all fit (a full disk, a file
+	 * size limit), what did is cut off again. Throws io::IOException when
+	 * the bytes were not appended, also for a name that is a link or a FIFO.
+	 */
+	static void append(const std::string& name, const std::string& bytes);
+
+	/** Makes the folders that name lies in, where missing. Throws io::IOException when one cannot be made. */
+	static void makeFolders(const std::string& name);
+
+	/** The full path of name, for messages. */
+	static std::string pathOf(const std::string& name);
+};
+
+} // io
+
+#endif

@@ -1,0 +1,106 @@
+#include <io/AppDataFolder.h>
+#include <io/IOException.h>
+#include <io/PathName.h>
+#include <io/detail/RootPath.h>
+#include <io/detail/Roots.h>
+#include <io/std/AppDataEntry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace io
+{
+
+AppDataFolder::Kind AppDataFolder::kindOf(const std::string& name)
+{
+	AppDataEntry entry(name);
+	struct stat info;
+	if (entry.leaf().empty())
+		return entry.folder() < 0 ? NONE : FOLDER;
+	if (!entry.status(info))
+		return NONE;
+	if (S_ISREG(info.st_mode))
+		return REGULAR;
+	return S_ISDIR(info.st_mode) ? FOLDER : OTHER;
+}
+
+int64_t AppDataFolder::sizeOf(const std::string& name)
+{
+	AppDataEntry entry(name);
+	struct stat info;
+	if (!entry.status(info) || !S_ISREG(info.st_mode))
+		return -1;
+	return static_cast<int64_t>(info.st_size);
+}
+
+void AppDataFolder::rename(const std::string& from, const std::string& to)
+{
+	AppDataEntry source(from);
+	AppDataEntry target(to);
+	if (!source.renameTo(target))
+	{
+		const int error = errno;
+		throw IOException(lang::Format("Failed to rename {0} to {1}, with errno {2}", source.path(), target.path(),
+			error));
+	}
+	target.syncFolder();
+	if (PathName(source.path()).parent().toString() != std::string(PathName(target.path()).parent().toString()))
+		source.syncFolder();
+}
+
+void AppDataFolder::append(const std::string& name, const std::string& bytes)
+{
+	AppDataEntry entry(name);
+	// Without waiting: a FIFO with no reader fails here, one with a reader
+	// is refused below.
+	const int descriptor = entry.open(O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0600);
+	if (descriptor < 0)
+	{
+		const int error = errno;
+		throw IOException(lang::Format("Failed to open {0} for appending, with errno {1}", entry.path(), error));
+	}
+	struct stat info;
+	int error = 0;
+	if (fstat(descriptor, &info) != 0)
+		error = errno;
+	else if (!S_ISREG(info.st_mode))
+		error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+	size_t done = 0;
+	while (error == 0 && done < bytes.size())
+	{
+		const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			error = n < 0 ? errno : EIO;
+		else
+			done += static_cast<size_t>(n);
+	}
+	// A part of the bytes would run into whatever is appended next.
+	if (error != 0 && done > 0 && ftruncate(descriptor, info.st_size) != 0)
+	{
+		const int cut = errno;
+		::close(descriptor);
+		throw IOException(lang::Format("Failed to append to {0} (errno {1}), and the {2} bytes written could not be "
+			"cut off again (errno {3})", entry.path(), error, std::to_string(done), cut));
+	}
+	::close(descriptor);
+	if (error != 0)
+		throw IOException(lang::Format("Failed to append to {0}, with errno {1}", entry.path(), error));
+}
+
+void AppDataFolder::makeFolders(const std::string& name)
+{
+	AppDataEntry entry(name, true);
+	if (entry.folder() < 0)
+		throw IOException(lang::Format("Failed to make the folders of {0}, with errno {1}", entry.path(),
+			entry.folderError()));
+}
+
+std::string AppDataFolder::pathOf(const std::string& name)
+{
+	return detail::pathUnderRoot(detail::appdataPath(), name);
+}
+
+} // io
