@@ -11,6 +11,7 @@
 #include <lang/Math.h>
 #include <lang/System.h>
 #include <lua/LuaState.h>
+#include <quarry_luaext.h>
 #include <pf/LocalNotifications.h>
 #include <algorithm>
 #include <cmath>
@@ -55,9 +56,9 @@ std::string touchKey(const void* id)
 }
 
 // Writes the fields of many state tables in a row, every frame: the keys are
-// interned once per frame and kept on the stack, and each table is pushed
-// once, where a lua::LuaTable setter looks up the key and the table anew for
-// every field.
+// interned once per frame and kept on the stack, each table is pushed once,
+// and each field is stored straight into it, where a lua::LuaTable setter
+// looks up the key and the table anew for every field.
 class StateWriter
 {
 public:
@@ -84,27 +85,22 @@ public:
 	}
 
 	/** The table the next fields go to, until end(). */
-	void begin(const lua::LuaTable& table) { lua_rawgeti(m_lua, LUA_REGISTRYINDEX, table.getReference()); }
+	void begin(const lua::LuaTable& table)
+	{
+		lua_rawgeti(m_lua, LUA_REGISTRYINDEX, table.getReference());
+		m_table = lua_gettop(m_lua);
+	}
 	void end() { lua_pop(m_lua, 1); }
 
-	void number(Key key, float value)
-	{
-		lua_pushvalue(m_lua, m_keys + key);
-		lua_pushnumber(m_lua, value);
-		lua_rawset(m_lua, -3);
-	}
-
-	void boolean(Key key, bool value)
-	{
-		lua_pushvalue(m_lua, m_keys + key);
-		lua_pushboolean(m_lua, value ? 1 : 0);
-		lua_rawset(m_lua, -3);
-	}
+	void number(Key key, float value) { quarry_lua_rawset_number(m_lua, m_table, m_keys + key, value); }
+	void boolean(Key key, bool value) { quarry_lua_rawset_boolean(m_lua, m_table, m_keys + key, value ? 1 : 0); }
 
 private:
 	lua_State* m_lua;
 	lua::LuaStackRestore m_restore;
 	int m_keys = 0;
+	/** Where begin() puts the table. */
+	int m_table = 0;
 };
 
 } // namespace
@@ -262,9 +258,8 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 {
 	call("applyForcesAtPhysicsStep");
 
-	for (const auto& entry : m_renderObjects)
+	for (RenderObjectData* object : m_renderObjectsByName)
 	{
-		RenderObjectData* object = entry.second;
 		b2Body* body = object->body;
 		if (body && body->IsAwake() && !object->isDestroyOnly())
 		{
@@ -293,9 +288,8 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 	const bool snapshot = !(m_physicsAccumulator > kSnapshotThreshold);
 	if (snapshot)
 		m_stateIndex = m_stateIndex == 0 ? 1 : 0;
-	for (const auto& entry : m_renderObjects)
+	for (RenderObjectData* object : m_renderObjectsByName)
 	{
-		RenderObjectData* object = entry.second;
 		b2Body* body = object->body;
 		if (!body)
 			continue;
@@ -343,9 +337,9 @@ void GameLua::updateObjects(float scaledStep)
 		const unsigned flyers = std::max<unsigned>(1u, static_cast<unsigned>(m_flyerObjects.size()));
 		unsigned ordinal = 1;
 		StateWriter writer(getState());
-		for (const auto& entry : m_renderObjects)
+		for (RenderObjectData* record : m_renderObjectsByName)
 		{
-			RenderObjectData& object = *entry.second;
+			RenderObjectData& object = *record;
 			b2Body* body = object.body;
 			if (!body)
 			{

@@ -22,4 +22,14 @@ void* quarry_lua_dispatch_words(lua_State* L, void** words, int n);
  */
 int quarry_lua_number_at(lua_State* L, int idx, lua_Number* value);
 
+/*
+ * lua_rawset of a number or a boolean into the table at stack index t under
+ * the key at stack index k (both positive, absolute), without pushing key
+ * and value: the frame stores a few fields of hundreds of tables every
+ * frame. As for lua_rawset, t must hold a table and the key must be
+ * neither nil nor NaN.
+ */
+void quarry_lua_rawset_number(lua_State* L, int t, int k, lua_Number value);
+void quarry_lua_rawset_boolean(lua_State* L, int t, int k, int value);
+
 #endif
