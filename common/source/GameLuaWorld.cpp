@@ -56,9 +56,10 @@ std::string touchKey(const void* id)
 }
 
 // Writes the fields of many state tables in a row, every frame: the keys are
-// interned once per frame and kept on the stack, each table is pushed once,
-// and each field is stored straight into it, where a lua::LuaTable setter
-// looks up the key and the table anew for every field.
+// interned once per frame and kept on the stack, each table is taken from
+// the registry without being pushed, and each field is stored straight into
+// the node where the object's last store found it, where a lua::LuaTable
+// setter looks up the table and the key anew for every field.
 class StateWriter
 {
 public:
@@ -74,6 +75,7 @@ public:
 		SLEEPING,
 		KEY_COUNT
 	};
+	static_assert(KEY_COUNT == sizeof(GameLua::RenderObjectData::stateSlots) / sizeof(void*), "a slot per key");
 
 	explicit StateWriter(lua::LuaState* state) : m_lua(state->getLuaState()), m_restore(m_lua)
 	{
@@ -84,23 +86,31 @@ public:
 			lua_pushstring(m_lua, name);
 	}
 
-	/** The table the next fields go to, until end(). */
-	void begin(const lua::LuaTable& table)
+	/** The object whose state the next fields are. */
+	void begin(GameLua::RenderObjectData& object)
 	{
-		lua_rawgeti(m_lua, LUA_REGISTRYINDEX, table.getReference());
-		m_table = lua_gettop(m_lua);
+		m_table = quarry_lua_registry_table(m_lua, object.worldEntry.getReference());
+		m_slots = object.stateSlots;
 	}
-	void end() { lua_pop(m_lua, 1); }
 
-	void number(Key key, float value) { quarry_lua_rawset_number(m_lua, m_table, m_keys + key, value); }
-	void boolean(Key key, bool value) { quarry_lua_rawset_boolean(m_lua, m_table, m_keys + key, value ? 1 : 0); }
+	void number(Key key, float value)
+	{
+		if (m_table)
+			quarry_lua_table_store_number(m_lua, m_table, m_keys + key, &m_slots[key], value);
+	}
+
+	void boolean(Key key, bool value)
+	{
+		if (m_table)
+			quarry_lua_table_store_boolean(m_lua, m_table, m_keys + key, &m_slots[key], value ? 1 : 0);
+	}
 
 private:
 	lua_State* m_lua;
 	lua::LuaStackRestore m_restore;
 	int m_keys = 0;
-	/** Where begin() puts the table. */
-	int m_table = 0;
+	void* m_table = nullptr;
+	void** m_slots = nullptr;
 };
 
 } // namespace
@@ -347,7 +357,7 @@ void GameLua::updateObjects(float scaledStep)
 				continue;
 			}
 			const bool bodyAwake = body->IsAwake();
-			writer.begin(object.worldEntry);
+			writer.begin(object);
 
 			// Between the last two physics states.
 			if (bodyAwake)
@@ -427,7 +437,6 @@ void GameLua::updateObjects(float scaledStep)
 			object.wasAwake = bodyAwake;
 			writer.number(StateWriter::ANGLE, wrappedAngle(body, object));
 			writer.boolean(StateWriter::SLEEPING, !bodyAwake);
-			writer.end();
 
 			if (object.isBobbing)
 			{

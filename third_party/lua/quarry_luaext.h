@@ -23,13 +23,21 @@ void* quarry_lua_dispatch_words(lua_State* L, void** words, int n);
 int quarry_lua_number_at(lua_State* L, int idx, lua_Number* value);
 
 /*
- * lua_rawset of a number or a boolean into the table at stack index t under
- * the key at stack index k (both positive, absolute), without pushing key
- * and value: the frame stores a few fields of hundreds of tables every
- * frame. As for lua_rawset, t must hold a table and the key must be
- * neither nil nor NaN.
+ * The table the registry holds under ref (a luaL_ref reference), or null
+ * when that is no table. It stays valid while the reference holds it.
  */
-void quarry_lua_rawset_number(lua_State* L, int t, int k, lua_Number value);
-void quarry_lua_rawset_boolean(lua_State* L, int t, int k, int value);
+void* quarry_lua_registry_table(lua_State* L, int ref);
+
+/*
+ * lua_rawset of a number or a boolean into a table from
+ * quarry_lua_registry_table under the string key at stack index k (positive,
+ * absolute), without pushing key and value: the frame stores a few fields of
+ * hundreds of tables every frame. *slot is the caller's memory of where the
+ * field was last stored (null at first): while the table still holds the
+ * key there, no lookup is needed; otherwise the field is looked up, or made,
+ * as lua_rawset does, and *slot updated.
+ */
+void quarry_lua_table_store_number(lua_State* L, void* table, int k, void** slot, lua_Number value);
+void quarry_lua_table_store_boolean(lua_State* L, void* table, int k, void** slot, int value);
 
 #endif
