@@ -56,10 +56,10 @@ std::string touchKey(const void* id)
 }
 
 // Writes the fields of many state tables in a row, every frame: the keys are
-// interned once per frame and kept on the stack, each table is taken from
-// the registry without being pushed, and each field is stored straight into
-// the node where the object's last store found it, where a lua::LuaTable
-// setter looks up the table and the key anew for every field.
+// interned once per frame and kept on the stack, and each object's fields go
+// in one store, straight into the nodes where the object's last store found
+// them, where a lua::LuaTable setter looks up the table and the key anew for
+// every field.
 class StateWriter
 {
 public:
@@ -86,31 +86,31 @@ public:
 			lua_pushstring(m_lua, name);
 	}
 
-	/** The object whose state the next fields are. */
+	/** The object whose state the next fields are, until end(). */
 	void begin(GameLua::RenderObjectData& object)
 	{
-		m_table = quarry_lua_registry_table(m_lua, object.worldEntry.getReference());
-		m_slots = object.stateSlots;
+		m_object = &object;
+		m_count = 0;
 	}
 
-	void number(Key key, float value)
-	{
-		if (m_table)
-			quarry_lua_table_store_number(m_lua, m_table, m_keys + key, &m_slots[key], value);
-	}
+	void number(Key key, float value) { m_fields[m_count++] = {key, 0, value}; }
+	void boolean(Key key, bool value) { m_fields[m_count++] = {key, 1, value ? 1.0f : 0.0f}; }
 
-	void boolean(Key key, bool value)
+	/** Stores the fields in the order given. */
+	void end()
 	{
-		if (m_table)
-			quarry_lua_table_store_boolean(m_lua, m_table, m_keys + key, &m_slots[key], value ? 1 : 0);
+		quarry_lua_store_fields(
+			m_lua, m_object->worldEntry.getReference(), m_keys, m_object->stateSlots, m_fields, m_count);
 	}
 
 private:
 	lua_State* m_lua;
 	lua::LuaStackRestore m_restore;
 	int m_keys = 0;
-	void* m_table = nullptr;
-	void** m_slots = nullptr;
+	GameLua::RenderObjectData* m_object = nullptr;
+	// No object writes more fields than this: "angle" at most twice.
+	quarry_lua_field m_fields[KEY_COUNT + 1];
+	int m_count = 0;
 };
 
 } // namespace
@@ -437,6 +437,7 @@ void GameLua::updateObjects(float scaledStep)
 			object.wasAwake = bodyAwake;
 			writer.number(StateWriter::ANGLE, wrappedAngle(body, object));
 			writer.boolean(StateWriter::SLEEPING, !bodyAwake);
+			writer.end();
 
 			if (object.isBobbing)
 			{

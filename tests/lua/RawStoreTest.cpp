@@ -10,6 +10,7 @@
 #include <lua/LuaStackRestore.h>
 #include <quarry_luaext.h>
 
+#include <initializer_list>
 #include <string>
 
 using lua::LuaState;
@@ -24,51 +25,45 @@ class RawStoreTest : public ::testing::Test
 protected:
 	LuaState state;
 	lua_State* L = state.getLuaState();
+	int ref = LUA_NOREF;
 
-	/** The table of the global name, held by a registry reference. */
-	void* table(const char* name, int* ref)
+	void TearDown() override { luaL_unref(L, LUA_REGISTRYINDEX, ref); }
+
+	/** Holds the global's value by a registry reference, as a level object holds its entry. */
+	void hold(const char* name)
 	{
+		luaL_unref(L, LUA_REGISTRYINDEX, ref);
 		lua_getglobal(L, name);
-		*ref = luaL_ref(L, LUA_REGISTRYINDEX);
-		return quarry_lua_registry_table(L, *ref);
+		ref = luaL_ref(L, LUA_REGISTRYINDEX);
 	}
 
-	void storeNumber(void* t, const std::string& key, void** slot, float value)
+	/** Stores the fields under the keys "x", "y" and "flag" of the held table. */
+	int store(void** slots, std::initializer_list<quarry_lua_field> fields)
 	{
 		lua::LuaStackRestore restore(L);
-		lua_pushstring(L, key.c_str());
-		quarry_lua_table_store_number(L, t, lua_gettop(L), slot, value);
-	}
-
-	void storeBoolean(void* t, const std::string& key, void** slot, bool value)
-	{
-		lua::LuaStackRestore restore(L);
-		lua_pushstring(L, key.c_str());
-		quarry_lua_table_store_boolean(L, t, lua_gettop(L), slot, value ? 1 : 0);
+		const int keys = lua_gettop(L) + 1;
+		for (const char* key : {"x", "y", "flag"})
+			lua_pushstring(L, key);
+		return quarry_lua_store_fields(L, ref, keys, slots, fields.begin(), static_cast<int>(fields.size()));
 	}
 };
 
-// New keys, old keys and a metatable's __newindex, which a raw store passes by.
+// New keys, old keys and a metatable's __newindex, which a raw store passes
+// by; the fields go in the order given, the last store of a key winning.
 TEST_F(RawStoreTest, StoresAsRawsetDoes)
 {
-	run(state, "seen = 0 t = setmetatable({kept = 'text', n = 'old'}, {__newindex = function() seen = seen + 1 end})");
-	int ref = 0;
-	void* t = table("t", &ref);
-	ASSERT_NE(nullptr, t);
+	run(state, "seen = 0 t = setmetatable({flag = 'text', x = 'old'}, {__newindex = function() seen = seen + 1 end})");
+	hold("t");
 	void* slots[3] = {};
-	storeNumber(t, "n", &slots[0], 7.0f);
-	storeBoolean(t, "yes", &slots[1], true);
-	storeBoolean(t, "kept", &slots[2], false);
+	EXPECT_EQ(1, store(slots, {{0, 0, 7.0f}, {2, 1, 0.0f}, {1, 1, 1.0f}, {0, 0, 8.5f}}));
 	EXPECT_EQ("0", eval(state, "seen"));
-	EXPECT_EQ("7 true false", eval(state, "t.n .. ' ' .. tostring(t.yes) .. ' ' .. tostring(t.kept)"));
+	EXPECT_EQ("8.5 true false", eval(state, "t.x .. ' ' .. tostring(t.y) .. ' ' .. tostring(t.flag)"));
 	run(state, "t.other = 1");
 	EXPECT_EQ("1 nil", eval(state, "seen .. ' ' .. tostring(rawget(t, 'other'))"));
 
 	run(state, "u = 5");
-	int other = 0;
-	EXPECT_EQ(nullptr, table("u", &other)) << "a number is no table";
-	luaL_unref(L, LUA_REGISTRYINDEX, other);
-	luaL_unref(L, LUA_REGISTRYINDEX, ref);
+	hold("u");
+	EXPECT_EQ(0, store(slots, {{0, 0, 1.0f}})) << "a number is no table";
 }
 
 // What the stores remember goes stale as the scripts change the table: it
@@ -77,13 +72,8 @@ TEST_F(RawStoreTest, StoresAsRawsetDoes)
 TEST_F(RawStoreTest, StaleMemoryOfASlotIsNotTrusted)
 {
 	run(state, "t = {} s = {}");
-	int ref = 0;
-	int otherRef = 0;
-	void* t = table("t", &ref);
-	void* s = table("s", &otherRef);
-	void* slots[2] = {};
-	storeNumber(t, "x", &slots[0], 1.0f);
-	storeNumber(t, "y", &slots[1], 2.0f);
+	hold("t");
+	void* slots[3] = {};
 	for (int round = 0; round < 40; ++round)
 	{
 		SCOPED_TRACE(round);
@@ -91,18 +81,15 @@ TEST_F(RawStoreTest, StaleMemoryOfASlotIsNotTrusted)
 		run(state, "t['k" + std::to_string(round) + "'] = " + std::to_string(round));
 		if (round % 10 == 5)
 			run(state, "t.x = nil collectgarbage('collect')");
-		storeNumber(t, "x", &slots[0], 10.0f + round);
-		storeNumber(t, "y", &slots[1], 20.0f + round);
+		store(slots, {{0, 0, 10.0f + static_cast<float>(round)}, {1, 0, 20.0f + static_cast<float>(round)}});
 		EXPECT_EQ(std::to_string(10 + round) + " " + std::to_string(20 + round), eval(state, "t.x .. ' ' .. t.y"));
 	}
 	EXPECT_EQ("42", eval(state, "(function() local n = 0 for _ in pairs(t) do n = n + 1 end return n end)()"));
 
 	// Memory of t's slots used for s: s gets its own fields, t keeps its own.
-	storeBoolean(s, "x", &slots[0], true);
-	storeBoolean(s, "y", &slots[1], false);
+	hold("s");
+	store(slots, {{0, 1, 1.0f}, {1, 1, 0.0f}});
 	EXPECT_EQ("true false 49 59", eval(state, "tostring(s.x) .. ' ' .. tostring(s.y) .. ' ' .. t.x .. ' ' .. t.y"));
-	luaL_unref(L, LUA_REGISTRYINDEX, ref);
-	luaL_unref(L, LUA_REGISTRYINDEX, otherRef);
 }
 
 } // namespace

@@ -42,34 +42,24 @@ int quarry_lua_number_at(lua_State* L, int idx, lua_Number* value)
 	return ttype(o);
 }
 
-void* quarry_lua_registry_table(lua_State* L, int ref)
+// The value of the key in h, from the remembered slot when h still holds
+// that key there, else looked up or made as lua_rawset does; the slot is
+// remembered for the next store. The remembered pointer is only compared as
+// a number until it is known to lie on a node of h's present node array: a
+// table that grew since has new nodes, and a key may have been moved to
+// another node of the same array to make room for a new one; either way the
+// key is found again.
+static TValue* quarry_field(lua_State* L, Table* h, TString* key, void** slot)
 {
-	const TValue* o = luaH_getnum(hvalue(registry(L)), ref);
-	return ttistable(o) ? hvalue(o) : nullptr;
-}
-
-// The value of the key at k in table, from the remembered slot when the
-// table still holds that key there, else looked up or made as lua_rawset
-// does; the slot is remembered for the next store. The remembered pointer
-// is only compared as a number until it is known to lie on a node of the
-// table's present node array: a table that grew since has new nodes, and
-// the key is then found again.
-static TValue* quarry_field(lua_State* L, Table* h, int k, void** slot)
-{
-	const TValue* key = L->base + (k - 1);
-	api_check(L, k > 0 && key < L->top && ttisstring(key));
-	// As luaH_set does: the table's cache of absent metamethods is void.
-	h->flags = 0;
-	const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(*slot);
-	const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(h->node);
-	const std::uintptr_t offset = at - first;
-	if (at >= first && offset < sizenode(h) * sizeof(Node) && offset % sizeof(Node) == 0)
+	const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(*slot) - reinterpret_cast<std::uintptr_t>(h->node);
+	const std::uintptr_t index = offset / sizeof(Node);
+	if (index < static_cast<std::uintptr_t>(sizenode(h)))
 	{
-		Node* n = h->node + offset / sizeof(Node);
-		if (ttisstring(gkey(n)) && rawtsvalue(gkey(n)) == rawtsvalue(key))
+		Node* n = h->node + index;
+		if (static_cast<void*>(n) == *slot && ttisstring(gkey(n)) && rawtsvalue(gkey(n)) == key)
 			return gval(n);
 	}
-	TValue* value = luaH_setstr(L, h, rawtsvalue(key));
+	TValue* value = luaH_setstr(L, h, key);
 	// A string key lives in a node, whose value comes first.
 	*slot = reinterpret_cast<Node*>(value);
 	return value;
@@ -78,14 +68,28 @@ static TValue* quarry_field(lua_State* L, Table* h, int k, void** slot)
 // Numbers and booleans are not collectable: unlike lua_rawset, no write
 // barrier is needed for the value; a new key gets its barrier where the
 // table makes room for it.
-void quarry_lua_table_store_number(lua_State* L, void* table, int k, void** slot, lua_Number value)
+int quarry_lua_store_fields(lua_State* L, int ref, int keys, void** slots, const quarry_lua_field* fields, int n)
 {
-	TValue* field = quarry_field(L, static_cast<Table*>(table), k, slot);
-	setnvalue(field, value);
-}
-
-void quarry_lua_table_store_boolean(lua_State* L, void* table, int k, void** slot, int value)
-{
-	TValue* field = quarry_field(L, static_cast<Table*>(table), k, slot);
-	setbvalue(field, value != 0);
+	const TValue* o = luaH_getnum(hvalue(registry(L)), ref);
+	if (!ttistable(o))
+		return 0;
+	Table* h = hvalue(o);
+	// As luaH_set does: the table's cache of absent metamethods is void.
+	h->flags = 0;
+	for (int i = 0; i < n; ++i)
+	{
+		const quarry_lua_field& field = fields[i];
+		const TValue* key = L->base + (keys + field.key - 1);
+		api_check(L, keys > 0 && key < L->top && ttisstring(key));
+		TValue* value = quarry_field(L, h, rawtsvalue(key), &slots[field.key]);
+		if (field.isBoolean)
+		{
+			setbvalue(value, field.value != 0);
+		}
+		else
+		{
+			setnvalue(value, field.value);
+		}
+	}
+	return 1;
 }
