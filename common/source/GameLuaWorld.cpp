@@ -75,7 +75,7 @@ public:
 		SLEEPING,
 		KEY_COUNT
 	};
-	static_assert(KEY_COUNT == sizeof(GameLua::RenderObjectData::stateSlots) / sizeof(void*), "a slot per key");
+	static_assert(KEY_COUNT == sizeof(GameLua::RenderObjectData::stateSlots) / sizeof(int), "a slot per key");
 
 	explicit StateWriter(lua::LuaState* state) : m_lua(state->getLuaState()), m_restore(m_lua)
 	{

@@ -54,7 +54,7 @@ struct GameLua::RenderObjectData
 	 * worldEntry every frame (x, y, frozen, velocity, xVel, yVel, angle,
 	 * sleeping): found there again, a field needs no lookup.
 	 */
-	void* stateSlots[8] = {};
+	int stateSlots[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 	/** The volumes whose area the object is in. */
 	std::vector<RenderObjectData*> insideSensors;
 	std::string name;

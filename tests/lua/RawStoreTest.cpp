@@ -38,7 +38,7 @@ protected:
 	}
 
 	/** Stores the fields under the keys "x", "y" and "flag" of the held table. */
-	int store(void** slots, std::initializer_list<quarry_lua_field> fields)
+	int store(int* slots, std::initializer_list<quarry_lua_field> fields)
 	{
 		lua::LuaStackRestore restore(L);
 		const int keys = lua_gettop(L) + 1;
@@ -54,7 +54,7 @@ TEST_F(RawStoreTest, StoresAsRawsetDoes)
 {
 	run(state, "seen = 0 t = setmetatable({flag = 'text', x = 'old'}, {__newindex = function() seen = seen + 1 end})");
 	hold("t");
-	void* slots[3] = {};
+	int slots[3] = {-1, -1, -1};
 	EXPECT_EQ(1, store(slots, {{0, 0, 7.0f}, {2, 1, 0.0f}, {1, 1, 1.0f}, {0, 0, 8.5f}}));
 	EXPECT_EQ("0", eval(state, "seen"));
 	EXPECT_EQ("8.5 true false", eval(state, "t.x .. ' ' .. tostring(t.y) .. ' ' .. tostring(t.flag)"));
@@ -73,7 +73,7 @@ TEST_F(RawStoreTest, StaleMemoryOfASlotIsNotTrusted)
 {
 	run(state, "t = {} s = {}");
 	hold("t");
-	void* slots[3] = {};
+	int slots[3] = {-1, -1, -1};
 	for (int round = 0; round < 40; ++round)
 	{
 		SCOPED_TRACE(round);

@@ -42,33 +42,31 @@ int quarry_lua_number_at(lua_State* L, int idx, lua_Number* value)
 	return ttype(o);
 }
 
-// The value of the key in h, from the remembered slot when h still holds
-// that key there, else looked up or made as lua_rawset does; the slot is
-// remembered for the next store. The remembered pointer is only compared as
-// a number until it is known to lie on a node of h's present node array: a
-// table that grew since has new nodes, and a key may have been moved to
-// another node of the same array to make room for a new one; either way the
-// key is found again.
-static TValue* quarry_field(lua_State* L, Table* h, TString* key, void** slot)
+// The value of the key in h, from the remembered node when h still holds
+// that key there, else looked up or made as lua_rawset does; the node is
+// remembered for the next store. A remembered node is an index into h's node
+// array: the array may have grown or shrunk since, and a key may have been
+// moved to another node to make room for a new one, so the index is trusted
+// only when it lies in the present array and the node there holds the key.
+static TValue* quarry_field(lua_State* L, Table* h, TString* key, int* slot)
 {
-	const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(*slot) - reinterpret_cast<std::uintptr_t>(h->node);
-	const std::uintptr_t index = offset / sizeof(Node);
-	if (index < static_cast<std::uintptr_t>(sizenode(h)))
+	const unsigned index = static_cast<unsigned>(*slot);
+	if (index < static_cast<unsigned>(sizenode(h)))
 	{
-		Node* n = h->node + index;
-		if (static_cast<void*>(n) == *slot && ttisstring(gkey(n)) && rawtsvalue(gkey(n)) == key)
+		Node* n = gnode(h, index);
+		if (ttisstring(gkey(n)) && rawtsvalue(gkey(n)) == key)
 			return gval(n);
 	}
 	TValue* value = luaH_setstr(L, h, key);
 	// A string key lives in a node, whose value comes first.
-	*slot = reinterpret_cast<Node*>(value);
+	*slot = static_cast<int>(reinterpret_cast<Node*>(value) - h->node);
 	return value;
 }
 
 // Numbers and booleans are not collectable: unlike lua_rawset, no write
 // barrier is needed for the value; a new key gets its barrier where the
 // table makes room for it.
-int quarry_lua_store_fields(lua_State* L, int ref, int keys, void** slots, const quarry_lua_field* fields, int n)
+int quarry_lua_store_fields(lua_State* L, int ref, int keys, int* slots, const quarry_lua_field* fields, int n)
 {
 	const TValue* o = luaH_getnum(hvalue(registry(L)), ref);
 	if (!ttistable(o))
@@ -76,11 +74,13 @@ int quarry_lua_store_fields(lua_State* L, int ref, int keys, void** slots, const
 	Table* h = hvalue(o);
 	// As luaH_set does: the table's cache of absent metamethods is void.
 	h->flags = 0;
+	const TValue* first = L->base + (keys - 1);
+	api_check(L, keys > 0);
 	for (int i = 0; i < n; ++i)
 	{
 		const quarry_lua_field& field = fields[i];
-		const TValue* key = L->base + (keys + field.key - 1);
-		api_check(L, keys > 0 && key < L->top && ttisstring(key));
+		const TValue* key = first + field.key;
+		api_check(L, key < L->top && ttisstring(key));
 		TValue* value = quarry_field(L, h, rawtsvalue(key), &slots[field.key]);
 		if (field.isBoolean)
 		{

@@ -36,11 +36,11 @@ typedef struct quarry_lua_field
  * keys or values: the frame stores a few fields of hundreds of tables every
  * frame. The keys are strings on the stack from index keys (positive,
  * absolute) on. slots holds the caller's memory of where each key's field
- * was last stored (null at first), indexed like the keys: while the table
+ * was last stored (-1 at first), indexed like the keys: while the table
  * still holds the key there, no lookup is needed; otherwise the field is
  * looked up, or made, as lua_rawset does, and the slot updated. Returns 0,
  * storing nothing, when the reference holds no table.
  */
-int quarry_lua_store_fields(lua_State* L, int ref, int keys, void** slots, const quarry_lua_field* fields, int n);
+int quarry_lua_store_fields(lua_State* L, int ref, int keys, int* slots, const quarry_lua_field* fields, int n);
 
 #endif
