@@ -5,7 +5,7 @@
 //             the contact rules, interpolation and the objects' state written
 //             back to Lua every frame (one frame of 1/30 s is one step).
 // Each iteration runs both in turn, so a busy machine slows both alike; the
-// counters give milliseconds per step of each, their ratio, and the step
+// counters give milliseconds of CPU per step of each, their ratio, and the step
 // after which every box sleeps on each side (from runs of their own, not
 // timed). Building the pyramid is not timed. scripts/bench-physics.sh puts
 // these next to a Box2D with the stock sleep tolerance and LOVE's.
@@ -15,14 +15,12 @@
 #include "support/TempBundle.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <chrono>
 #include <functional>
 #include <string>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
 using benchsupport::kPyramidStep;
 using benchsupport::kPyramidSteps;
 
@@ -71,10 +69,10 @@ auto withGamePyramid(int rows, F body)
 // --toggle-collect.
 __attribute__((noinline)) double stepGamePyramid(GameLua& game)
 {
-	const Clock::time_point start = Clock::now();
+	const double start = benchsupport::cpuSeconds();
 	for (int i = 0; i < kPyramidSteps; ++i)
 		game.update(kPyramidStep);
-	return std::chrono::duration<double>(Clock::now() - start).count();
+	return benchsupport::cpuSeconds() - start;
 }
 
 double gameLuaSeconds(int rows)

@@ -11,8 +11,10 @@
 # pyramid sleeps far later, so its figures are also scaled to the game's
 # tolerance by what that tolerance saves raw Box2D: c@0.5 = c x a/a0, and
 # c+@0.5 = c@0.5 + (c+ - c), the reading not being physics.
-# Prints min and median of each over the runs, the ratios of the medians and
-# of the minimums, and the step after which every box sleeps on each side.
+# Times are CPU time of each process, so that a busy machine slows no side
+# for waiting. Prints min and median of each over the runs, the ratios of
+# the medians and of the minimums, and the step after which every box sleeps
+# on each side.
 #   scripts/bench-physics.sh [--callgrind] [build-dir] [repetitions]
 # --callgrind also counts the instructions of the timed parts of (a) and (b)
 # once per size (valgrind; slow). LOVE is only a yardstick: it is installed
@@ -89,7 +91,7 @@ for line in open(f"{out}/love.txt"):
     sleep["c"][int(boxes)] = int(step)
 
 names = {"a": "(a) Box2D", "a0": "(a0) stock", "b": "(b) GameLua", "c": "(c) LOVE", "c+": "(c+) reading"}
-print(f"ms per step (1,000 steps of 1/30 s), min / median of {reps} runs")
+print(f"ms of CPU per step (1,000 steps of 1/30 s), min / median of {reps} runs")
 print(f"{'boxes':>6}" + "".join(f"{names[k]:>20}" for k in series))
 for boxes in sorted(series["a"]):
     print(f"{boxes:>6}" + "".join(

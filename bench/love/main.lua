@@ -3,7 +3,8 @@
 -- position iterations, one metre per unit. With "read" as the second
 -- argument every body's state is read after each step into a table per body,
 -- as the game's frame writes each object's state back to its scripts.
--- Prints "love <plain|read> <boxes> <ms per step> <sleep step>": the timed
+-- Prints "love <plain|read> <boxes> <ms per step> <sleep step>", the time
+-- being CPU time of the process (os.clock), as the other sides count: the timed
 -- run, then the step after which every box sleeps (0: never within the
 -- steps), from a second pyramid that is not timed.
 local steps = 1000
@@ -63,7 +64,7 @@ function love.load(arguments)
 	for i = 1, #bodies do
 		states[i] = {}
 	end
-	local start = love.timer.getTime()
+	local start = os.clock()
 	if mode == "read" then
 		for _ = 1, steps do
 			world:update(1 / 30, 10, 10)
@@ -74,7 +75,7 @@ function love.load(arguments)
 			world:update(1 / 30, 10, 10)
 		end
 	end
-	local seconds = love.timer.getTime() - start
+	local seconds = os.clock() - start
 	world:destroy()
 
 	local sleepStep = 0

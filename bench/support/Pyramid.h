@@ -7,13 +7,24 @@
 // box). Header only: each benchmark links its own build of Box2D.
 
 #include <box2d/box2d.h>
-#include <chrono>
+#include <time.h>
 
 namespace benchsupport
 {
 
 const int kPyramidSteps = 1000;
 const float kPyramidStep = 1.0f / 30.0f;
+
+/**
+ * Seconds of CPU the process has used: the machine is shared, and time
+ * spent waiting for a core is nobody's cost.
+ */
+inline double cpuSeconds()
+{
+	timespec now{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /**
  * Calls box(x, y) for each box of the layout of Box2D's own pyramid test, y
@@ -91,11 +102,10 @@ inline bool everyBodySleeps(b2World& world)
  */
 __attribute__((noinline)) inline double stepRawPyramid(b2World& world)
 {
-	using Clock = std::chrono::steady_clock;
-	const Clock::time_point start = Clock::now();
+	const double start = cpuSeconds();
 	for (int i = 0; i < kPyramidSteps; ++i)
 		stepRawWorld(world);
-	return std::chrono::duration<double>(Clock::now() - start).count();
+	return cpuSeconds() - start;
 }
 
 /** Seconds for the steps of a fresh pyramid of the given rows. */
