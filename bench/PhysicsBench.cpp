@@ -1,88 +1,28 @@
 // A pyramid of boxes on the ground, stepped 1,000 times at 1/30 s:
-//   raw     - Box2D alone, as the game builds and sets it up (sleeping on,
-//             10 velocity and 10 position iterations, forces cleared after
-//             each step, angular damping 1 on every box);
+//   raw     - Box2D alone, as the game builds and sets it up (support/Pyramid.h);
 //   gamelua - the same pyramid built by a Lua script through the game's API
 //             and run by GameLua's frame: the scripts' per-step callbacks,
 //             the contact rules, interpolation and the objects' state written
 //             back to Lua every frame (one frame of 1/30 s is one step).
 // Each iteration runs both in turn, so a busy machine slows both alike; the
-// counters give milliseconds per step of each and their ratio. Building the
-// pyramid is not timed. scripts/bench-physics.sh puts these next to LOVE's.
+// counters give milliseconds of CPU per step of each, their ratio, and the step
+// after which every box sleeps on each side (from runs of their own, not
+// timed). Building the pyramid is not timed. scripts/bench-physics.sh puts
+// these next to a Box2D with the stock sleep tolerance and LOVE's.
 #include "BenchGame.h"
+#include "Pyramid.h"
 #include "gr/FakeContext.h"
 #include "support/TempBundle.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <chrono>
+#include <functional>
 #include <string>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-const int kSteps = 1000;
-const float kStep = 1.0f / 30.0f;
-
-// The layout of Box2D's own pyramid test, y growing downwards: rows of unit
-// boxes, each row half a box in and a quarter box above its gap.
-template <class F>
-void forEachBox(int rows, F box)
-{
-	float rowX = -0.5625f * static_cast<float>(rows);
-	float rowY = -0.75f;
-	for (int i = 0; i < rows; ++i)
-	{
-		float x = rowX;
-		for (int j = i; j < rows; ++j)
-		{
-			box(x, rowY);
-			x += 1.125f;
-		}
-		rowX += 0.5625f;
-		rowY -= 1.25f;
-	}
-}
-
-double rawBox2D(int rows)
-{
-	b2World world(b2Vec2(0.0f, 10.0f));
-	world.SetAllowSleeping(true);
-	world.SetAutoClearForces(false);
-	{
-		b2BodyDef def;
-		def.position.Set(0.0f, 0.5f);
-		b2Body* ground = world.CreateBody(&def);
-		b2PolygonShape shape;
-		shape.SetAsBox(200.0f, 0.5f);
-		b2FixtureDef fixture;
-		fixture.shape = &shape;
-		fixture.friction = 0.6f;
-		ground->CreateFixture(&fixture);
-	}
-	forEachBox(rows, [&](float x, float y) {
-		b2BodyDef def;
-		def.type = b2_dynamicBody;
-		def.position.Set(x, y);
-		def.angularDamping = 1.0f;
-		b2Body* body = world.CreateBody(&def);
-		b2PolygonShape shape;
-		shape.SetAsBox(0.5f, 0.5f);
-		b2FixtureDef fixture;
-		fixture.shape = &shape;
-		fixture.density = 1.0f;
-		fixture.friction = 0.6f;
-		body->CreateFixture(&fixture);
-	});
-	const Clock::time_point start = Clock::now();
-	for (int i = 0; i < kSteps; ++i)
-	{
-		world.Step(kStep, 10, 10);
-		world.ClearForces();
-	}
-	return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using benchsupport::kPyramidStep;
+using benchsupport::kPyramidSteps;
 
 // What a game script keeps around the physics: the tables the rules read,
 // and callbacks that do what little a level's do per step.
@@ -108,7 +48,9 @@ setWorldGravity(0, 10)
 setLevelLimits(-1000, -1000, 1000, 1000)
 )";
 
-double gameLua(int rows)
+/** Runs body(game) over a fresh pyramid built by the game's scripts. */
+template <class F>
+auto withGamePyramid(int rows, F body)
 {
 	testsupport::TempBundle bundle;
 	grtest::FakeContext context;
@@ -116,15 +58,39 @@ double gameLua(int rows)
 	core.run(kScript);
 	std::string pyramid;
 	int count = 0;
-	forEachBox(rows, [&](float x, float y) {
+	benchsupport::forEachPyramidBox(rows, [&](float x, float y) {
 		pyramid += "box('b" + std::to_string(count++) + "', " + std::to_string(x) + ", " + std::to_string(y) + ")\n";
 	});
 	core.run(pyramid + "setPhysicsEnabled(true)");
+	return body(core.game);
+}
 
-	const Clock::time_point start = Clock::now();
-	for (int i = 0; i < kSteps; ++i)
-		core.game.update(kStep);
-	return std::chrono::duration<double>(Clock::now() - start).count();
+// The timed part, out of line under its own name for callgrind's
+// --toggle-collect.
+__attribute__((noinline)) double stepGamePyramid(GameLua& game)
+{
+	const double start = benchsupport::cpuSeconds();
+	for (int i = 0; i < kPyramidSteps; ++i)
+		game.update(kPyramidStep);
+	return benchsupport::cpuSeconds() - start;
+}
+
+double gameLuaSeconds(int rows)
+{
+	return withGamePyramid(rows, stepGamePyramid);
+}
+
+int gameLuaSleepStep(int rows)
+{
+	return withGamePyramid(rows, [](GameLua& game) {
+		for (int i = 1; i <= kPyramidSteps; ++i)
+		{
+			game.update(kPyramidStep);
+			if (benchsupport::everyBodySleeps(*game.getWorld()))
+				return i;
+		}
+		return 0;
+	});
 }
 
 void BM_Pyramid(benchmark::State& state)
@@ -134,14 +100,16 @@ void BM_Pyramid(benchmark::State& state)
 	double lua = 0.0;
 	for (auto _ : state)
 	{
-		raw += rawBox2D(rows);
-		lua += gameLua(rows);
+		raw += benchsupport::rawPyramidSeconds(rows);
+		lua += gameLuaSeconds(rows);
 	}
-	const double steps = static_cast<double>(state.iterations()) * kSteps;
+	const double steps = static_cast<double>(state.iterations()) * kPyramidSteps;
 	state.counters["boxes"] = rows * (rows + 1) / 2;
 	state.counters["raw_ms_per_step"] = raw * 1000.0 / steps;
 	state.counters["gamelua_ms_per_step"] = lua * 1000.0 / steps;
 	state.counters["ratio"] = lua / raw;
+	state.counters["raw_sleep_step"] = benchsupport::rawPyramidSleepStep(rows);
+	state.counters["gamelua_sleep_step"] = gameLuaSleepStep(rows);
 }
 
 } // namespace

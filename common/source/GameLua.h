@@ -567,7 +567,7 @@ private:
 	void rethrowCallbackFailure();
 	/** Raises a Lua error when the world is inside a step: nothing may be created or destroyed then. */
 	void requireUnlockedWorld(const char* function) const;
-	/** Box2D resets an awake body's sleep time when told to wake it; the game only ever wakes sleeping bodies. */
+	/** Wakes a sleeping body; an awake one keeps its sleep time. */
 	static void wake(b2Body* body)
 	{
 		if (!body->IsAwake())
@@ -669,6 +669,10 @@ private:
 	std::vector<math::float2> m_vertices;
 	/** Every level object by name; owns the records. */
 	std::map<std::string, RenderObjectData*> m_renderObjects;
+	/** The records of m_renderObjects in the same order, by name: the frame walks them every step. */
+	std::vector<RenderObjectData*> m_renderObjectsByName;
+	void listRenderObject(RenderObjectData* record);
+	void unlistRenderObject(RenderObjectData* record);
 	/**
 	 * Draw order: layer (the z order truncated), then the identity of the
 	 * sprite sheet the object is drawn from (0 for none), then the names in

@@ -559,6 +559,13 @@ int GameLua::setJointParameters(lua::LuaState* state)
 		if (newLower > newUpper)
 			refuse("setJointParameters", lang::Format("joint '{0}' would have its lower limit {1} above its upper limit {2}",
 				name, newLower, newUpper).format());
+		// Box2D wakes the ends only when a motor value changes; the game's
+		// levels were made with motors that wake them whenever they are set.
+		if (parameters.isBoolean("motor") || parameters.isNumber("motorSpeed") || parameters.isNumber("maxTorque"))
+		{
+			wake(joint->GetBodyA());
+			wake(joint->GetBodyB());
+		}
 		if (parameters.isBoolean("motor"))
 		{
 			revolving ? revolute->EnableMotor(parameters.getBoolean("motor"))
@@ -604,7 +611,12 @@ void GameLua::setRevoluteJointSpeed(const std::string& name, float speed)
 	requireFinite("setRevoluteJointSpeed", {speed});
 	for (jointData& joint : m_joints)
 		if (joint.name == name && joint.joint->GetType() == e_revoluteJoint)
+		{
+			// Woken even when the speed stays, as setJointParameters does.
+			wake(joint.joint->GetBodyA());
+			wake(joint.joint->GetBodyB());
 			static_cast<b2RevoluteJoint*>(joint.joint)->SetMotorSpeed(speed);
+		}
 }
 
 void GameLua::linkSensor(const std::string&)

@@ -154,6 +154,7 @@ void GameLua::createObject(const char* function, ShapeKind kind, const std::stri
 	RenderObjectData* record = new RenderObjectData();
 	m_renderObjects[name] = record;
 	record->name = name;
+	listRenderObject(record);
 	record->spriteName = sprite;
 	record->x = x;
 	record->y = y;
@@ -312,6 +313,7 @@ void GameLua::removeObject(const std::string& name)
 		// Out of the map first: whatever runs while the body goes (contact
 		// ends reach the scripts) finds the name free.
 		m_renderObjects.erase(found);
+		unlistRenderObject(record);
 		if (record->isFlyer && !record->stopsOnVolumeExit)
 			m_flyerObjects.erase(name);
 		m_stopOnExitObjects.erase(name);
@@ -385,6 +387,30 @@ void GameLua::removeObject(const std::string& name)
 	reportRemovedJoints(takeJointsOf(m_joints, name));
 }
 
+namespace
+{
+
+bool namedBefore(const GameLua::RenderObjectData* record, const std::string& name)
+{
+	return record->name < name;
+}
+
+} // namespace
+
+void GameLua::listRenderObject(RenderObjectData* record)
+{
+	m_renderObjectsByName.insert(
+		std::lower_bound(m_renderObjectsByName.begin(), m_renderObjectsByName.end(), record->name, namedBefore),
+		record);
+}
+
+void GameLua::unlistRenderObject(RenderObjectData* record)
+{
+	auto at = std::lower_bound(m_renderObjectsByName.begin(), m_renderObjectsByName.end(), record->name, namedBefore);
+	if (at != m_renderObjectsByName.end() && *at == record)
+		m_renderObjectsByName.erase(at);
+}
+
 GameLua::RenderObjectData* GameLua::findRenderObject(const std::string& name) const
 {
 	auto it = m_renderObjects.find(name);
@@ -428,6 +454,7 @@ void GameLua::deleteLevelRecords()
 {
 	std::map<std::string, RenderObjectData*> records;
 	records.swap(m_renderObjects);
+	m_renderObjectsByName.clear();
 	m_flyerObjects.clear();
 	m_stopOnExitObjects.clear();
 	m_simulationObjects.clear();

@@ -11,6 +11,7 @@
 #include <lang/Math.h>
 #include <lang/System.h>
 #include <lua/LuaState.h>
+#include <quarry_luaext.h>
 #include <pf/LocalNotifications.h>
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,9 @@ std::string touchKey(const void* id)
 }
 
 // Writes the fields of many state tables in a row, every frame: the keys are
-// interned once per frame and kept on the stack, and each table is pushed
-// once, where a lua::LuaTable setter looks up the key and the table anew for
+// interned once per frame and kept on the stack, and each object's fields go
+// in one store, straight into the nodes where the object's last store found
+// them, where a lua::LuaTable setter looks up the table and the key anew for
 // every field.
 class StateWriter
 {
@@ -73,6 +75,7 @@ public:
 		SLEEPING,
 		KEY_COUNT
 	};
+	static_assert(KEY_COUNT == sizeof(GameLua::RenderObjectData::stateSlots) / sizeof(int), "a slot per key");
 
 	explicit StateWriter(lua::LuaState* state) : m_lua(state->getLuaState()), m_restore(m_lua)
 	{
@@ -83,28 +86,31 @@ public:
 			lua_pushstring(m_lua, name);
 	}
 
-	/** The table the next fields go to, until end(). */
-	void begin(const lua::LuaTable& table) { lua_rawgeti(m_lua, LUA_REGISTRYINDEX, table.getReference()); }
-	void end() { lua_pop(m_lua, 1); }
-
-	void number(Key key, float value)
+	/** The object whose state the next fields are, until end(). */
+	void begin(GameLua::RenderObjectData& object)
 	{
-		lua_pushvalue(m_lua, m_keys + key);
-		lua_pushnumber(m_lua, value);
-		lua_rawset(m_lua, -3);
+		m_object = &object;
+		m_count = 0;
 	}
 
-	void boolean(Key key, bool value)
+	void number(Key key, float value) { m_fields[m_count++] = {key, 0, value}; }
+	void boolean(Key key, bool value) { m_fields[m_count++] = {key, 1, value ? 1.0f : 0.0f}; }
+
+	/** Stores the fields in the order given. */
+	void end()
 	{
-		lua_pushvalue(m_lua, m_keys + key);
-		lua_pushboolean(m_lua, value ? 1 : 0);
-		lua_rawset(m_lua, -3);
+		quarry_lua_store_fields(
+			m_lua, m_object->worldEntry.getReference(), m_keys, m_object->stateSlots, m_fields, m_count);
 	}
 
 private:
 	lua_State* m_lua;
 	lua::LuaStackRestore m_restore;
 	int m_keys = 0;
+	GameLua::RenderObjectData* m_object = nullptr;
+	// No object writes more fields than this: "angle" at most twice.
+	quarry_lua_field m_fields[KEY_COUNT + 1];
+	int m_count = 0;
 };
 
 } // namespace
@@ -262,9 +268,8 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 {
 	call("applyForcesAtPhysicsStep");
 
-	for (const auto& entry : m_renderObjects)
+	for (RenderObjectData* object : m_renderObjectsByName)
 	{
-		RenderObjectData* object = entry.second;
 		b2Body* body = object->body;
 		if (body && body->IsAwake() && !object->isDestroyOnly())
 		{
@@ -293,9 +298,8 @@ void GameLua::runPhysicsStep(std::int64_t* stepMicros)
 	const bool snapshot = !(m_physicsAccumulator > kSnapshotThreshold);
 	if (snapshot)
 		m_stateIndex = m_stateIndex == 0 ? 1 : 0;
-	for (const auto& entry : m_renderObjects)
+	for (RenderObjectData* object : m_renderObjectsByName)
 	{
-		RenderObjectData* object = entry.second;
 		b2Body* body = object->body;
 		if (!body)
 			continue;
@@ -343,9 +347,9 @@ void GameLua::updateObjects(float scaledStep)
 		const unsigned flyers = std::max<unsigned>(1u, static_cast<unsigned>(m_flyerObjects.size()));
 		unsigned ordinal = 1;
 		StateWriter writer(getState());
-		for (const auto& entry : m_renderObjects)
+		for (RenderObjectData* record : m_renderObjectsByName)
 		{
-			RenderObjectData& object = *entry.second;
+			RenderObjectData& object = *record;
 			b2Body* body = object.body;
 			if (!body)
 			{
@@ -353,7 +357,7 @@ void GameLua::updateObjects(float scaledStep)
 				continue;
 			}
 			const bool bodyAwake = body->IsAwake();
-			writer.begin(object.worldEntry);
+			writer.begin(object);
 
 			// Between the last two physics states.
 			if (bodyAwake)

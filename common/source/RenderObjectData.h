@@ -49,6 +49,12 @@ struct GameLua::RenderObjectData
 	float pendingVelocityY = 0.0f;
 	/** objects.world[name], as it was when the object was made. */
 	lua::LuaTable worldEntry;
+	/**
+	 * Where the frame last stored each field of the state it writes into
+	 * worldEntry every frame (x, y, frozen, velocity, xVel, yVel, angle,
+	 * sleeping): found there again, a field needs no lookup.
+	 */
+	int stateSlots[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 	/** The volumes whose area the object is in. */
 	std::vector<RenderObjectData*> insideSensors;
 	std::string name;

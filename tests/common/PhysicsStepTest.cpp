@@ -184,6 +184,22 @@ TEST_F(PhysicsStepTest, AnimationChoicesAreCalledAfterTheWalkAndMaySafelyRemoveO
 	EXPECT_NE(nullptr, game->getRenderObject("c2"));
 }
 
+// The frame takes the objects by name, whatever order they came and went in.
+TEST_F(PhysicsStepTest, ObjectsAreTakenInNameOrder)
+{
+	run("asked = {}"
+		" function selectObjectAnimation(name) asked[#asked + 1] = name end"
+		" for _, n in _G.ipairs({'m', 'b10', 'z', 'a', 'b9', 'B', 'b', 'ab'}) do"
+		"   createBox(n, '', 0, 0, 1, 1, 1, 0, 0, true, false, 0) setObjectParameter(n, 13, 1) end"
+		" removeObject('a') removeObject('z') createBox('m', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)"
+		" createBox('a', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0) setObjectParameter('a', 13, 1)");
+	frames(1);
+	EXPECT_EQ("B a ab b b10 b9", eval("_G.table.concat(asked, ' ')"));
+	run("asked = {} removeObject('b') removeObject('B')");
+	frames(1);
+	EXPECT_EQ("a ab b10 b9", eval("_G.table.concat(asked, ' ')"));
+}
+
 TEST_F(PhysicsStepTest, JointAnchorsAreMirroredIntoTheirEntries)
 {
 	run("createBox('a', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0) createBox('b', '', 3, 0, 1, 1, 1, 0, 0, true, false, 0)"

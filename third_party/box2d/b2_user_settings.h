@@ -1,8 +1,8 @@
 // Box2D settings of the game. b2_settings.h includes this file in place of
 // its own defaults because the Box2D target defines B2_USER_SETTINGS
 // publicly, so Box2D's sources and every user of its headers agree on them.
-// Using it needs no edit of Box2D's files; box2d.cmake's two edits are for
-// the aiming step and for the order of a joint's destruction.
+// Using it needs no edit of Box2D's files; box2d.cmake lists the few edits
+// the build makes to them, and why.
 #ifndef QUARRY_B2_USER_SETTINGS_H
 #define QUARRY_B2_USER_SETTINGS_H
 
@@ -86,5 +86,11 @@ inline void b2Log(const char* string, ...)
 // would otherwise hold that up for many seconds.
 #undef b2_linearSleepTolerance
 #define b2_linearSleepTolerance 0.5f
+
+// The broad phase's box around a moving body reaches twice its last step's
+// travel ahead, not four times: the box query reports every object whose box
+// it overlaps, and the levels' queries were made with the shorter reach.
+#undef b2_aabbMultiplier
+#define b2_aabbMultiplier 2.0f
 
 #endif
