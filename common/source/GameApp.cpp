@@ -146,7 +146,9 @@ void GameApp::startUp(const StartUpSettings& settings)
 	}
 
 	lang::Ptr<pf::DeviceInfo> device = new pf::DeviceInfo();
-	m_gameLua->setString("g_iOSVersion", device->getOSVersion());
+	const std::string osVersion = device->getOSVersion();
+	m_flurry->logEvent("Device Info", {{"Hardware Model", device->getModel()}, {"OS Version", osVersion}});
+	m_gameLua->setString("g_iOSVersion", osVersion);
 	m_gameLua->setBoolean("isLiteVersion", true);
 
 	createAds(settings.liteEdition);

@@ -251,6 +251,26 @@ TEST_F(GameAppTest, CustomerStringIsSentAsAHashAndNotPrinted)
 		EXPECT_EQ(std::string::npos, e.message.find("customer-4711")) << e.message;
 }
 
+TEST_F(GameAppTest, StartUpReportsTheDeviceToAnalyticsOnce)
+{
+	startWith(recordingLogic("customerString = 'c'"));
+	frame();
+	pf::DeviceInfo device;
+	ASSERT_FALSE(device.getModel().empty());
+	const AnalyticsEvent expected{
+		"Device Info", {{"Hardware Model", device.getModel()}, {"OS Version", device.getOSVersion()}}};
+	std::vector<std::string> names;
+	for (const AnalyticsEvent& e : events())
+	{
+		names.push_back(e.name);
+		if (e.name == "Device Info")
+		{
+			EXPECT_EQ(expected, e);
+		}
+	}
+	EXPECT_EQ((std::vector<std::string>{"Customer String", "Device Info"}), names);
+}
+
 TEST_F(GameAppTest, AnalyticsSessionSpansTheRunAndTheSavesAreWrittenAtTheEnd)
 {
 	startWith(recordingLogic("function update() settings.lastFrame = 7 end"));
