@@ -2,6 +2,9 @@
 // volume, the crash report), input and activation.
 
 #include "GameAppFixture.h"
+#include "game/FakeGraphics.h"
+#include <ads/AdPlatform.h>
+#include <framework/linux/ViewController_linux.h>
 #include <audio/AudioOutput.h>
 #include <pf/AppSettings.h>
 #include <pf/DeviceInfo.h>
@@ -514,6 +517,52 @@ TEST_F(GameAppTest, WheelMarksOneFrameAndMovesTheCursorTable)
 	frame();
 	EXPECT_EQ((std::vector<std::string>{"true nil", "false nil"}), list("seen"));
 	EXPECT_FLOAT_EQ(zoom, app->getWheelZoom());
+}
+
+// A tap that an ad takes reaches the game not at all: neither as a touch nor
+// as the left button that the shell makes of the first finger.
+TEST_F(GameAppTest, ATapOnAnAdNeverPressesTheGamesButton)
+{
+	class AdImageContext : public ShaderContext
+	{
+	public:
+		lang::Ptr<gr::Image> createImage(io::InputStream&, const std::string& name) override
+		{
+			return new gametest::FakeImage(name, 64, 16, 64, 16);
+		}
+	};
+	context = new AdImageContext;
+	pf::AppSettings().setBoolean(ads::AdPlatform::HOUSE_ADS_SETTING, true);
+	bundle.write("data_ipad/ads/houseAd.json", "{\"image\": \"houseAd.png\", \"link\": \"https://example.org/\"}");
+	bundle.write("data_ipad/ads/houseAd.png", "64 16");
+	startWith(recordingLogic(R"(
+		function update()
+			if keyPressed.LBUTTON then note("pressed") end
+			if keyHold.LBUTTON then note("held") end
+		end
+		function onInterstitialAdWasHidden() note("ad closed") end
+	)"));
+	run("calls = {} showInterstitialAd()");
+	frame();
+	frame();
+
+	framework::ViewController shell(nullptr, {});
+	const char finger = 0;
+	// The interstitial covers the screen; its close box is at the top right.
+	shell.touchesBegan({{&finger, 1020.0f, 4.0f}});
+	EXPECT_TRUE(app->touches().empty());
+	frame();
+	shell.touchesEnded({{&finger, 1020.0f, 4.0f}});
+	frame();
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"ad closed"}), list("calls"));
+
+	// With the ad gone, a tap is the game's again.
+	shell.touchesBegan({{&finger, 500.0f, 400.0f}});
+	frame();
+	shell.touchesEnded({{&finger, 500.0f, 400.0f}});
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"ad closed", "pressed", "held"}), list("calls"));
 }
 
 TEST_F(GameAppTest, ActivationReachesTheScriptAndClearsKeysAndTouches)
