@@ -25,6 +25,9 @@ typedef std::lock_guard<lang::Mutex> Lock;
 // limit of net::HttpRequest.
 const int64_t MAX_JSON_BYTES = 1 << 20;
 const int64_t MAX_IMAGE_BYTES = 8 << 20;
+// The advertisement is one sprite on the main menu: twice the screen's long
+// side is plenty, and a claim past it is not decoded at all.
+const int MAX_IMAGE_SIDE = 2048;
 
 /**
  * GET of the URL on the calling (worker) thread. Only a 2xx answer is data:
@@ -291,6 +294,9 @@ void GameLua::createMainMenuAdImage()
 		img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format);
 		const int width = reader.surfaceWidth();
 		const int height = reader.surfaceHeight();
+		if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+			throw lang::Exception(lang::Format("{0} x {1} pixels is larger than {2} x {2}", width, height,
+				MAX_IMAGE_SIDE));
 		lang::Ptr<gr::Image> image =
 			m_context->createImage(width, height, reader.mipLevels() - 1, reader.format(), 0);
 		if (!image)

@@ -79,10 +79,14 @@ private:
 class ImageContext : public grtest::FakeContext
 {
 public:
+	/** The sizes of the images made, "WxH". */
+	std::vector<std::string> made;
+
 	lang::Ptr<gr::Image> createImage(int width, int height, int mipLevels, const gr::SurfaceFormat& format,
 		UsageFlags) override
 	{
 		EXPECT_EQ(0, mipLevels);
+		made.push_back(std::to_string(width) + "x" + std::to_string(height));
 		return new MemoryImage(width, height, format);
 	}
 };
@@ -442,6 +446,52 @@ TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
 		EXPECT_EQ("MAIN_MENU_AD_IMAGE", image->getTexture()->getName());
 		const std::string& file = c.decodedAs == io::FileFormat::PNG ? png : jpeg;
 		EXPECT_EQ(decoded(file, c.decodedAs, image->format()), image->pixels);
+	}
+}
+
+TEST_F(NetworkTest, AnAdImageLargerThanTheMenuNeedsIsRefusedBeforeDecoding)
+{
+	const struct
+	{
+		int width;
+		int height;
+		bool offered;
+	} cases[] = {{2048, 3, true}, {2049, 3, false}, {3, 2049, false}};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+		SCOPED_TRACE(size);
+		const std::vector<uint8_t> rgb(size_t(c.width) * size_t(c.height) * 3, 0x80);
+		io::ByteArrayOutputStream file;
+		img::ImageWriter::write(file, io::FileFormat::PNG, rgb.data(), c.width, c.height,
+			gr::SurfaceFormat::SURFACE_R8G8B8, gr::SurfaceFormat());
+		const std::string path = "/big" + std::to_string(++n);
+		route(path + ".png", reply(200, std::string(file.data().begin(), file.data().end())));
+		route(path + ".json", reply(200, adDescription("image/png", "https://example.org/game", url(path + ".png"))));
+		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+		run("mainMenuAdReadyToBeShown = nil");
+		images.made.clear();
+		log.clear();
+
+		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
+		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+		game->createMainMenuAdImage();
+
+		if (c.offered)
+		{
+			EXPECT_EQ(std::vector<std::string>{size}, images.made);
+			EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
+			ASSERT_NE(nullptr, resources->getSprite("MAIN_MENU_AD_IMAGE"));
+			EXPECT_EQ(c.width, resources->getSprite("MAIN_MENU_AD_IMAGE")->getWidth());
+			continue;
+		}
+		// Refused on its header: no image made, nothing offered, and said why.
+		EXPECT_EQ(std::vector<std::string>(), images.made);
+		EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
+		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
+		EXPECT_EQ(1u, logged("Main menu ad image not usable: " + std::to_string(c.width) + " x " +
+			std::to_string(c.height) + " pixels is larger than 2048 x 2048"));
 	}
 }
 
