@@ -542,6 +542,18 @@ protected:
 
 	std::string asked() { return appData.exists("asked") ? appData.read("asked") : std::string(); }
 
+	/** The frames' hand-overs until the scripts got something (10 s at most); what they got. */
+	std::vector<std::string> awaitInstalledApps()
+	{
+		std::vector<std::string> seen;
+		EXPECT_TRUE(waitFor([&] {
+			game->checkInstalledAppsResponse();
+			seen = takeCalls();
+			return !seen.empty();
+		})) << "waited for the installed-apps check to be handed over";
+		return seen;
+	}
+
 	static std::string list(const std::string& games, int count, int ttl = 3600)
 	{
 		return "{\"ttl\": " + std::to_string(ttl) + ", \"gameCount\": " + std::to_string(count) +
@@ -577,7 +589,7 @@ TEST_F(InstalledAppsTest, OfflineListNamesTheInstalledGamesThatTheSettingsAllow)
 	{
 		SCOPED_TRACE(c.json);
 		run("checkInstalledAppsOffline(" + quoted(c.json) + ")");
-		EXPECT_EQ(std::vector<std::string>{"offline " + c.names}, takeCalls());
+		EXPECT_EQ(std::vector<std::string>{"offline " + c.names}, awaitInstalledApps());
 	}
 	EXPECT_EQ(std::string::npos, asked().find("gamma"));
 	EXPECT_NE(std::string::npos, asked().find("x-scheme-handler/delta"));
@@ -602,15 +614,40 @@ TEST_F(InstalledAppsTest, OnlineListIsHandedOverOnceWithItsTtlAndText)
 
 	slowAnswer.open(); // its answer is not JSON either
 	run("checkInstalledAppsOnline(" + quoted(url("/list.json")) + ")");
-	std::vector<std::string> seen;
-	ASSERT_TRUE(waitFor([&] {
-		game->checkInstalledAppsResponse();
-		seen = takeCalls();
-		return !seen.empty();
-	}));
-	EXPECT_EQ(std::vector<std::string>{"online a,b 86400 " + good}, seen);
+	EXPECT_EQ(std::vector<std::string>{"online a,b 86400 " + good}, awaitInstalledApps());
 	game->checkInstalledAppsResponse();
 	EXPECT_EQ(std::vector<std::string>(), takeCalls());
+}
+
+// Asking the desktop about a game may take seconds: the frame never waits
+// for it, neither for an online list nor for one the script has at hand.
+TEST_F(InstalledAppsTest, NoFrameWaitsForTheDesktopsAnswer)
+{
+	// The desktop answers about alpha only once the test lets it (or after
+	// the launcher's 5 s wait, when nothing lets it).
+	appData.write("query", "#!/bin/sh\n"
+		"echo \"$3\" >> '" + appData.path("asked") + "'\n"
+		"while [ ! -e '" + appData.path("answer") + "' ]; do sleep 0.01; done\n"
+		"echo handler.desktop\n");
+	const std::string one = list("\"game_0\": {\"name\": \"a\", \"scheme\": \"alpha\"}", 1, 60);
+	route("/list.json", reply(200, one));
+	const std::string barrier = "x-scheme-handler/alpha\nx-scheme-handler/alpha\n";
+
+	run("checkInstalledAppsOnline(" + quoted(url("/list.json")) + ") checkInstalledAppsOffline(" + quoted(one) + ")");
+	ASSERT_TRUE(waitFor([&] { return asked() == "x-scheme-handler/alpha\n"; }));
+	// The desktop is still thinking: the frames go on and get nothing yet.
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		game->checkInstalledAppsResponse();
+		EXPECT_EQ(std::vector<std::string>(), takeCalls());
+	}
+	appData.write("answer", "");
+	ASSERT_TRUE(waitFor([&] { return asked() == barrier; }));
+	std::vector<std::string> seen = awaitInstalledApps();
+	if (seen.size() < 2)
+		for (const std::string& c : awaitInstalledApps())
+			seen.push_back(c);
+	EXPECT_EQ((std::vector<std::string>{"online a 60 " + one, "offline a"}), seen);
 }
 
 } // namespace
