@@ -1,5 +1,6 @@
 #include "HouseAdManager_linux.h"
 #include "../AdManagerDelegate.h"
+#include "../AdService.h"
 
 #include <ads/AdPlatform.h>
 #include <gr/Context.h>
@@ -22,30 +23,36 @@ HouseAdManager::~HouseAdManager()
 
 void HouseAdManager::precacheAd()
 {
-	if (!m_ad)
-		answerNoFill();
-	else
-		post([this](AdManagerDelegate& delegate) { delegate.adPrecached(*this); });
-}
-
-void HouseAdManager::refreshAd()
-{
+	beginRequest();
 	if (!m_ad)
 	{
 		answerNoFill();
 		return;
 	}
+	AdService::log(AdService::LOG_DEBUG, "House ad ready for zone %s", delegate()->zoneId().c_str());
+	answer([this](AdManagerDelegate& delegate) { delegate.adPrecached(*this); });
+}
+
+void HouseAdManager::refreshAd()
+{
+	beginRequest();
+	if (!m_ad)
+	{
+		answerNoFill();
+		return;
+	}
+	AdService::log(AdService::LOG_DEBUG, "House ad for zone %s", delegate()->zoneId().c_str());
 	if (kind() == INTERSTITIAL)
 	{
-		post([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
-		post([this](AdManagerDelegate& delegate) {
+		answer([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
+		answer([this](AdManagerDelegate& delegate) {
 			platform().screen().add(this);
 			delegate.presentFullScreen(*this);
 		});
 		return;
 	}
-	post([this](AdManagerDelegate& delegate) { resize(delegate, BANNER_WIDTH, BANNER_HEIGHT); });
-	post([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
+	answer([this](AdManagerDelegate& delegate) { resize(delegate, BANNER_WIDTH, BANNER_HEIGHT); });
+	answer([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
 }
 
 void HouseAdManager::resize(AdManagerDelegate& delegate, int width, int height)
