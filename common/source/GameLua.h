@@ -455,7 +455,7 @@ public:
 	void checkURLCallbacks();
 	void checkInstalledAppsResponse();
 	void createMainMenuAdImage();
-	/** Another launcher for the installed-apps check (tests). */
+	/** Another launcher for the installed-apps check (tests), before the first check: its worker reads it. */
 	void setLauncher(pf::Launcher* launcher) { m_launcher = launcher; }
 
 	// --- Game Center (GameLuaGameCenter.cpp) ---

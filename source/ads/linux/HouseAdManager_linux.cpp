@@ -1,6 +1,5 @@
 #include "HouseAdManager_linux.h"
 #include "../AdManagerDelegate.h"
-#include "../AdService.h"
 
 #include <ads/AdPlatform.h>
 #include <gr/Context.h>
@@ -29,7 +28,6 @@ void HouseAdManager::precacheAd()
 		answerNoFill();
 		return;
 	}
-	AdService::log(AdService::LOG_DEBUG, "House ad ready for zone %s", delegate()->zoneId().c_str());
 	answer([this](AdManagerDelegate& delegate) { delegate.adPrecached(*this); });
 }
 
@@ -41,7 +39,6 @@ void HouseAdManager::refreshAd()
 		answerNoFill();
 		return;
 	}
-	AdService::log(AdService::LOG_DEBUG, "House ad for zone %s", delegate()->zoneId().c_str());
 	if (kind() == INTERSTITIAL)
 	{
 		answer([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });

@@ -44,7 +44,10 @@ void NoFillAdManager::beginRequest()
 {
 	cancelTimeout();
 	const uint64_t request = ++m_request;
-	const double seconds = m_delegate ? m_delegate->requestTimeout() : 0.0;
+	if (!m_delegate)
+		return;
+	AdService::log(AdService::LOG_DEBUG, "Request for zone %s", m_delegate->zoneId().c_str());
+	const double seconds = m_delegate->requestTimeout();
 	if (seconds > 0.0)
 		m_timeout = m_platform.runLoop().schedule(this, static_cast<int64_t>(seconds * 1000.0 + 0.5),
 			[this, request] { timedOut(request); });

@@ -35,7 +35,6 @@ public:
 protected:
 	Kind kind() const { return m_kind; }
 	AdPlatform& platform() const { return m_platform; }
-	AdManagerDelegate* delegate() const { return m_delegate; }
 	/** Hands event the delegate on the next run of the main loop, if there is a delegate then. */
 	void post(std::function<void(AdManagerDelegate&)> event);
 	/** A precache or refresh starts; its time-out, if the owner asks for one, starts with it. */
