@@ -66,8 +66,17 @@ Ads::~Ads()
 
 void Ads::syncScreenSize()
 {
-	if (m_context)
-		m_platform->screen().setSize(m_context->width(), m_context->height());
+	if (!m_context)
+		return;
+	m_platform->screen().setSize(m_context->width(), m_context->height());
+	// The context's orientations back in the platform's numbering, as the shell maps them.
+	switch (m_context->orientation())
+	{
+	case gr::Context::ORIENTATION_PORTRAIT: m_platform->screen().setInterfaceOrientation(1); break;
+	case gr::Context::ORIENTATION_PORTRAIT_UPSIDEDOWN: m_platform->screen().setInterfaceOrientation(2); break;
+	case gr::Context::ORIENTATION_LANDSCAPE_LEFT: m_platform->screen().setInterfaceOrientation(3); break;
+	case gr::Context::ORIENTATION_LANDSCAPE_RIGHT: m_platform->screen().setInterfaceOrientation(4); break;
+	}
 }
 
 void Ads::update()

@@ -1,5 +1,6 @@
 #include "GameApp.h"
 #include "GameCenter.h"
+#include "GameCenterScreens.h"
 #include "Ads.h"
 #include "GameLua.h"
 #include "GameRatingPrompt.h"
@@ -67,6 +68,7 @@ GameApp::GameApp(gr::Context* context, framework::OSInterface* os) :
 {
 	std::fill(m_keysPressed, m_keysPressed + KEY_COUNT, false);
 	std::fill(m_keysReleased, m_keysReleased + KEY_COUNT, false);
+	std::fill(m_keysTaken, m_keysTaken + KEY_COUNT, false);
 	try
 	{
 		startUp(startUpSettings());
@@ -146,7 +148,9 @@ void GameApp::startUp(const StartUpSettings& settings)
 	}
 
 	lang::Ptr<pf::DeviceInfo> device = new pf::DeviceInfo();
-	m_gameLua->setString("g_iOSVersion", device->getOSVersion());
+	const std::string osVersion = device->getOSVersion();
+	m_flurry->logEvent("Device Info", {{"Hardware Model", device->getModel()}, {"OS Version", osVersion}});
+	m_gameLua->setString("g_iOSVersion", osVersion);
 	m_gameLua->setBoolean("isLiteVersion", true);
 
 	createAds(settings.liteEdition);
@@ -306,9 +310,11 @@ void GameApp::update(float step, gr::Context* context, int)
 		context->clear(m_gameLua->getBGColor(), true, true, true);
 		if (running)
 			m_gameLua->draw();
-		// Ads show over the game.
+		// Ads show over the game, a Game Center screen over both.
 		if (m_ads)
 			m_ads->draw();
+		if (GameCenterScreens* screens = gameCenterScreens())
+			screens->draw(context);
 	}
 	context->present();
 	context->statistics().reset();
@@ -376,7 +382,7 @@ void GameApp::publishKeys()
 		const char* name = toString(key);
 		pressed.setBoolean(name, m_keysPressed[key]);
 		released.setBoolean(name, m_keysReleased[key]);
-		hold.setBoolean(name, isKeyDown(key));
+		hold.setBoolean(name, isKeyDown(key) && !m_keysTaken[key]);
 		m_keysPressed[key] = false;
 		m_keysReleased[key] = false;
 	}
@@ -403,16 +409,41 @@ void GameApp::changeVolume(float delta)
 
 // --- input and activation ---
 
+GameCenterScreens* GameApp::gameCenterScreens() const
+{
+	return m_gameCenter ? m_gameCenter->presenter() : nullptr;
+}
+
+bool GameApp::gameCenterScreenShowing() const
+{
+	GameCenterScreens* screens = gameCenterScreens();
+	return screens && screens->isShowing();
+}
+
 void GameApp::keyDown(KeyType key)
 {
-	if (key >= 0 && key < KEY_COUNT)
-		m_keysPressed[key] = true;
+	if (key < 0 || key >= KEY_COUNT)
+		return;
+	if (gameCenterScreenShowing())
+	{
+		m_keysTaken[key] = true;
+		gameCenterScreens()->keyDown(key);
+		return;
+	}
+	m_keysPressed[key] = true;
 }
 
 void GameApp::keyUp(KeyType key)
 {
-	if (key >= 0 && key < KEY_COUNT)
-		m_keysReleased[key] = true;
+	if (key < 0 || key >= KEY_COUNT)
+		return;
+	// A key the game never saw go down does not come up for it either.
+	if (m_keysTaken[key])
+	{
+		m_keysTaken[key] = false;
+		return;
+	}
+	m_keysReleased[key] = true;
 }
 
 void GameApp::mouseMove(int x, int y)
@@ -432,7 +463,7 @@ float GameApp::wheelZoomStep() const
 
 void GameApp::mouseWheel(int delta)
 {
-	if (!m_gameLua)
+	if (!m_gameLua || gameCenterScreenShowing())
 		return;
 	m_wheelMoved = true;
 	m_wheelSeen = false;
@@ -488,17 +519,39 @@ void GameApp::orientationChanged()
 		m_ads->setOrientation(m_context->orientation());
 }
 
+// A touch that something over the game takes is not listed for the game,
+// so the shell does not make the mouse's button of it either.
 void GameApp::touchBegan(const framework::TouchEvent& event)
 {
-	// A touch on an ad belongs to the ad, not to the game.
+	GameCenterScreens* screens = gameCenterScreens();
+	if (screens && screens->touchBegan(event))
+		return;
 	if (m_ads && m_ads->touch(event.x, event.y))
 		return;
 	framework::App::touchBegan(event);
 }
 
+void GameApp::touchMoved(const framework::TouchEvent& event)
+{
+	GameCenterScreens* screens = gameCenterScreens();
+	if (screens && screens->touchMoved(event))
+		return;
+	framework::App::touchMoved(event);
+}
+
+void GameApp::touchEnded(const framework::TouchEvent& event)
+{
+	GameCenterScreens* screens = gameCenterScreens();
+	if (screens && screens->touchEnded(event))
+		return;
+	framework::App::touchEnded(event);
+}
+
 void GameApp::activate(bool active)
 {
 	framework::App::activate(active);
+	// Every key is up now, without a key-up for any of them.
+	std::fill(m_keysTaken, m_keysTaken + KEY_COUNT, false);
 	if (m_gameLua)
 		m_gameLua->activate(active);
 }

@@ -25,6 +25,7 @@ class LuaState;
 
 class Ads;
 class GameCenter;
+class GameCenterScreens;
 class GameLua;
 
 /**
@@ -32,7 +33,9 @@ class GameLua;
  * (the interpreter, the scripts' resource object, GameLua and the game-logic
  * script, analytics, ads, Game Center, locale and volume) and drives each
  * frame: the wheel, pinch and eased zoom, the watched keys, the volume keys,
- * the game core's update and drawing, and the crash report.
+ * the game core's update and drawing, and the crash report. Over the game
+ * it draws the ads and, over those, a Game Center screen, which while it
+ * shows takes the touches and keys that begin.
  *
  * The shell creates it through framework::init (GameMain.cpp) after
  * framework::configure filled the start-up settings. Main thread only.
@@ -84,12 +87,18 @@ public:
 	void mouseMove(int x, int y) override;
 	void mouseWheel(int delta) override;
 	void touchBegan(const framework::TouchEvent& event) override;
+	void touchMoved(const framework::TouchEvent& event) override;
+	void touchEnded(const framework::TouchEvent& event) override;
 	void activate(bool active) override;
 	bool activateAudio(bool on) override;
 	bool safeToQuit() const override;
 	void setMouseAvailable(bool available) override;
 
 	GameLua* getGameLua() const { return m_gameLua; }
+	/** The Game Center screens the game draws; null without Game Center. */
+	GameCenterScreens* gameCenterScreens() const;
+	/** A Game Center screen shows: the touches and keys that begin are its own. */
+	bool gameCenterScreenShowing() const;
 	game::LuaResources* getLuaResources() const { return m_luaResources; }
 
 	/**
@@ -149,6 +158,8 @@ private:
 	lang::Ptr<game::LuaResources> m_luaResources;
 	bool m_keysPressed[KEY_COUNT];
 	bool m_keysReleased[KEY_COUNT];
+	/** Keys that went down while a Game Center screen showed: theirs until they come up. */
+	bool m_keysTaken[KEY_COUNT];
 	bool m_wheelMoved = false;
 	bool m_wheelSeen = false;
 

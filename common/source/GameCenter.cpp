@@ -1,4 +1,5 @@
 #include "GameCenter.h"
+#include "GameCenterScreens.h"
 #include "GameLua.h"
 #include <lang/Debug.h>
 #include <pf/AlertView.h>
@@ -36,6 +37,9 @@ GameCenter* GameCenter::s_instance = nullptr;
 GameCenter::GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context) :
 	GameCenter(app, gameLua, context, pf::GameCenterService::createDefault())
 {
+	m_ownScreens.reset(new GameCenterScreens(m_service, context));
+	m_ownScreens->setDelegate(&m_screens);
+	m_screens.setPresenter(m_ownScreens.get());
 }
 
 GameCenter::GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context,
@@ -155,6 +159,7 @@ void GameCenter::defineLeaderboardsAndAchievements()
 		pf::GameCenterService::AchievementDescription description;
 		description.identifier = definition.second.getString("id");
 		description.title = definition.first;
+		description.hidden = definition.second.isBoolean("hidden") && definition.second.getBoolean("hidden");
 		if (seen.insert(description.identifier).second)
 			achievements.push_back(description);
 	}

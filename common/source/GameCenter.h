@@ -9,6 +9,7 @@
 #include <string>
 
 class GameApp;
+class GameCenterScreens;
 class GameLua;
 namespace gr
 {
@@ -48,9 +49,12 @@ public:
 
 	/**
 	 * Over the default service (on Linux the local one, see
-	 * pf::LocalGameCenterService), without screens and with the platform's alerts over the game
-	 * window. The leaderboards and achievements the game defines are
-	 * read from GameLua's "leaderboards" and "achievements" now.
+	 * pf::LocalGameCenterService), with the screens that the game draws
+	 * itself in context (presenter()) and the platform's alerts over the
+	 * game window. The leaderboards and achievements the game defines are
+	 * read from GameLua's "leaderboards" and "achievements" now (an
+	 * achievement whose definition holds hidden = true is hidden until
+	 * earned).
 	 */
 	GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context);
 
@@ -107,6 +111,11 @@ public:
 
 	/** The screens' delegate; the presenter tells it when the player closes a screen. */
 	pf::GameCenterDelegate& screens() { return m_screens; }
+	/**
+	 * The screens this object draws itself: the application draws them and
+	 * hands them input first. Null over a presenter given by a test.
+	 */
+	GameCenterScreens* presenter() const { return m_ownScreens.get(); }
 	bool isShowingLeaderboard() const { return m_showingLeaderboard; }
 	bool isShowingAchievements() const { return m_showingAchievements; }
 
@@ -122,6 +131,7 @@ private:
 	Alerts* m_alerts;
 	std::unique_ptr<Alerts> m_defaultAlerts;
 	pf::GameCenterDelegate m_screens;
+	std::unique_ptr<GameCenterScreens> m_ownScreens;
 	bool m_listening = false;
 	bool m_showingLeaderboard = false;
 	bool m_showingAchievements = false;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -457,7 +458,7 @@ public:
 	void checkURLCallbacks();
 	void checkInstalledAppsResponse();
 	void createMainMenuAdImage();
-	/** Another launcher for the installed-apps check (tests). */
+	/** Another launcher for the installed-apps check (tests), before the first check: its worker reads it. */
 	void setLauncher(pf::Launcher* launcher) { m_launcher = launcher; }
 
 	// --- Game Center (GameLuaGameCenter.cpp) ---
@@ -901,10 +902,17 @@ private:
 	std::string m_mainMenuAdUrl;
 	std::string m_mainMenuAdTimeStamp;
 	bool m_mainMenuAdImageReady = false;
+	// The installed-apps check asks the desktop about each game, which may
+	// take seconds: the worker evaluates the list and leaves the names here.
 	std::string m_installedAppsResponse;
+	std::string m_installedAppsNames;
+	int m_installedAppsResponseTtl = 0;
 	bool m_installedAppsResponseReady = false;
-	/** Main thread only. */
+	/** Names and "ttl" of each offline list, in the order they were asked for. */
+	std::deque<std::pair<std::string, int>> m_installedAppsOffline;
+	/** The "ttl" of the list handed over last. Main thread only. */
 	int m_installedAppsTtl = 0;
+	/** Made on the main thread before the first check; the worker only reads it. */
 	lang::Ptr<pf::Launcher> m_launcher;
 	/** Set at shutdown: every transfer still running stops. */
 	std::atomic<bool> m_networkCancel{false};
@@ -917,8 +925,13 @@ private:
 	void checkMainMenuAdProc(const std::string& url);
 	std::vector<char> loadMainMenuAd(const std::string& imageUrl);
 	void getPossibleInstalledAppsProc(const std::string& url);
-	/** The installed games' names of a list, "," between them; "" when the list is malformed. */
-	std::string determineInstalledApps(const std::string& json);
+	void installedAppsOfflineProc(const std::string& json);
+	/**
+	 * The installed games' names of a list, "," between them; "" when the
+	 * list is malformed. ttl gets the list's "ttl" (0 when it has none).
+	 * Worker thread: it asks the desktop, which may take seconds a game.
+	 */
+	std::string determineInstalledApps(const std::string& json, int& ttl);
 	/** Cancels the running transfers and joins both workers. */
 	void stopNetworkWorkers();
 };

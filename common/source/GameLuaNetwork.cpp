@@ -25,6 +25,9 @@ typedef std::lock_guard<lang::Mutex> Lock;
 // limit of net::HttpRequest.
 const int64_t MAX_JSON_BYTES = 1 << 20;
 const int64_t MAX_IMAGE_BYTES = 8 << 20;
+// The advertisement is one sprite on the main menu: twice the screen's long
+// side is plenty, and a claim past it is not decoded at all.
+const int MAX_IMAGE_SIDE = 2048;
 
 /**
  * GET of the URL on the calling (worker) thread. Only a 2xx answer is data:
@@ -125,6 +128,8 @@ void GameLua::checkMainMenuAd(const std::string& url)
 
 void GameLua::checkInstalledAppsOnline(const std::string& url)
 {
+	if (!m_launcher)
+		m_launcher = new pf::Launcher();
 	try
 	{
 		m_installedAppsThread.post(urlJob(&GameLua::getPossibleInstalledAppsProc, this, url));
@@ -138,7 +143,19 @@ void GameLua::checkInstalledAppsOnline(const std::string& url)
 
 void GameLua::checkInstalledAppsOffline(const std::string& json)
 {
-	call("setInstalledAppsOffline", determineInstalledApps(json));
+	// The list is at hand, but asking the desktop about its games is not:
+	// the worker does it and the frame hands the names over.
+	if (!m_launcher)
+		m_launcher = new pf::Launcher();
+	try
+	{
+		m_installedAppsThread.post(urlJob(&GameLua::installedAppsOfflineProc, this, json));
+	}
+	catch (const lang::Exception&)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"Failed to create thread for installed games check.\n");
+	}
 }
 
 void GameLua::stopNetworkWorkers()
@@ -224,14 +241,29 @@ void GameLua::getPossibleInstalledAppsProc(const std::string& url)
 	try
 	{
 		std::string body = fetch(url, MAX_JSON_BYTES, &m_networkCancel);
+		// A body that is not a list is handed to nobody, and it replaces an
+		// earlier list not yet handed over all the same.
+		const bool isList = !util::JSONObject(body.c_str()).isNull();
+		int ttl = 0;
+		std::string names = isList ? determineInstalledApps(body, ttl) : std::string();
 		Lock lock(m_urlMutex);
 		m_installedAppsResponse.swap(body);
-		m_installedAppsResponseReady = true;
+		m_installedAppsNames.swap(names);
+		m_installedAppsResponseTtl = ttl;
+		m_installedAppsResponseReady = isList;
 	}
 	catch (const lang::Exception&)
 	{
 		// A failed check reports nothing.
 	}
+}
+
+void GameLua::installedAppsOfflineProc(const std::string& json)
+{
+	int ttl = 0;
+	std::string names = determineInstalledApps(json, ttl);
+	Lock lock(m_urlMutex);
+	m_installedAppsOffline.emplace_back(std::move(names), ttl);
 }
 
 // Hand-overs (main thread, called by the frame)
@@ -250,18 +282,36 @@ void GameLua::checkURLCallbacks()
 
 void GameLua::checkInstalledAppsResponse()
 {
+	bool online = false;
 	std::string response;
+	std::string names;
 	{
 		Lock lock(m_urlMutex);
-		if (!m_installedAppsResponseReady)
-			return;
-		m_installedAppsResponseReady = false;
-		response.swap(m_installedAppsResponse);
+		if (m_installedAppsResponseReady)
+		{
+			online = true;
+			m_installedAppsResponseReady = false;
+			response.swap(m_installedAppsResponse);
+			names.swap(m_installedAppsNames);
+			m_installedAppsTtl = m_installedAppsResponseTtl;
+		}
 	}
-	if (util::JSONObject(response.c_str()).isNull())
-		return;
-	const std::string names = determineInstalledApps(response);
-	call("setInstalledApps", names, m_installedAppsTtl, response);
+	if (online)
+		call("setInstalledApps", names, m_installedAppsTtl, response);
+
+	// One at a time: a script error leaves the later lists for the next frame.
+	for (;;)
+	{
+		{
+			Lock lock(m_urlMutex);
+			if (m_installedAppsOffline.empty())
+				return;
+			names.swap(m_installedAppsOffline.front().first);
+			m_installedAppsTtl = m_installedAppsOffline.front().second;
+			m_installedAppsOffline.pop_front();
+		}
+		call("setInstalledAppsOffline", names);
+	}
 }
 
 void GameLua::createMainMenuAdImage()
@@ -291,6 +341,9 @@ void GameLua::createMainMenuAdImage()
 		img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format);
 		const int width = reader.surfaceWidth();
 		const int height = reader.surfaceHeight();
+		if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+			throw lang::Exception(lang::Format("{0} x {1} pixels is larger than {2} x {2}", width, height,
+				MAX_IMAGE_SIDE));
 		lang::Ptr<gr::Image> image =
 			m_context->createImage(width, height, reader.mipLevels() - 1, reader.format(), 0);
 		if (!image)
@@ -329,19 +382,21 @@ void GameLua::createMainMenuAdImage()
 
 // Installed games
 
-std::string GameLua::determineInstalledApps(const std::string& json)
+std::string GameLua::determineInstalledApps(const std::string& json, int& ttl)
 {
+	ttl = 0;
 	const util::JSONObject list(json.c_str());
 	if (list.isNull())
 		return std::string();
-	m_installedAppsTtl = list.getInt("ttl", 0);
+	ttl = list.getInt("ttl", 0);
 	const int gameCount = list.getInt("gameCount", 0);
-	if (!m_launcher)
-		m_launcher = new pf::Launcher();
 
 	std::string names;
 	for (int i = 0; i < gameCount; ++i)
 	{
+		// Shutting down: the games not asked about yet are not asked about.
+		if (m_networkCancel)
+			return std::string();
 		const util::JSONObject game = list.getObject(("game_" + std::to_string(i)).c_str());
 		const char* name = game.getString("name");
 		const char* scheme = game.getString("scheme");

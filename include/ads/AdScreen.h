@@ -33,7 +33,7 @@ public:
 		~View() {}
 	};
 
-	AdScreen() : m_width(0), m_height(0) {}
+	AdScreen() : m_width(0), m_height(0), m_interfaceOrientation(3) {}
 
 	AdScreen(const AdScreen&) = delete;
 	AdScreen& operator=(const AdScreen&) = delete;
@@ -50,6 +50,14 @@ public:
 	int height() const { return m_height; }
 
 	/**
+	 * How the screen is held, in the platform's numbering of interface
+	 * orientations: 1 portrait, 2 upside down, 3 and 4 the two landscapes
+	 * (3 at start, as the shell starts).
+	 */
+	void setInterfaceOrientation(int orientation) { m_interfaceOrientation = orientation; }
+	int interfaceOrientation() const { return m_interfaceOrientation; }
+
+	/**
 	 * Draws every view, bottom first, with the default 2D render state; the
 	 * context's state is restored afterwards.
 	 */
@@ -62,6 +70,7 @@ private:
 	std::vector<View*> m_views;
 	int m_width;
 	int m_height;
+	int m_interfaceOrientation;
 };
 
 } // ads

@@ -99,6 +99,11 @@ public:
 	virtual void motion(double, double) {}
 	virtual bool setControlsPresent(bool) { return true; }
 	virtual void mouseWheel(int) {}
+	/**
+	 * Lists the touch. An application that keeps a touch for itself does
+	 * not pass it on here: the shell then makes it neither the mouse nor
+	 * the left button.
+	 */
 	virtual void touchBegan(const TouchEvent& event);
 	virtual void touchMoved(const TouchEvent& event);
 	virtual void touchEnded(const TouchEvent& event);

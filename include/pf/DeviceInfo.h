@@ -8,16 +8,27 @@
 namespace pf
 {
 
-/** Model and system version of the device. */
+/** Model and system version of the device, asked afresh on every call. */
 class DeviceInfo : public lang::Object
 {
 public:
 	class Impl;
 
+	/** The system's release description: the first of these that exists. */
+	static const char* const OS_RELEASE_PATHS[2]; // "/etc/os-release", "/usr/lib/os-release"
+
 	DeviceInfo();
+
+	/** Reads the release description from another file (none: the path names nothing). */
+	explicit DeviceInfo(const std::string& osReleasePath);
+
 	~DeviceInfo() override;
 
-	/** The system version the build was configured with. */
+	/**
+	 * The running system's version: VERSION_ID of the release description,
+	 * else (a system without one, a rolling release) the kernel's release;
+	 * empty when neither can be read.
+	 */
 	std::string getOSVersion() const;
 
 	/** The hardware name of the machine; empty when it cannot be read. */

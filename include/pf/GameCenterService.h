@@ -65,6 +65,8 @@ public:
 		std::string identifier;
 		std::string title;
 		std::string achievedDescription;
+		/** Not shown to the player before it is earned. */
+		bool hidden = false;
 	};
 
 	/** The local player's progress on one achievement. */

@@ -1,4 +1,5 @@
 #include "AdLogger.h"
+#include "AdService.h"
 
 #include <lang/log.h>
 
@@ -16,6 +17,8 @@ bool s_loggingEnabled = false;
 void AdLogger::setLoggingEnabled(bool enabled)
 {
 	s_loggingEnabled = enabled;
+	AdService::setLogLevel(enabled ? AdService::LOG_VERBOSE : AdService::LOG_ERROR);
+	logMessage("Ad service version %s", AdService::version());
 }
 
 bool AdLogger::isLoggingEnabled()

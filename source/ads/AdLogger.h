@@ -8,6 +8,10 @@ namespace ads
 class AdLogger
 {
 public:
+	/**
+	 * Also sets the ad services' own trace: everything while on, errors
+	 * only while off; switching on logs their version.
+	 */
 	static void setLoggingEnabled(bool enabled);
 	static bool isLoggingEnabled();
 	/** One DEBUG line under the tag "ads" while logging is on. */

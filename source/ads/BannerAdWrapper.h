@@ -28,6 +28,8 @@ public:
 	static constexpr float EXPANDED_HEIGHT = 140.0f;
 	/** An expandable shown this long without opening is taken off screen. */
 	static constexpr int64_t EXPANDABLE_SHOW_TIMEOUT_MILLIS = 20000;
+	/** The anchor code the service is told; the wrapper places its view itself. */
+	static constexpr int ANCHOR = 6;
 
 	BannerAdWrapper(AdPlatform* platform, const std::string& publisher, const std::string& zone, bool expandable);
 	~BannerAdWrapper();
@@ -54,6 +56,8 @@ public:
 	std::string zoneId() const override { return m_zoneId; }
 	std::string targetingParameters() const override { return m_targetingParams; }
 	bool firstRequestFromCache() const override { return false; }
+	int adAnchor() const override { return ANCHOR; }
+	math::float2 adAnchorPoint() const override { return math::float2(0.0f, 0.0f); }
 	void requestThrottled(AdManager& manager) override;
 	void adPrecached(AdManager& manager) override;
 	void attemptingToLoad(AdManager& manager) override;

@@ -28,6 +28,16 @@ InterstitialAdWrapper::~InterstitialAdWrapper()
 	m_adManager = nullptr;
 }
 
+int InterstitialAdWrapper::currentInterfaceOrientation() const
+{
+	return m_platform->screen().interfaceOrientation();
+}
+
+bool InterstitialAdWrapper::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+	return orientation == 3 || orientation == 4;
+}
+
 void InterstitialAdWrapper::setPaused(bool paused)
 {
 	if (m_adManager->isPaused() != paused)

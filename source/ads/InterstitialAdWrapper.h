@@ -22,6 +22,10 @@ class InterstitialAdWrapper : public AdManagerDelegate
 {
 public:
 	static constexpr int64_t SHOW_TIMEOUT_MILLIS = 30000;
+	/** A request the service has not answered in this time fails as timed out. */
+	static constexpr double REQUEST_TIMEOUT_SECONDS = 5.0;
+	/** The service's code of the modal presentation: a cross-fade. */
+	static constexpr int MODAL_TRANSITION_STYLE = 2;
 
 	InterstitialAdWrapper(AdPlatform* platform, const std::string& publisher, const std::string& zone);
 	~InterstitialAdWrapper();
@@ -40,6 +44,12 @@ public:
 	std::string zoneId() const override { return m_zoneId; }
 	std::string targetingParameters() const override { return m_targetingParams; }
 	bool firstRequestFromCache() const override { return true; }
+	double requestTimeout() const override { return REQUEST_TIMEOUT_SECONDS; }
+	bool followsInterfaceOrientation() const override { return true; }
+	int currentInterfaceOrientation() const override;
+	/** Only the two landscapes, as the game. */
+	bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
+	int modalTransitionStyle() const override { return MODAL_TRANSITION_STYLE; }
 	void requestThrottled(AdManager& manager) override;
 	void adPrecached(AdManager& manager) override;
 	void attemptingToLoad(AdManager& manager) override;

@@ -280,6 +280,26 @@ TEST_F(AdsTest, AScriptErrorInACallbackPassesOutOfTheFrameAndTheOtherEventsFollo
 	EXPECT_NO_THROW(frame());
 }
 
+// The ad layer hears how the screen is held in the platform's numbering,
+// the one the shell maps from: 3 and 4 are the landscapes.
+TEST_F(AdsTest, TheScreensOrientationReachesTheAdLayerEachFrame)
+{
+	createAds();
+	const std::pair<gr::Context::OrientationType, int> cases[] = {
+		{gr::Context::ORIENTATION_LANDSCAPE_LEFT, 3},
+		{gr::Context::ORIENTATION_LANDSCAPE_RIGHT, 4},
+		{gr::Context::ORIENTATION_PORTRAIT, 1},
+		{gr::Context::ORIENTATION_PORTRAIT_UPSIDEDOWN, 2},
+	};
+	for (const auto& [orientation, expected] : cases)
+	{
+		context.setOrientation(orientation);
+		ads->update();
+		EXPECT_EQ(expected, platform->screen().interfaceOrientation()) << orientation;
+		EXPECT_EQ(expected, service->managers[FIRST_INTERSTITIAL]->delegate->currentInterfaceOrientation());
+	}
+}
+
 TEST_F(AdsTest, WithoutTheControllerEveryAdFunctionIsHarmless)
 {
 	// No callback is defined either: calling one would raise.

@@ -2,6 +2,10 @@
 // volume, the crash report), input and activation.
 
 #include "GameAppFixture.h"
+#include "GameCenterScreens.h"
+#include "game/FakeGraphics.h"
+#include <ads/AdPlatform.h>
+#include <framework/linux/ViewController_linux.h>
 #include <audio/AudioOutput.h>
 #include <pf/AppSettings.h>
 #include <pf/DeviceInfo.h>
@@ -251,6 +255,26 @@ TEST_F(GameAppTest, CustomerStringIsSentAsAHashAndNotPrinted)
 		EXPECT_EQ(std::string::npos, e.message.find("customer-4711")) << e.message;
 }
 
+TEST_F(GameAppTest, StartUpReportsTheDeviceToAnalyticsOnce)
+{
+	startWith(recordingLogic("customerString = 'c'"));
+	frame();
+	pf::DeviceInfo device;
+	ASSERT_FALSE(device.getModel().empty());
+	const AnalyticsEvent expected{
+		"Device Info", {{"Hardware Model", device.getModel()}, {"OS Version", device.getOSVersion()}}};
+	std::vector<std::string> names;
+	for (const AnalyticsEvent& e : events())
+	{
+		names.push_back(e.name);
+		if (e.name == "Device Info")
+		{
+			EXPECT_EQ(expected, e);
+		}
+	}
+	EXPECT_EQ((std::vector<std::string>{"Customer String", "Device Info"}), names);
+}
+
 TEST_F(GameAppTest, AnalyticsSessionSpansTheRunAndTheSavesAreWrittenAtTheEnd)
 {
 	startWith(recordingLogic("function update() settings.lastFrame = 7 end"));
@@ -494,6 +518,130 @@ TEST_F(GameAppTest, WheelMarksOneFrameAndMovesTheCursorTable)
 	frame();
 	EXPECT_EQ((std::vector<std::string>{"true nil", "false nil"}), list("seen"));
 	EXPECT_FLOAT_EQ(zoom, app->getWheelZoom());
+}
+
+// A tap that an ad takes reaches the game not at all: neither as a touch nor
+// as the left button that the shell makes of the first finger.
+TEST_F(GameAppTest, ATapOnAnAdNeverPressesTheGamesButton)
+{
+	class AdImageContext : public ShaderContext
+	{
+	public:
+		lang::Ptr<gr::Image> createImage(io::InputStream&, const std::string& name) override
+		{
+			return new gametest::FakeImage(name, 64, 16, 64, 16);
+		}
+	};
+	context = new AdImageContext;
+	pf::AppSettings().setBoolean(ads::AdPlatform::HOUSE_ADS_SETTING, true);
+	bundle.write("data_ipad/ads/houseAd.json", "{\"image\": \"houseAd.png\", \"link\": \"https://example.org/\"}");
+	bundle.write("data_ipad/ads/houseAd.png", "64 16");
+	startWith(recordingLogic(R"(
+		function update()
+			if keyPressed.LBUTTON then note("pressed") end
+			if keyHold.LBUTTON then note("held") end
+		end
+		function onInterstitialAdWasHidden() note("ad closed") end
+	)"));
+	run("calls = {} showInterstitialAd()");
+	frame();
+	frame();
+
+	framework::ViewController shell(nullptr, {});
+	const char finger = 0;
+	// The interstitial covers the screen; its close box is at the top right.
+	shell.touchesBegan({{&finger, 1020.0f, 4.0f}});
+	EXPECT_TRUE(app->touches().empty());
+	frame();
+	shell.touchesEnded({{&finger, 1020.0f, 4.0f}});
+	frame();
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"ad closed"}), list("calls"));
+
+	// With the ad gone, a tap is the game's again.
+	shell.touchesBegan({{&finger, 500.0f, 400.0f}});
+	frame();
+	shell.touchesEnded({{&finger, 500.0f, 400.0f}});
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"ad closed", "pressed", "held"}), list("calls"));
+}
+
+// While a Game Center screen shows, what the player does is the screen's:
+// taps, keys and the wheel reach the game not at all, and a key that went
+// down for the screen does not come up for the game either.
+TEST_F(GameAppTest, AGameCenterScreenTakesTheInputWhileItShows)
+{
+	startWith(recordingLogic(R"(
+		function update()
+			for _, key in _G.ipairs({"LBUTTON", "KEY_BACK"}) do
+				if keyPressed[key] then note("pressed " .. key) end
+				if keyHold[key] then note("held " .. key) end
+				if keyReleased[key] then note("released " .. key) end
+			end
+		end
+		function hideLoadingLeaderboards() note("leaderboard asked") end
+	)"));
+	for (int i = 0; i < 3; ++i)
+		frame();
+	ASSERT_EQ("true", eval("gameCenterEnabled"));
+	run("calls = {} showLeaderboards()");
+	frame();
+	frame();
+	ASSERT_TRUE(app->gameCenterScreenShowing());
+
+	framework::ViewController shell(nullptr, {});
+	// The shell's keys: down once, then up.
+	const auto key = [this](App::KeyType k, bool down) {
+		if (down != app->isKeyDown(k))
+		{
+			down ? app->keyDown(k) : app->keyUp(k);
+			app->setKeyDown(k, down);
+		}
+	};
+	const char finger = 0;
+	const float zoom = app->getWheelZoom();
+	shell.touchesBegan({{&finger, 500.0f, 400.0f}});
+	key(App::KEY_BACK, true);
+	app->mouseWheel(3);
+	frame();
+	EXPECT_TRUE(app->touches().empty());
+	shell.touchesEnded({{&finger, 500.0f, 400.0f}});
+	frame();
+	EXPECT_FLOAT_EQ(zoom, app->getWheelZoom());
+	EXPECT_EQ((std::vector<std::string>{"leaderboard asked"}), list("calls"));
+
+	// The close button closes it; the key held meanwhile stays the screen's.
+	const gr::Rect close = app->gameCenterScreens()->layout().closeButton;
+	const float x = float(close.left() + 2);
+	const float y = float(close.top() + 2);
+	shell.touchesBegan({{&finger, x, y}});
+	shell.touchesEnded({{&finger, x, y}});
+	EXPECT_FALSE(app->gameCenterScreenShowing());
+	frame();
+	key(App::KEY_BACK, false);
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"leaderboard asked"}), list("calls"));
+
+	// Closed, the game has its input back.
+	run("calls = {}");
+	shell.touchesBegan({{&finger, 500.0f, 400.0f}});
+	key(App::KEY_BACK, true);
+	frame();
+	shell.touchesEnded({{&finger, 500.0f, 400.0f}});
+	key(App::KEY_BACK, false);
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"pressed LBUTTON", "held LBUTTON", "pressed KEY_BACK", "held KEY_BACK",
+				  "released LBUTTON", "released KEY_BACK"}),
+		list("calls"));
+
+	// Escape closes the achievements.
+	run("showAchievements()");
+	frame();
+	frame();
+	ASSERT_TRUE(app->gameCenterScreenShowing());
+	key(App::KEY_ESCAPE, true);
+	EXPECT_FALSE(app->gameCenterScreenShowing());
+	key(App::KEY_ESCAPE, false);
 }
 
 TEST_F(GameAppTest, ActivationReachesTheScriptAndClearsKeysAndTouches)

@@ -150,6 +150,62 @@ TEST_F(GameProgramTest, CaptureFrameCountsAsTheInputScriptAfterAFocusLoss)
 	EXPECT_FALSE(fs::exists(png));
 }
 
+// The scripts open the leaderboard screen in the real program: it shows over
+// the game, the taps while it shows are its own, and Escape closes it; the
+// game's taps after it are the game's again.
+TEST_F(GameProgramTest, TheLeaderboardScreenOpensFromTheScriptsAndEscapeClosesIt)
+{
+	writeGameLogic(std::string(INPUT_LOGIC) + R"(
+		leaderboards = { total = "quarry.total" }
+		achievements = {}
+		function hideLoadingLeaderboards() _G.print("leaderboard asked") end
+		local report = update
+		function update(dt, rawDt)
+			report(dt, rawDt)
+			if frame == 5 then showLeaderboards() end
+		end
+		function draw() setBGColor(40, 160, 40) end
+	)");
+	std::ofstream(dir / "input.txt") << "10 touch-began 1 500 400\n"
+										"11 touch-ended 1 500 400\n"
+										"15 key-down ESCAPE\n"
+										"16 key-up ESCAPE\n"
+										"20 touch-began 1 500 400\n"
+										"21 touch-ended 1 500 400\n";
+	const fs::path png = dir / "screen.png";
+	ASSERT_EQ(0, runProgram({"--frames", "22", "--script", (dir / "input.txt").string(), "--capture-frame", "12",
+					 "--capture-file", png.string()}))
+		<< output;
+	EXPECT_EQ(std::vector<std::string>{""}, printed("leaderboard asked")) << output;
+	EXPECT_NE(std::string::npos, output.find("GameCenter screen shown: leaderboard")) << output;
+	EXPECT_NE(std::string::npos, output.find("GameCenter screen closed: leaderboard")) << output;
+	const std::vector<std::string> seen = printed("seen ");
+	ASSERT_EQ(22u, seen.size()) << output;
+	for (int frame : {10, 11})
+		EXPECT_NE(std::string::npos, seen[frame - 1].find("LBUTTON false,false,false")) << seen[frame - 1];
+	EXPECT_NE(std::string::npos, seen[19].find("LBUTTON true,false,true")) << seen[19];
+
+	// Frame 12: the game's green dimmed around the screen's panel.
+	img::ImageReader reader(new io::FileInputStream(png.string()), io::FileFormat::PNG);
+	ASSERT_EQ(1024, reader.surfaceWidth());
+	ASSERT_EQ(768, reader.surfaceHeight());
+	std::vector<unsigned char> pixels(1024 * 768 * 4);
+	reader.readSurface(pixels.data(), 1024 * 4, 1024, 768, gr::SurfaceFormat::SURFACE_A8B8G8R8, nullptr,
+		gr::SurfaceFormat::SURFACE_UNKNOWN);
+	const auto at = [&pixels](int x, int y) {
+		const unsigned char* p = &pixels[(size_t(y) * 1024 + size_t(x)) * 4];
+		return std::vector<int>{p[0], p[1], p[2]};
+	};
+	const std::vector<int> dimmed = at(20, 400);
+	EXPECT_GT(dimmed[1], dimmed[0]);
+	EXPECT_LT(dimmed[1], 100) << "the game shows through, darker";
+	// The screen's panel, in the program's 16-bit colours.
+	const std::vector<int> panel = at(140, 700);
+	const int expected[] = {0x1E, 0x25, 0x33};
+	for (int i = 0; i < 3; ++i)
+		EXPECT_NEAR(expected[i], panel[i], 8) << "the panel, channel " << i;
+}
+
 // The game's requestExit ends the run through the normal shutdown: exit
 // code 0, and the saves are written (the next run finds them).
 TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)

@@ -79,10 +79,14 @@ private:
 class ImageContext : public grtest::FakeContext
 {
 public:
+	/** The sizes of the images made, "WxH". */
+	std::vector<std::string> made;
+
 	lang::Ptr<gr::Image> createImage(int width, int height, int mipLevels, const gr::SurfaceFormat& format,
 		UsageFlags) override
 	{
 		EXPECT_EQ(0, mipLevels);
+		made.push_back(std::to_string(width) + "x" + std::to_string(height));
 		return new MemoryImage(width, height, format);
 	}
 };
@@ -445,6 +449,52 @@ TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
 	}
 }
 
+TEST_F(NetworkTest, AnAdImageLargerThanTheMenuNeedsIsRefusedBeforeDecoding)
+{
+	const struct
+	{
+		int width;
+		int height;
+		bool offered;
+	} cases[] = {{2048, 3, true}, {2049, 3, false}, {3, 2049, false}};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+		SCOPED_TRACE(size);
+		const std::vector<uint8_t> rgb(size_t(c.width) * size_t(c.height) * 3, 0x80);
+		io::ByteArrayOutputStream file;
+		img::ImageWriter::write(file, io::FileFormat::PNG, rgb.data(), c.width, c.height,
+			gr::SurfaceFormat::SURFACE_R8G8B8, gr::SurfaceFormat());
+		const std::string path = "/big" + std::to_string(++n);
+		route(path + ".png", reply(200, std::string(file.data().begin(), file.data().end())));
+		route(path + ".json", reply(200, adDescription("image/png", "https://example.org/game", url(path + ".png"))));
+		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+		run("mainMenuAdReadyToBeShown = nil");
+		images.made.clear();
+		log.clear();
+
+		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
+		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+		game->createMainMenuAdImage();
+
+		if (c.offered)
+		{
+			EXPECT_EQ(std::vector<std::string>{size}, images.made);
+			EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
+			ASSERT_NE(nullptr, resources->getSprite("MAIN_MENU_AD_IMAGE"));
+			EXPECT_EQ(c.width, resources->getSprite("MAIN_MENU_AD_IMAGE")->getWidth());
+			continue;
+		}
+		// Refused on its header: no image made, nothing offered, and said why.
+		EXPECT_EQ(std::vector<std::string>(), images.made);
+		EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
+		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
+		EXPECT_EQ(1u, logged("Main menu ad image not usable: " + std::to_string(c.width) + " x " +
+			std::to_string(c.height) + " pixels is larger than 2048 x 2048"));
+	}
+}
+
 TEST_F(NetworkTest, LaterAdvertisementReplacesAnEarlierOneNotYetShown)
 {
 	const std::string png = pictureFile(io::FileFormat::PNG);
@@ -492,6 +542,18 @@ protected:
 
 	std::string asked() { return appData.exists("asked") ? appData.read("asked") : std::string(); }
 
+	/** The frames' hand-overs until the scripts got something (10 s at most); what they got. */
+	std::vector<std::string> awaitInstalledApps()
+	{
+		std::vector<std::string> seen;
+		EXPECT_TRUE(waitFor([&] {
+			game->checkInstalledAppsResponse();
+			seen = takeCalls();
+			return !seen.empty();
+		})) << "waited for the installed-apps check to be handed over";
+		return seen;
+	}
+
 	static std::string list(const std::string& games, int count, int ttl = 3600)
 	{
 		return "{\"ttl\": " + std::to_string(ttl) + ", \"gameCount\": " + std::to_string(count) +
@@ -527,7 +589,7 @@ TEST_F(InstalledAppsTest, OfflineListNamesTheInstalledGamesThatTheSettingsAllow)
 	{
 		SCOPED_TRACE(c.json);
 		run("checkInstalledAppsOffline(" + quoted(c.json) + ")");
-		EXPECT_EQ(std::vector<std::string>{"offline " + c.names}, takeCalls());
+		EXPECT_EQ(std::vector<std::string>{"offline " + c.names}, awaitInstalledApps());
 	}
 	EXPECT_EQ(std::string::npos, asked().find("gamma"));
 	EXPECT_NE(std::string::npos, asked().find("x-scheme-handler/delta"));
@@ -552,15 +614,40 @@ TEST_F(InstalledAppsTest, OnlineListIsHandedOverOnceWithItsTtlAndText)
 
 	slowAnswer.open(); // its answer is not JSON either
 	run("checkInstalledAppsOnline(" + quoted(url("/list.json")) + ")");
-	std::vector<std::string> seen;
-	ASSERT_TRUE(waitFor([&] {
-		game->checkInstalledAppsResponse();
-		seen = takeCalls();
-		return !seen.empty();
-	}));
-	EXPECT_EQ(std::vector<std::string>{"online a,b 86400 " + good}, seen);
+	EXPECT_EQ(std::vector<std::string>{"online a,b 86400 " + good}, awaitInstalledApps());
 	game->checkInstalledAppsResponse();
 	EXPECT_EQ(std::vector<std::string>(), takeCalls());
+}
+
+// Asking the desktop about a game may take seconds: the frame never waits
+// for it, neither for an online list nor for one the script has at hand.
+TEST_F(InstalledAppsTest, NoFrameWaitsForTheDesktopsAnswer)
+{
+	// The desktop answers about alpha only once the test lets it (or after
+	// the launcher's 5 s wait, when nothing lets it).
+	appData.write("query", "#!/bin/sh\n"
+		"echo \"$3\" >> '" + appData.path("asked") + "'\n"
+		"while [ ! -e '" + appData.path("answer") + "' ]; do sleep 0.01; done\n"
+		"echo handler.desktop\n");
+	const std::string one = list("\"game_0\": {\"name\": \"a\", \"scheme\": \"alpha\"}", 1, 60);
+	route("/list.json", reply(200, one));
+	const std::string barrier = "x-scheme-handler/alpha\nx-scheme-handler/alpha\n";
+
+	run("checkInstalledAppsOnline(" + quoted(url("/list.json")) + ") checkInstalledAppsOffline(" + quoted(one) + ")");
+	ASSERT_TRUE(waitFor([&] { return asked() == "x-scheme-handler/alpha\n"; }));
+	// The desktop is still thinking: the frames go on and get nothing yet.
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		game->checkInstalledAppsResponse();
+		EXPECT_EQ(std::vector<std::string>(), takeCalls());
+	}
+	appData.write("answer", "");
+	ASSERT_TRUE(waitFor([&] { return asked() == barrier; }));
+	std::vector<std::string> seen = awaitInstalledApps();
+	if (seen.size() < 2)
+		for (const std::string& c : awaitInstalledApps())
+			seen.push_back(c);
+	EXPECT_EQ((std::vector<std::string>{"online a 60 " + one, "offline a"}), seen);
 }
 
 } // namespace

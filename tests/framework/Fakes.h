@@ -6,6 +6,7 @@
 #include <framework/linux/AppController_linux.h>
 #include <framework/linux/DesktopOSInterface_linux.h>
 #include <pf/LocalNotificationsListener.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,15 @@ public:
 		if (onUpdate)
 			onUpdate();
 		context->present();
+	}
+	/** When set and true for a touch, the application keeps it for itself instead of listing it. */
+	std::function<bool(const framework::TouchEvent&)> keepsTouch;
+	void touchBegan(const framework::TouchEvent& event) override
+	{
+		if (keepsTouch && keepsTouch(event))
+			m_calls.push_back("kept " + std::to_string(event.x) + " " + std::to_string(event.y));
+		else
+			framework::App::touchBegan(event);
 	}
 	void keyDown(KeyType key) override { m_calls.push_back(std::string("keyDown ") + toString(key)); }
 	void keyUp(KeyType key) override { m_calls.push_back(std::string("keyUp ") + toString(key)); }

@@ -54,6 +54,24 @@ TEST_F(ViewControllerTest, LiftingTheMouseFingerReleasesTheButtonAndTheNextNewFi
 	EXPECT_EQ(controller.trackedTouch(), finger(3));
 }
 
+TEST_F(ViewControllerTest, ATouchTheApplicationKeepsIsNeitherTheMouseNorItsButton)
+{
+	app->keepsTouch = [](const framework::TouchEvent& e) { return e.x < 100; };
+	controller.touchesBegan({{finger(1), 10, 20}});
+	controller.touchesMoved({{finger(1), 11, 21}});
+	controller.touchesEnded({{finger(1), 12, 22}});
+	EXPECT_EQ(calls, (Calls{"kept 10 20"}));
+	EXPECT_FALSE(app->isKeyDown(App::KEY_LBUTTON));
+	EXPECT_EQ(controller.trackedTouch(), nullptr);
+
+	// Kept while another finger is down: the finger that is the mouse stays it.
+	controller.touchesBegan({{finger(2), 200, 20}});
+	controller.touchesBegan({{finger(3), 30, 40}});
+	controller.touchesEnded({{finger(3), 30, 40}});
+	EXPECT_EQ(controller.trackedTouch(), finger(2));
+	EXPECT_TRUE(app->isKeyDown(App::KEY_LBUTTON));
+}
+
 TEST_F(ViewControllerTest, CancelledTouchLeavesTheListLikeAnEndedOne)
 {
 	controller.touchesBegan({{finger(1), 1, 1}});

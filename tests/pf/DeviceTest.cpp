@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 
 namespace
 {
@@ -76,11 +77,59 @@ TEST_F(DeviceIDTest, NoUsableMachineIdGivesTheHashOfUnavailable)
 	EXPECT_EQ(UNAVAILABLE_HASH, pf::DeviceID(dir.path("no-such-file")).getDeviceIDHash());
 }
 
-TEST(DeviceInfoTest, ReportsAModelAndTheConfiguredVersion)
+// What the machine itself says, through the shell and uname: the release
+// description is a shell fragment, so sourcing it is its reference reading.
+std::string machineSays(const char* command)
 {
+	std::string out;
+	FILE* p = ::popen(command, "r");
+	if (!p)
+		return out;
+	char buf[256];
+	for (size_t n; (n = std::fread(buf, 1, sizeof(buf), p)) > 0;)
+		out.append(buf, n);
+	::pclose(p);
+	while (!out.empty() && out.back() == '\n')
+		out.pop_back();
+	return out;
+}
+
+TEST(DeviceInfoTest, TheVersionIsTheRunningSystemsAsTheMachineSaysIt)
+{
+	std::string expected = machineSays("if [ -r /etc/os-release ]; then . /etc/os-release; "
+									   "elif [ -r /usr/lib/os-release ]; then . /usr/lib/os-release; fi; "
+									   "printf %s \"$VERSION_ID\"");
+	if (expected.empty())
+		expected = machineSays("uname -r");
+	ASSERT_FALSE(expected.empty());
 	pf::DeviceInfo info;
-	EXPECT_FALSE(info.getModel().empty());
-	EXPECT_FALSE(info.getOSVersion().empty());
+	EXPECT_EQ(expected, info.getOSVersion());
+	EXPECT_EQ(machineSays("uname -m"), info.getModel());
+}
+
+TEST(DeviceInfoTest, VersionFromTheReleaseDescriptionElseTheKernel)
+{
+	pftest::TempAppData dir;
+	const std::string kernel = machineSays("uname -r");
+	const struct
+	{
+		const char* description;
+		std::string version;
+	} cases[] = {
+		{"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n", "12"},
+		{"VERSION_ID=22.04\n", "22.04"},
+		{"VERSION_ID='3.19.1'\r\n", "3.19.1"},
+		{"# VERSION_ID=9\nID=arch\n", kernel},   // a rolling release has no version
+		{"VERSION_ID=\"\"\n", kernel},
+		{"", kernel},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.description);
+		dir.write("os-release", c.description);
+		EXPECT_EQ(c.version, pf::DeviceInfo(dir.path("os-release")).getOSVersion());
+	}
+	EXPECT_EQ(kernel, pf::DeviceInfo(dir.path("no-such-file")).getOSVersion());
 }
 
 } // namespace

@@ -22,14 +22,18 @@ HouseAdManager::~HouseAdManager()
 
 void HouseAdManager::precacheAd()
 {
+	beginRequest();
 	if (!m_ad)
+	{
 		answerNoFill();
-	else
-		post([this](AdManagerDelegate& delegate) { delegate.adPrecached(*this); });
+		return;
+	}
+	answer([this](AdManagerDelegate& delegate) { delegate.adPrecached(*this); });
 }
 
 void HouseAdManager::refreshAd()
 {
+	beginRequest();
 	if (!m_ad)
 	{
 		answerNoFill();
@@ -37,15 +41,15 @@ void HouseAdManager::refreshAd()
 	}
 	if (kind() == INTERSTITIAL)
 	{
-		post([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
-		post([this](AdManagerDelegate& delegate) {
+		answer([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
+		answer([this](AdManagerDelegate& delegate) {
 			platform().screen().add(this);
 			delegate.presentFullScreen(*this);
 		});
 		return;
 	}
-	post([this](AdManagerDelegate& delegate) { resize(delegate, BANNER_WIDTH, BANNER_HEIGHT); });
-	post([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
+	answer([this](AdManagerDelegate& delegate) { resize(delegate, BANNER_WIDTH, BANNER_HEIGHT); });
+	answer([this](AdManagerDelegate& delegate) { delegate.adLoaded(*this); });
 }
 
 void HouseAdManager::resize(AdManagerDelegate& delegate, int width, int height)

@@ -6,6 +6,17 @@
 namespace framework
 {
 
+namespace
+{
+
+bool isListed(const App& app, const void* id)
+{
+	const std::vector<TouchEvent>& touches = app.touches();
+	return std::any_of(touches.begin(), touches.end(), [id](const TouchEvent& t) { return t.id == id; });
+}
+
+} // namespace
+
 ViewController::ViewController(View* view, const std::vector<gr::Context::OrientationType>& allowedOrientations) :
 	m_view(view), m_context(nullptr), m_allowedOrientations(allowedOrientations), m_singleTouch(nullptr)
 {
@@ -45,7 +56,9 @@ void ViewController::dispatch(const std::vector<Touch>& touches, Phase phase)
 		{
 		case BEGAN:
 			app->touchBegan(event);
-			if (!m_singleTouch)
+			// A touch the application kept for itself (an ad's, a screen's
+			// over the game) is not in its list, and is no mouse either.
+			if (!m_singleTouch && isListed(*app, touch.id))
 			{
 				m_singleTouch = touch.id;
 				app->mouseMove(event.x, event.y);

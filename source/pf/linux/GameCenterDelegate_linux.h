@@ -10,8 +10,9 @@ namespace pf
 /**
  * Shows the leaderboard and achievement screens and tells its listener
  * when one comes and goes. The leaderboard shown last time decides the
- * category and time scope of the next one. Linux has no such screens: a
- * delegate without a Presenter shows nothing and tells nobody.
+ * category and time scope of the next one. Linux has no such screens of
+ * its own: the game draws them (its Presenter); a delegate without a
+ * Presenter shows nothing and tells nobody.
  */
 class GameCenterDelegate
 {
@@ -39,6 +40,9 @@ public:
 	};
 
 	explicit GameCenterDelegate(GameCenterListener* listener, Presenter* presenter = nullptr);
+
+	/** Not owned; null shows no screens. */
+	void setPresenter(Presenter* presenter) { m_presenter = presenter; }
 
 	void showLeaderboard();
 	void showAchievements();

@@ -272,6 +272,9 @@ void LocalGameCenterService::loadAchievements(AchievementsCompletion completion)
 			a.identifier = entry.first;
 			a.percentComplete = entry.second;
 			a.completed = entry.second >= 100.0;
+			for (const AchievementDescription& d : m_descriptions)
+				if (d.identifier == a.identifier)
+					a.hidden = d.hidden;
 			achievements.push_back(a);
 		}
 	}

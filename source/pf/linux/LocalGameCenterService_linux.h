@@ -13,7 +13,8 @@ namespace pf
  * Game Center on this machine alone. Its one local player is signed in
  * unless the user setting SIGNED_IN_SETTING (pf::AppSettings) is false,
  * which authenticate() reads each time. Leaderboards and achievements are
- * those the game defines (setDefinitions); each leaderboard keeps the best
+ * those the game defines (setDefinitions), an achievement's progress
+ * hidden as its description is; each leaderboard keeps the best
  * score of each player, each achievement the highest progress reported, in
  * STORE_NAME in the app-data root:
  *
