@@ -46,6 +46,12 @@ const char* const SHADERS[] = {
 	"/2d-vertexcolor",
 };
 
+// A desktop has no back key: Escape is it.
+framework::App::KeyType watchedAs(framework::App::KeyType key)
+{
+	return key == framework::App::KEY_ESCAPE ? framework::App::KEY_BACK : key;
+}
+
 const float MIN_ZOOM = 0.01f;
 const float MAX_ZOOM = 100.0f;
 const unsigned int CRASH_PAUSE_MILLIS = 3000;
@@ -376,7 +382,7 @@ void GameApp::publishKeys()
 		const char* name = toString(key);
 		pressed.setBoolean(name, m_keysPressed[key]);
 		released.setBoolean(name, m_keysReleased[key]);
-		hold.setBoolean(name, isKeyDown(key));
+		hold.setBoolean(name, isKeyDown(key) || (key == KEY_BACK && isKeyDown(KEY_ESCAPE)));
 		m_keysPressed[key] = false;
 		m_keysReleased[key] = false;
 	}
@@ -405,12 +411,14 @@ void GameApp::changeVolume(float delta)
 
 void GameApp::keyDown(KeyType key)
 {
+	key = watchedAs(key);
 	if (key >= 0 && key < KEY_COUNT)
 		m_keysPressed[key] = true;
 }
 
 void GameApp::keyUp(KeyType key)
 {
+	key = watchedAs(key);
 	if (key >= 0 && key < KEY_COUNT)
 		m_keysReleased[key] = true;
 }
