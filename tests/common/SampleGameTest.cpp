@@ -12,6 +12,7 @@
 #include <io/FileInputStream.h>
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -415,6 +416,84 @@ TEST_F(SampleGameTest, damagedFieldsInTheSavesFallBackToTheirDefaults)
 		const lua::LuaTable settings = readSave(*lua, "settings.lua");
 		const float volume = settings.getNumber("volume");
 		EXPECT_TRUE(volume >= 0.0f && volume <= 1.0f) << volume;
+	}
+}
+
+/** The pixels of a PNG file as R, G, B, A bytes, with its size. */
+struct Picture
+{
+	int width = 0, height = 0;
+	std::vector<unsigned char> pixels;
+};
+
+Picture readPicture(const fs::path& png)
+{
+	Picture p;
+	img::ImageReader reader(new io::FileInputStream(png.string()), io::FileFormat::PNG);
+	p.width = reader.surfaceWidth();
+	p.height = reader.surfaceHeight();
+	p.pixels.resize(size_t(p.width) * p.height * 4);
+	reader.readSurface(p.pixels.data(), p.width * 4, p.width, p.height, gr::SurfaceFormat::SURFACE_A8B8G8R8, nullptr,
+		gr::SurfaceFormat::SURFACE_UNKNOWN);
+	return p;
+}
+
+// At --scale 2 the game looks as it does at scale 1, with twice the pixels:
+// a frame at scale 2, each 2 x 2 block averaged, is the frame at scale 1 but
+// for the edges that the sharper art and fonts draw differently.
+TEST_F(SampleGameTest, aFrameAtScaleTwoIsTheFrameAtScaleOneSharper)
+{
+	struct Case
+	{
+		const char* what;
+		std::string input;
+		int frame;
+	};
+	const Case cases[] = {
+		{"the title", "", 30},
+		{"a level, the rock in flight", std::string(TO_LEVEL_ONE) + FIRST_SHOT, 130},
+		{"the pause panel", std::string(TO_LEVEL_ONE) + tap(60, PAUSE_BUTTON), 90},
+		{"the level choice in German", "10 key-down ESCAPE\n" + tap(20, "80 688") + tap(40, "729 540") +
+			"60 key-down ESCAPE\n" + tap(80, PLAY_BUTTON), 110},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Picture frames[2];
+		for (int scale : {1, 2})
+		{
+			const fs::path png = dir / ("scale" + std::to_string(scale) + ".png");
+			fs::remove_all(dir / "appdata");
+			fs::create_directories(dir / "appdata");
+			ASSERT_EQ(0, play(c.frame + 5, c.input,
+							 {"--scale", std::to_string(scale), "--capture-frame", std::to_string(c.frame),
+								 "--capture-file", png.string()}))
+				<< output;
+			frames[scale - 1] = readPicture(png);
+		}
+		const Picture& one = frames[0];
+		const Picture& two = frames[1];
+		ASSERT_EQ(1024, one.width);
+		ASSERT_EQ(768, one.height);
+		ASSERT_EQ(2 * one.width, two.width);
+		ASSERT_EQ(2 * one.height, two.height);
+		double sum = 0;
+		size_t far = 0;
+		for (int y = 0; y < one.height; ++y)
+			for (int x = 0; x < one.width; ++x)
+				for (int k = 0; k < 3; ++k)
+				{
+					int block = 0;
+					for (int dy = 0; dy < 2; ++dy)
+						for (int dx = 0; dx < 2; ++dx)
+							block += two.pixels[((size_t(2 * y + dy) * two.width) + 2 * x + dx) * 4 + k];
+					const double d = std::abs(block / 4.0 - one.pixels[(size_t(y) * one.width + x) * 4 + k]);
+					sum += d;
+					far += d > 48;
+				}
+		const double values = 3.0 * one.width * one.height;
+		EXPECT_LT(sum / values, 2.0) << "mean difference of a colour value";
+		EXPECT_LT(far / values, 0.01) << "share of values far off";
 	}
 }
 

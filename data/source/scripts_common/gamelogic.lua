@@ -291,6 +291,7 @@ function createStartUpAssets()
 		res.createBitmapFont(fontPath .. "/" .. font .. ".dat")
 	end
 	res.createTextGroupSet(localizationPath .. "/TEXTS_BASIC.dat")
+	ui.loadSharpAssets()
 	res.useFont("font_ui")
 
 	-- The game's data: block definitions (merged by group), how hard things

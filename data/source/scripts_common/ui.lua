@@ -47,6 +47,62 @@ function resetDrawing()
 	setRenderState(0, 0, pixels, pixels, 0, 0, 0, 1)
 end
 
+-- On a screen of two pixels a point or more the menus' sprites and the
+-- fonts come from sets of twice the pixels (the names end in "_2x"), drawn
+-- at half the scale: the same size, sharper. The layouts measure with the
+-- plain fonts, so that they do not change with the screen.
+sharp = false
+
+function loadSharpAssets()
+	measureScreen()
+	if pixels < 1.5 then
+		return
+	end
+	local images = imagePath .. "/"
+	res.createSpriteSheet(images .. "ui_2x.dat")
+	res.createSpriteSheet(images .. "title_2x.dat")
+	res.createCompoSpriteSet(images .. "buttons_2x.dat")
+	for _, font in ipairs({ "font_title", "font_ui", "font_small" }) do
+		res.createBitmapFont(fontPath .. "/" .. font .. "_2x.dat")
+	end
+	sharp = true
+end
+
+-- A sprite of the menus' sheets (ui, title) at x, y in points; anchors and
+-- size as res.drawSprite takes them.
+function menuSprite(name, x, y, va, ha, w, h)
+	if not sharp then
+		if w then
+			res.drawSprite(name, x, y, va, ha, w, h)
+		elseif va then
+			res.drawSprite(name, x, y, va, ha)
+		else
+			res.drawSprite(name, x, y)
+		end
+		return
+	end
+	setRenderState(0, 0, pixels / 2, pixels / 2, 0, 0, 0, 1)
+	if w then
+		res.drawSprite(name .. "_2x", x * 2, y * 2, va, ha, w * 2, h * 2)
+	elseif va then
+		res.drawSprite(name .. "_2x", x * 2, y * 2, va, ha)
+	else
+		res.drawSprite(name .. "_2x", x * 2, y * 2)
+	end
+	resetDrawing()
+end
+
+-- A composite sprite of buttons.compo centred at x, y in points.
+function menuCompo(name, x, y)
+	if not sharp then
+		res.drawCompoSprite(name, x, y)
+		return
+	end
+	setRenderState(0, 0, pixels / 2, pixels / 2, 0, 0, 0, 1)
+	res.drawCompoSprite(name .. "_2x", x * 2, y * 2)
+	resetDrawing()
+end
+
 -- The sizes of our art that the layouts place, in points.
 local BUTTON_RADIUS, SMALL_RADIUS = 48, 30
 local STAR, SMALL_STAR = 96, 32
@@ -146,9 +202,16 @@ local function sameSize(labels)
 end
 
 local function drawLabel(l)
-	res.useFont(l.font)
 	local s = l.scale
-	setRenderState(0, 0, pixels * s, pixels * s, 0, 0, 0, 1)
+	-- From the units of the render state to points.
+	local unit = s
+	if sharp then
+		res.useFont(l.font .. "_2x")
+		unit = s / 2
+	else
+		res.useFont(l.font)
+	end
+	setRenderState(0, 0, pixels * unit, pixels * unit, 0, 0, 0, 1)
 	for i, line in ipairs(l.lines) do
 		local w = l.widths[i] * s
 		local x = (l.x0 + l.x1 - w) / 2
@@ -157,7 +220,7 @@ local function drawLabel(l)
 		elseif l.ha == "RIGHT" then
 			x = l.x1 - w
 		end
-		res.drawString(RAW, line, x / s, (l.y0 + (i - 1) * l.lineHeight * s) / s, "TOP", "LEFT")
+		res.drawString(RAW, line, x / unit, (l.y0 + (i - 1) * l.lineHeight * s) / unit, "TOP", "LEFT")
 	end
 	resetDrawing()
 end
@@ -281,7 +344,7 @@ local function titleLayout(L)
 	local cx = w / 2
 	addPicture(L, { id = "logo", x0 = cx - LOGO_WIDTH / 2, y0 = 215 - LOGO_HEIGHT / 2, x1 = cx + LOGO_WIDTH / 2,
 		y1 = 215 + LOGO_HEIGHT / 2, paint = function()
-			res.drawSprite("title_logo", cx, 215 + math.sin(Game.time * 2) * 4)
+			menuSprite("title_logo", cx, 215 + math.sin(Game.time * 2) * 4)
 		end })
 	local row = 440
 	local play = addButton(L, { id = "play", sprite = "button_play", x = cx, y = row, caption = "MENU_PLAY",
@@ -364,7 +427,7 @@ local function levelsLayout(L)
 				x0 = x - tw / 2, y0 = top, x1 = x + tw / 2, y1 = top + th, level = level,
 				action = function() Game.play.start(level) end, paint = function(item, down)
 					local sink = down and 3 or 0
-					res.drawSprite("level_tile", item.x0, item.y0 + sink, "TOP", "LEFT", tw, th)
+					menuSprite("level_tile", item.x0, item.y0 + sink, "TOP", "LEFT", tw, th)
 					item.number.sink = sink
 				end })
 			L.buttons[#L.buttons + 1] = tile
@@ -380,7 +443,7 @@ local function levelsLayout(L)
 		else
 			addPicture(L, { id = "locked" .. level, x0 = x - tw / 2, y0 = top, x1 = x + tw / 2, y1 = top + th,
 				paint = function(item)
-					res.drawSprite("level_tile_locked", item.x0, item.y0, "TOP", "LEFT", tw, th)
+					menuSprite("level_tile_locked", item.x0, item.y0, "TOP", "LEFT", tw, th)
 				end })
 			addLabel(L, { id = "LEVEL_LOCKED", font = "font_small", x = x, y = top + th + 6 * f, size = f, room = room })
 		end
@@ -423,9 +486,9 @@ local function settingsLayout(L)
 		room = sliderX - KNOB_WIDTH / 2 - 16 - left })
 	addPicture(L, { id = "slider", x0 = sliderX - KNOB_WIDTH / 2, y0 = sliderY - SLIDER_HEIGHT, x1 = sliderX + sliderWidth
 		+ KNOB_WIDTH / 2, y1 = sliderY + SLIDER_HEIGHT, paint = function()
-			res.drawSprite("slider_track", sliderX - 10, sliderY - SLIDER_HEIGHT / 2, "TOP", "LEFT", sliderWidth + 20,
+			menuSprite("slider_track", sliderX - 10, sliderY - SLIDER_HEIGHT / 2, "TOP", "LEFT", sliderWidth + 20,
 				SLIDER_HEIGHT)
-			res.drawSprite("slider_knob", sliderX + settings.volume * sliderWidth, sliderY)
+			menuSprite("slider_knob", sliderX + settings.volume * sliderWidth, sliderY)
 		end })
 
 	row(540, "SETTINGS_LANGUAGE", "LANGUAGE_NAME")
@@ -442,7 +505,7 @@ local function hudLayout(L)
 	local w, h = width, height
 	local bar = { id = "hud", x0 = 12, y0 = 12, x1 = 12 + HUD_WIDTH, y1 = 12 + HUD_HEIGHT }
 	bar.inner = { x0 = bar.x0 + 14, y0 = bar.y0 + 4, x1 = bar.x1 - 14, y1 = bar.y1 - 4 }
-	addFrame(L, bar, function() res.drawSprite("hud_bar", 12, 12) end)
+	addFrame(L, bar, function() menuSprite("hud_bar", 12, 12) end)
 	local barY = (bar.y0 + bar.y1) / 2
 	local value = addLabel(L, { text = tostring(play.score()), x = bar.inner.x1 - 4, y = barY, va = "VCENTER",
 		ha = "RIGHT" })
@@ -678,14 +741,14 @@ local function drawItem(item)
 		local down = pressedId == item.id and p.held and kind == "button" and hit({ item }, p.x, p.y) ~= nil
 		item.paint(item, down)
 	elseif kind == "panel" then
-		res.drawSprite("panel", item.x0, item.y0, "TOP", "LEFT", item.x1 - item.x0, item.y1 - item.y0)
+		menuSprite("panel", item.x0, item.y0, "TOP", "LEFT", item.x1 - item.x0, item.y1 - item.y0)
 	elseif kind == "button" then
 		-- A held button sinks in a little.
 		local p = Game.pointer
 		local down = pressedId == item.id and p.held and hit({ item }, p.x, p.y) ~= nil
-		res.drawCompoSprite(item.sprite, item.x, item.y + (down and 3 or 0))
+		menuCompo(item.sprite, item.x, item.y + (down and 3 or 0))
 	elseif item.sprite then
-		res.drawSprite(item.sprite, item.x0, item.y0, "TOP", "LEFT", item.x1 - item.x0, item.y1 - item.y0)
+		menuSprite(item.sprite, item.x0, item.y0, "TOP", "LEFT", item.x1 - item.x0, item.y1 - item.y0)
 	end
 end
 
