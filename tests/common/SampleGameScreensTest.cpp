@@ -9,6 +9,8 @@
 #include "GameAppFixture.h"
 #include <io/detail/Roots.h>
 #include <gtest/gtest.h>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +132,9 @@ const Screen SCREENS[] = {
 	{"level choice of twelve levels",
 		"Game.levelCount = 12 for l = 1, 12 do highscores.levels['level' .. l] = { score = 99999, stars = 2 } end "
 		"Game.show('levels')"},
+	{"level choice of fifteen levels",
+		"Game.levelCount = 15 for l = 1, 14 do highscores.levels['level' .. l] = { score = 99999, stars = 1 } end "
+		"Game.show('levels')"},
 	{"settings, sound on", "settings.root.audioEnabled = true Game.show('settings')"},
 	{"settings, sound off", "settings.root.audioEnabled = false Game.show('settings')"},
 	{"a level with its best score", "highscores.levels.level1 = { score = 9876540, stars = 2 } Game.play.start(1) "
@@ -142,7 +147,7 @@ const Screen SCREENS[] = {
 
 const char* const LANGUAGES[] = {"en_EN", "de_DE"};
 
-class SampleGameLayoutTest : public ::testing::Test
+class SampleGameScreensTest : public ::testing::Test
 {
 protected:
 	pftest::TempAppData appData;
@@ -200,7 +205,7 @@ protected:
 	}
 };
 
-TEST_F(SampleGameLayoutTest, everyLabelFitsItsPanelAndNothingOverlaps)
+TEST_F(SampleGameScreensTest, everyLabelFitsItsPanelAndNothingOverlaps)
 {
 	start(1024, 768);
 	const Box whole = screenBox();
@@ -249,7 +254,7 @@ TEST_F(SampleGameLayoutTest, everyLabelFitsItsPanelAndNothingOverlaps)
 
 // The screens are laid out in points: on a screen of twice the pixels (the
 // program's --scale 2) every box is where it is on the plain screen.
-TEST_F(SampleGameLayoutTest, twiceThePixelsGiveTheSameLayout)
+TEST_F(SampleGameScreensTest, twiceThePixelsGiveTheSameLayout)
 {
 	std::vector<std::vector<Layout>> plain;
 	start(1024, 768);
@@ -278,6 +283,128 @@ TEST_F(SampleGameLayoutTest, twiceThePixelsGiveTheSameLayout)
 				EXPECT_NEAR(a.y0, b.y0, 0.01f) << a;
 				EXPECT_NEAR(a.x1, b.x1, 0.01f) << a;
 				EXPECT_NEAR(a.y1, b.y1, 0.01f) << a;
+			}
+		}
+	}
+}
+
+// The leaderboard screen lists the game's boards: one for each level and
+// one for the total, each a board of its own with the service.
+TEST_F(SampleGameScreensTest, thereIsALeaderboardForEveryLevel)
+{
+	start(1024, 768);
+	run(R"(
+		__missing, __ids = "", {}
+		local function check(name)
+			local id = leaderboards[name]
+			if _G.type(id) ~= "string" or __ids[id] then
+				__missing = __missing .. " " .. name
+			end
+			__ids[id or ""] = true
+		end
+		for level = 1, Game.levelCount do
+			check("level" .. level)
+		end
+		check("total")
+	)");
+	EXPECT_EQ("", app->getGameLua()->getString("__missing"));
+}
+
+// The menus' art and fonts at twice the pixels are the plain ones, each
+// sprite and composite twice the size with its pivot and places doubled.
+TEST_F(SampleGameScreensTest, theSharpMenuArtIsThePlainArtAtTwiceThePixels)
+{
+	// A description's lines that start with word, each as its fields.
+	const auto lines = [](const std::string& file, const std::string& word) {
+		std::vector<std::vector<std::string>> found;
+		std::ifstream in(std::string(QUARRY_DATA_DIR) + "/source/" + file);
+		EXPECT_TRUE(in.good()) << file;
+		for (std::string line; std::getline(in, line);)
+		{
+			std::istringstream fields(line);
+			std::vector<std::string> f;
+			for (std::string field; fields >> field;)
+				f.push_back(field);
+			if (!f.empty() && (word.empty() || f[0] == word))
+				found.push_back(f);
+		}
+		return found;
+	};
+	// "name=value" options of a line.
+	const auto options = [](const std::vector<std::string>& f) {
+		std::map<std::string, std::string> o;
+		for (size_t i = 3; i < f.size(); ++i)
+		{
+			const size_t eq = f[i].find('=');
+			o[f[i].substr(0, eq)] = f[i].substr(eq + 1);
+		}
+		return o;
+	};
+	const auto doubled = [](const std::string& pivot) {
+		const size_t comma = pivot.find(',');
+		if (comma == std::string::npos)
+			return pivot;
+		return std::to_string(2 * std::stoi(pivot.substr(0, comma))) + "," +
+			std::to_string(2 * std::stoi(pivot.substr(comma + 1)));
+	};
+	for (const char* sheet : {"images/ui", "images/title"})
+	{
+		SCOPED_TRACE(sheet);
+		const auto plain = lines(std::string(sheet) + ".sheet", "sprite");
+		const auto sharp = lines(std::string(sheet) + "_2x.sheet", "sprite");
+		ASSERT_FALSE(plain.empty());
+		ASSERT_EQ(plain.size(), sharp.size());
+		for (size_t i = 0; i < plain.size(); ++i)
+		{
+			EXPECT_EQ(plain[i][1] + "_2x", sharp[i][1]);
+			EXPECT_EQ(plain[i][2], sharp[i][2]);
+			std::map<std::string, std::string> a = options(plain[i]);
+			std::map<std::string, std::string> b = options(sharp[i]);
+			EXPECT_DOUBLE_EQ(2 * std::stod(a.count("scale") ? a["scale"] : "1"), std::stod(b["scale"])) << plain[i][1];
+			EXPECT_EQ(a.count("pivot") ? doubled(a["pivot"]) : "", b.count("pivot") ? b["pivot"] : "") << plain[i][1];
+			EXPECT_EQ(a["layers"], b["layers"]) << plain[i][1];
+		}
+	}
+	const auto plain = lines("images/buttons.compo", "");
+	const auto sharp = lines("images/buttons_2x.compo", "");
+	std::vector<std::string> a, b;
+	for (const auto& f : plain)
+		if (f[0] == "compo" || f[0] == "place")
+			a.push_back(f[0] == "compo" ? "compo " + f[1] + "_2x"
+										: "place " + f[1] + "_2x " + std::to_string(2 * std::stoi(f[2])) + " " +
+					std::to_string(2 * std::stoi(f[3])));
+	for (const auto& f : sharp)
+		if (f[0] == "compo" || f[0] == "place")
+			b.push_back(f[0] + " " + f[1] + (f[0] == "place" ? " " + f[2] + " " + f[3] : ""));
+	EXPECT_EQ(a, b);
+	for (const char* font : {"font_title", "font_ui", "font_small"})
+	{
+		SCOPED_TRACE(font);
+		std::map<std::string, std::vector<std::string>> p, s;
+		for (const auto& f : lines(std::string("fonts/") + font + ".font", ""))
+			if (f[0][0] != '#')
+				p[f[0]] = f;
+		for (const auto& f : lines(std::string("fonts/") + font + "_2x.font", ""))
+			if (f[0][0] != '#')
+				s[f[0]] = f;
+		EXPECT_EQ(p["face"], s["face"]);
+		EXPECT_EQ(p["chars"], s["chars"]);
+		EXPECT_EQ(p["fill"], s["fill"]);
+		EXPECT_EQ(2 * std::stoi(p["size"].at(1)), std::stoi(s["size"].at(1)));
+		for (const char* key : {"outline", "shadow", "tracking", "leading"})
+		{
+			ASSERT_EQ(p.count(key), s.count(key)) << key;
+			if (!p.count(key))
+				continue;
+			const std::vector<std::string>& a = p[key];
+			const std::vector<std::string>& b = s[key];
+			ASSERT_EQ(a.size(), b.size()) << key;
+			for (size_t i = 1; i < a.size(); ++i)
+			{
+				if (a[i][0] == '#')
+					EXPECT_EQ(a[i], b[i]) << key;
+				else
+					EXPECT_EQ(2 * std::stoi(a[i]), std::stoi(b[i])) << key;
 			}
 		}
 	}
