@@ -118,13 +118,48 @@ local BASE, MODAL = 1, 2
 
 -- Text ---------------------------------------------------------------------------------
 
+-- Text widths and line heights by font: the screens are laid out every
+-- frame. Scores make new texts all the time, so the widths are forgotten
+-- now and then.
+local widthsOf, heights, remembered = {}, {}, 0
+
+local function useFont(font)
+	res.useFont(font)
+	local widths = widthsOf[font]
+	if widths == nil then
+		widths = {}
+		widthsOf[font] = widths
+		heights[font] = res.getFontHeight()
+	end
+	return widths
+end
+
+-- The width of text in the font last used.
+local function measure(widths, text)
+	local w = widths[text]
+	if w == nil then
+		if remembered > 500 then
+			for _, fontWidths in _G.pairs(widthsOf) do
+				for t in _G.pairs(fontWidths) do
+					fontWidths[t] = nil
+				end
+			end
+			remembered = 0
+		end
+		w = res.getStringWidth(text)
+		widths[text] = w
+		remembered = remembered + 1
+	end
+	return w
+end
+
 -- Whether the texts hold id: a missing one reads as the id itself.
 function hasText(id)
 	return res.getString(TEXTS, id) ~= id
 end
 
 -- The two halves of text split at a space, the longer half as short as it can be.
-local function splitInTwo(text)
+local function splitInTwo(widths, text)
 	local best, first, second = nil, nil, nil
 	local from = 1
 	while true do
@@ -133,7 +168,7 @@ local function splitInTwo(text)
 			break
 		end
 		local a, b = string.sub(text, 1, at - 1), string.sub(text, at + 1)
-		local longer = math.max(res.getStringWidth(a), res.getStringWidth(b))
+		local longer = math.max(measure(widths, a), measure(widths, b))
 		if best == nil or longer < best then
 			best, first, second = longer, a, b
 		end
@@ -149,16 +184,16 @@ end
 local function label(spec)
 	local text = spec.text or res.getString(TEXTS, spec.id)
 	local font = spec.font or "font_ui"
-	res.useFont(font)
-	local lines, widths = { text }, { res.getStringWidth(text) }
+	local known = useFont(font)
+	local lines, widths = { text }, { measure(known, text) }
 	local widest = widths[1]
 	local size = spec.size or 1
 	local room = spec.room
 	if room and widest * size > room and (spec.lines or 1) > 1 then
-		local a, b = splitInTwo(text)
+		local a, b = splitInTwo(known, text)
 		if a then
 			lines = { a, b }
-			widths = { res.getStringWidth(a), res.getStringWidth(b) }
+			widths = { measure(known, a), measure(known, b) }
 			widest = math.max(widths[1], widths[2])
 		end
 	end
@@ -167,7 +202,7 @@ local function label(spec)
 		scale = room / widest
 	end
 	local l = { kind = "label", id = spec.id or text, font = font, lines = lines, widths = widths, widest = widest,
-		lineHeight = res.getFontHeight(), x = spec.x, y = spec.y, ha = spec.ha or "HCENTER", va = spec.va or "TOP" }
+		lineHeight = heights[font], x = spec.x, y = spec.y, ha = spec.ha or "HCENTER", va = spec.va or "TOP" }
 	scaleLabel(l, scale)
 	return l
 end
@@ -665,9 +700,15 @@ function back()
 	end
 end
 
+-- The layout last drawn: the buttons the player sees are the ones a click finds.
+local shown = nil
+
 function update(step)
 	local p = Game.pointer
-	local L = layout()
+	local L = shown
+	if L == nil or L.screen ~= Game.screen then
+		L = layout()
+	end
 	if p.pressed then
 		local b = hit(L.buttons, p.x, p.y)
 		pressedId = b and b.id or nil
@@ -755,6 +796,7 @@ end
 function draw()
 	resetDrawing()
 	local L = layout()
+	shown = L
 	local layer = BASE
 	for _, item in ipairs(L.items) do
 		if item.layer ~= layer then
