@@ -58,8 +58,11 @@ local phaseTime = 0
 local slowTime = 0
 -- A flyer slower than this (world units a second) for REST_TIME is at rest.
 local REST_SPEED, REST_TIME = 1, 0.3
--- How long nothing may move before the next shot comes.
+-- How long nothing may move before the next shot comes, and what counts
+-- as not moving then: a block still rolling slower than this (world units a
+-- second) does not hold the next shot back.
 local CALM_TIME = 0.25
+local SETTLED_SPEED = 0.5
 local trailTime = 0
 local trickUsed = false
 local calmTime = 0
@@ -803,21 +806,34 @@ local function finish(outcome)
 	log(string.format("level %d %s score %d stars %d%s", level, outcome, score(), stars, newBest and " best" or ""))
 end
 
+-- Whether a block still moves faster than speed (world units a second).
+local function anyMoving(speed)
+	for _, e in pairs(objects.world) do
+		if e.sleeping == false and (e.velocity or 0) > speed then
+			return true
+		end
+	end
+	return false
+end
+
 local function settle(step)
-	-- Nothing has moved for a moment (or the wait has been long enough).
-	if hasMovingObjects then
+	-- The next shot comes once nothing has moved to speak of for a moment;
+	-- the end of the last one waits until nothing moves at all, as the
+	-- engine sees it, so that a target still tumbling can fall.
+	local last = flyerIndex >= #queue
+	local moving
+	if last or targetsLeft == 0 then
+		moving = hasMovingObjects
+	else
+		moving = anyMoving(SETTLED_SPEED)
+	end
+	if moving then
 		calmTime = 0
 	else
 		calmTime = calmTime + step
 	end
 	local restless = calmTime < CALM_TIME and phaseTime < 4
 	if targetsLeft == 0 and (not restless or phaseTime > 1.5) and phaseTime > 0.6 then
-		if flyer then
-			-- The shot on the launcher is not needed any more.
-			removeObject(flyer)
-			objects.world[flyer] = nil
-			flyer = nil
-		end
 		finish("won")
 	elseif not restless then
 		if targetsLeft == 0 then
