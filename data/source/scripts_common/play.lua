@@ -126,8 +126,11 @@ local aimView = { x = 0, y = 0, scale = 1 }
 local zoom = 1
 local lastZoomLevel = 0
 local MIN_ZOOM, MAX_ZOOM = 0.6, 3
--- How far (at most) the camera widens to keep a flyer in view, as a share of home.
+-- How far (at most) the camera widens to keep a flyer in view, as a share
+-- of home; how close it comes to a shot and the fort it flies at, as a
+-- share of home and at most (1 shows the art at its own size).
 local WIDEST = 0.3
+local CLOSER, CLOSEST = 1.35, 1.25
 
 local function worldToScreen(x, y)
 	return (x * PIXELS - cam.x) * cam.scale, (y * PIXELS - cam.y) * cam.scale
@@ -161,16 +164,18 @@ local function clampView(v)
 end
 
 -- The view that keeps the fort (and the flyer at x, y when given) in view:
--- as close as the player's zoom and home allow, moved as little as it can.
+-- closer than home as the shot nears the fort (or as close as the player
+-- zoomed), moved as little as it can.
 local function followView(x, y)
 	local w, g = Game.ui.width, groundLine()
-	local left, right, top = fort.minX, fort.maxX, fort.minY
+	local left, right, top = fort.minX - 2, fort.maxX + 3, fort.minY
 	if x then
 		local margin = 4
 		left, right, top = math.min(left, x - margin), math.max(right, x + margin), math.min(top, y - 2 * margin)
 	end
 	left, right, top = left * PIXELS, right * PIXELS, (top - 2) * PIXELS
-	local scale = math.min(home.scale * math.max(zoom, 1), w / (right - left), g / -top)
+	local closest = math.max(home.scale * zoom, math.min(home.scale * CLOSER, math.max(CLOSEST, home.scale)))
+	local scale = math.min(closest, w / (right - left), g / -top)
 	scale = math.max(scale, home.scale * WIDEST)
 	local span = w / scale
 	local vx
