@@ -303,7 +303,7 @@ TEST_F(SampleGameTest, theCameraKeepsTheFlyerInViewAndComesBackForTheNextShot)
 {
 	const std::string input = std::string(TO_LEVEL_ONE) + pull(70, 192, 515, -10, 100);
 	ASSERT_EQ(0, play(800, input + pull(700, 192, 515, -105, 30))) << output;
-	const std::vector<std::smatch> ended = matching(game(),
+	const std::vector<std::smatch> ended = matching(runLines,
 		R"(flyer1 flight ended: .* camera (\d\.\d\d) widest of (\d\.\d\d), out of view (\d+) frames\))");
 	ASSERT_EQ(1u, ended.size()) << output;
 	EXPECT_LT(std::stof(ended[0][1]), std::stof(ended[0][2]) - 0.05f) << ended[0][0];
