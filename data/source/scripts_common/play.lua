@@ -66,8 +66,8 @@ local SETTLED_SPEED = 0.5
 local trailTime = 0
 local trickUsed = false
 local calmTime = 0
--- The flight's end and the camera's widest view during it, for the log.
-local flightEnd = nil
+-- The camera's widest view during a flight and the frames the flyer was
+-- out of view, for the log.
 local widest = 1
 local outOfView = 0
 -- The level's bounds in world units: extent from the launcher to the right
@@ -427,7 +427,7 @@ function start(n)
 	targetsLeft, breakScore, glassBroken, shots = 0, 0, 0, 0
 	extent = { minX = 0, maxX = 0, minY = 0 }
 	fort = { minX = nil, maxX = 0, minY = 0 }
-	calmTime, flightEnd = 0, nil
+	calmTime = 0
 	clearTable(refresh)
 	clearTable(sounds)
 	clearTable(puffs)
