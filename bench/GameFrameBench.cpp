@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -93,14 +94,24 @@ struct Game
 		frames(2);
 	}
 
+	void run(const std::string& code)
+	{
+		io::ByteArrayInputStream in(code.data(), static_cast<int>(code.size()));
+		game().getState()->compile(in, "bench", &game());
+	}
+
 	/** The level objects alive now (bodies of the level, the launcher's parts and the flyer). */
 	int objectCount()
 	{
-		const std::string code = "benchObjectCount = 0 "
-								 "for _ in _G.pairs(objects.world) do benchObjectCount = benchObjectCount + 1 end";
-		io::ByteArrayInputStream in(code.data(), static_cast<int>(code.size()));
-		game().getState()->compile(in, "bench", &game());
+		run("benchObjectCount = 0 for _ in _G.pairs(objects.world) do benchObjectCount = benchObjectCount + 1 end");
 		return int(game().getNumber("benchObjectCount"));
+	}
+
+	/** The two values of a Lua expression of the game: a point on this screen of one pixel a point. */
+	std::pair<int, int> screenPoint(const std::string& expression)
+	{
+		run("benchX, benchY = " + expression);
+		return {int(game().getNumber("benchX")), int(game().getNumber("benchY"))};
 	}
 
 	int finger = 0;
@@ -117,11 +128,13 @@ void BM_GameFrameInFlight(benchmark::State& state)
 	won.setNumber("score", 1);
 	won.setNumber("stars", 1);
 	records.setTable("level5", won);
-	g.tap(512, 470);
+	g.tap(512, 440);
 	g.frames(20);
-	g.tap(692, 500);
+	const auto tile = g.screenPoint("Game.ui.levelTilePosition(6)");
+	g.tap(tile.first, tile.second);
 	g.frames(30);
-	const int pouchX = 225, pouchY = 549;
+	const auto pouch = g.screenPoint("Game.play.pouchOnScreen()");
+	const int pouchX = pouch.first, pouchY = pouch.second;
 	g.press(pouchX, pouchY);
 	for (int i = 1; i <= 5; ++i)
 	{

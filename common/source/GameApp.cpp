@@ -47,6 +47,12 @@ const char* const SHADERS[] = {
 	"/2d-vertexcolor",
 };
 
+// A desktop has no back key: Escape is it.
+framework::App::KeyType watchedAs(framework::App::KeyType key)
+{
+	return key == framework::App::KEY_ESCAPE ? framework::App::KEY_BACK : key;
+}
+
 const float MIN_ZOOM = 0.01f;
 const float MAX_ZOOM = 100.0f;
 const unsigned int CRASH_PAUSE_MILLIS = 3000;
@@ -382,7 +388,8 @@ void GameApp::publishKeys()
 		const char* name = toString(key);
 		pressed.setBoolean(name, m_keysPressed[key]);
 		released.setBoolean(name, m_keysReleased[key]);
-		hold.setBoolean(name, isKeyDown(key) && !m_keysTaken[key]);
+		const bool escapeHeld = key == KEY_BACK && isKeyDown(KEY_ESCAPE) && !m_keysTaken[KEY_ESCAPE];
+		hold.setBoolean(name, (isKeyDown(key) && !m_keysTaken[key]) || escapeHeld);
 		m_keysPressed[key] = false;
 		m_keysReleased[key] = false;
 	}
@@ -424,13 +431,14 @@ void GameApp::keyDown(KeyType key)
 {
 	if (key < 0 || key >= KEY_COUNT)
 		return;
+	// The screen hears the key as it is: Escape closes it.
 	if (gameCenterScreenShowing())
 	{
 		m_keysTaken[key] = true;
 		gameCenterScreens()->keyDown(key);
 		return;
 	}
-	m_keysPressed[key] = true;
+	m_keysPressed[watchedAs(key)] = true;
 }
 
 void GameApp::keyUp(KeyType key)
@@ -443,7 +451,7 @@ void GameApp::keyUp(KeyType key)
 		m_keysTaken[key] = false;
 		return;
 	}
-	m_keysReleased[key] = true;
+	m_keysReleased[watchedAs(key)] = true;
 }
 
 void GameApp::mouseMove(int x, int y)

@@ -429,6 +429,26 @@ TEST_F(GameAppTest, WatchedKeysArePublishedForOneFrame)
 	EXPECT_EQ("false", eval("keyPressed.A")) << "only the watched keys are published";
 }
 
+// A desktop keyboard has no back key: Escape reaches the scripts as it.
+TEST_F(GameAppTest, EscapeIsTheBackKey)
+{
+	startWith(recordingLogic(R"(
+		seen = {}
+		function update()
+			seen[#seen + 1] = _G.string.format("%s %s %s", _G.tostring(keyPressed.KEY_BACK),
+				_G.tostring(keyHold.KEY_BACK), _G.tostring(keyReleased.KEY_BACK))
+		end
+	)"));
+	app->keyDown(App::KEY_ESCAPE);
+	app->setKeyDown(App::KEY_ESCAPE, true);
+	frame();
+	frame();
+	app->keyUp(App::KEY_ESCAPE);
+	app->setKeyDown(App::KEY_ESCAPE, false);
+	frame();
+	EXPECT_EQ((std::vector<std::string>{"true true false", "false true false", "false false true"}), list("seen"));
+}
+
 TEST_F(GameAppTest, VolumeKeys)
 {
 	struct Case

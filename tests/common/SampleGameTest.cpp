@@ -13,12 +13,14 @@
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,10 @@ namespace
 namespace fs = std::filesystem;
 
 // Taps on the title's Play button and on the first level's tile.
-const char* const TO_LEVEL_ONE = "20 mouse-down 512 470\n"
-								 "22 mouse-up 512 470\n"
-								 "40 mouse-down 332 300\n"
-								 "42 mouse-up 332 300\n";
+const char* const TO_LEVEL_ONE = "20 mouse-down 512 440\n"
+								 "22 mouse-up 512 440\n"
+								 "40 mouse-down 264 208\n"
+								 "42 mouse-up 264 208\n";
 
 // The first level's launcher pouch, as the level logs it when it starts.
 const char* const LEVEL_ONE_STARTED = "level 1 started: 2 targets, 3 flyers, launcher pouch at 192,515";
@@ -48,17 +50,68 @@ const char* const FIRST_SHOT = "70 mouse-down 192 515\n"
 							   "80 mouse-move 88 551\n"
 							   "100 mouse-up 88 551\n";
 
+// Where the screens put their buttons, in points (the input script's units).
+const char* const PLAY_BUTTON = "512 440";
+const char* const LEVEL_TWO_TILE = "430 208";
+const char* const PAUSE_BUTTON = "960 64";
+const char* const PAUSED_LEVELS = "352 368";
+const char* const PAUSED_RETRY = "672 368";
+const char* const QUIT_BUTTON = "58 58";
+const char* const LEADERBOARDS_BUTTON = "312 440";
+const char* const ACHIEVEMENTS_BUTTON = "712 440";
+
+/** A tap at frame on the point "x y". */
+std::string tap(int frame, const std::string& at)
+{
+	return std::to_string(frame) + " mouse-down " + at + "\n" + std::to_string(frame + 2) + " mouse-up " + at + "\n";
+}
+
+/** A drag that starts at frame on x, y, pulls by dx, dy over ten frames and lets go ten frames later. */
+std::string pull(int frame, int x, int y, int dx, int dy)
+{
+	std::string text = std::to_string(frame) + " mouse-down " + std::to_string(x) + " " + std::to_string(y) + "\n";
+	for (int i = 1; i <= 5; ++i)
+		text += std::to_string(frame + 2 * i) + " mouse-move " + std::to_string(x + dx * i / 5) + " " +
+			std::to_string(y + dy * i / 5) + "\n";
+	return text + std::to_string(frame + 20) + " mouse-up " + std::to_string(x + dx) + " " + std::to_string(y + dy) +
+		"\n";
+}
+
 class SampleGameTest : public ProgramFixture
 {
 protected:
+	/** A save of the app-data folder holding text, encrypted as the game writes its own. */
+	void writeSave(const std::string& name, const std::string& text)
+	{
+		std::vector<unsigned char> bytes;
+		ASSERT_TRUE(encodePersistentFile(text, bytes));
+		std::ofstream(dir / "appdata" / name, std::ios::binary)
+			.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+	}
+
+	/** The launcher's pouch on screen as the level logs it when it starts: x, y. */
+	std::pair<int, int> pouchOf(int level) const
+	{
+		const std::vector<std::smatch> started =
+			matching(runLines, "level " + std::to_string(level) + R"( started: .* launcher pouch at (\d+),(\d+))");
+		if (started.empty())
+			return {-1, -1};
+		return {std::stoi(started.back()[1]), std::stoi(started.back()[2])};
+	}
+
 	/** Runs the game for frames with the input script; its exit code. */
 	int play(int frames, const std::string& input, std::vector<std::string> more = {})
 	{
 		std::ofstream(dir / "input.txt") << input;
 		std::vector<std::string> args = {"--frames", std::to_string(frames), "--script", (dir / "input.txt").string()};
 		args.insert(args.end(), more.begin(), more.end());
-		return runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, args, 120);
+		const int exitCode = runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, args, 120);
+		runLines = game();
+		return exitCode;
 	}
+
+	/** The game's lines of the last run. */
+	std::vector<std::string> runLines;
 
 	std::vector<std::string> game() const { return linesStartingWith(output, "[game] "); }
 
@@ -139,8 +192,8 @@ TEST_F(SampleGameTest, focusLossPausesTheLevelUntilThePlayerResumes)
 {
 	ASSERT_EQ(0, play(400, std::string(TO_LEVEL_ONE) + FIRST_SHOT + "110 resign\n"
 																	 "130 activate\n"
-																	 "200 mouse-down 512 420\n"
-																	 "202 mouse-up 512 420\n"))
+																	 "200 mouse-down 512 368\n"
+																	 "202 mouse-up 512 368\n"))
 		<< output;
 	const std::vector<std::string> lines = game();
 	const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
@@ -159,14 +212,14 @@ TEST_F(SampleGameTest, settingsAreKeptForTheNextStart)
 {
 	ASSERT_EQ(0, play(120, "20 mouse-down 80 688\n"
 						   "22 mouse-up 80 688\n"
-						   "40 mouse-down 680 310\n"
-						   "42 mouse-up 680 310\n"
-						   "50 mouse-down 700 408\n"
-						   "52 mouse-move 660 408\n"
-						   "54 mouse-move 610 408\n"
-						   "56 mouse-up 610 408\n"
-						   "70 mouse-down 680 506\n"
-						   "72 mouse-up 680 506\n"))
+						   "40 mouse-down 729 340\n"
+						   "42 mouse-up 729 340\n"
+						   "50 mouse-down 700 440\n"
+						   "52 mouse-move 660 440\n"
+						   "54 mouse-move 602 440\n"
+						   "56 mouse-up 602 440\n"
+						   "70 mouse-down 729 540\n"
+						   "72 mouse-up 729 540\n"))
 		<< output;
 	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
 	const lua::LuaTable settings = readSave(*lua, "settings.lua");
@@ -251,6 +304,278 @@ TEST_F(SampleGameTest, aFirstStartWithoutSoundSaysSoInOneLine)
 	EXPECT_TRUE(soundLines().empty()) << "ALSA plays: " << output;
 }
 
+// Retrying a level with the same input gives the same play every time:
+// the same blocks break in the same order, the next flyer comes at the
+// same moment with the same score. Each try starts from a new physics
+// world; one kept from the try before plays the same shot differently.
+TEST_F(SampleGameTest, aRetryWithTheSameInputPlaysTheSame)
+{
+	writeSave("highscores.lua", "levels = { level1 = { score = 30000, stars = 3 } }\ntotal = 30000\n");
+	const std::string toLevelTwo = tap(20, PLAY_BUTTON) + tap(40, LEVEL_TWO_TILE);
+	ASSERT_EQ(0, play(60, toLevelTwo)) << output;
+	const auto [x, y] = pouchOf(2);
+	ASSERT_GT(x, 0) << output;
+
+	// Three tries: a shot, then the pause panel's Retry. A try starts as
+	// the tap on its tile or on Retry ends.
+	const int tries = 3, length = 460;
+	std::string input = toLevelTwo;
+	for (int t = 0; t < tries; ++t)
+	{
+		const int start = 42 + t * length;
+		input += pull(start + 30, x, y, -105, 30);
+		input += tap(start + length - 30, PAUSE_BUTTON) + tap(start + length - 2, PAUSED_RETRY);
+	}
+	ASSERT_EQ(0, play(42 + tries * length + 10, input)) << output;
+
+	// What each try logged, frames counted from its start: a try starts
+	// when its first flyer is ready.
+	std::vector<std::vector<std::string>> played;
+	int startFrame = 0;
+	const std::regex frameIn(R"(frame (\d+))");
+	for (const std::string& line : runLines)
+	{
+		std::smatch m;
+		const bool framed = std::regex_search(line, m, frameIn);
+		if (framed && line.rfind("flyer1 ", 0) == 0 && line.find(" ready ") != std::string::npos)
+		{
+			played.emplace_back();
+			startFrame = std::stoi(m[1]);
+		}
+		if (played.empty())
+			continue;
+		played.back().push_back(
+			framed ? m.prefix().str() + "frame +" + std::to_string(std::stoi(m[1]) - startFrame) + m.suffix().str()
+				   : line);
+	}
+	ASSERT_EQ(size_t(tries) + 1, played.size()) << output;
+	// The try's first flyer is logged before the level's start line: the first try's comes with it.
+	ASSERT_FALSE(matching(played[0], R"(break .*)").empty()) << output;
+	for (int t = 1; t < tries; ++t)
+	{
+		std::vector<std::string> again = played[size_t(t)];
+		EXPECT_EQ(played[0], again) << "try " << t + 1;
+	}
+}
+
+// A flyer that leaves the level ends its flight at once, and the next one
+// is ready a moment later: here the rock is shot backwards, away from the fort.
+TEST_F(SampleGameTest, aFlyerOffTheLevelEndsItsFlightAtOnce)
+{
+	ASSERT_EQ(0, play(300, std::string(TO_LEVEL_ONE) + pull(70, 192, 515, 105, 10))) << output;
+	const std::vector<std::smatch> ended = matching(runLines, R"(flyer1 flight ended: off the level \(frame (\d+).*)");
+	ASSERT_EQ(1u, ended.size()) << output;
+	const std::vector<std::smatch> ready = matching(runLines, R"(flyer2 FLYER_ROCK ready \(frame (\d+),.*)");
+	ASSERT_EQ(1u, ready.size()) << output;
+	// Let go at frame 90.
+	EXPECT_LT(std::stoi(ready[0][1]) - 90, 90) << output;
+	EXPECT_LE(std::stoi(ready[0][1]) - std::stoi(ended[0][1]), 20) << output;
+}
+
+// A shot straight up: the camera widens to keep the flyer in view, and it
+// is back at the launcher for the next shot, which the same drag launches.
+TEST_F(SampleGameTest, theCameraKeepsTheFlyerInViewAndComesBackForTheNextShot)
+{
+	const std::string input = std::string(TO_LEVEL_ONE) + pull(70, 192, 515, -10, 100);
+	ASSERT_EQ(0, play(800, input + pull(700, 192, 515, -105, 30))) << output;
+	const std::vector<std::smatch> ended = matching(runLines,
+		R"(flyer1 flight ended: .* camera (\d\.\d\d) widest of (\d\.\d\d), out of view (\d+) frames\))");
+	ASSERT_EQ(1u, ended.size()) << output;
+	EXPECT_LT(std::stof(ended[0][1]), std::stof(ended[0][2]) - 0.05f) << ended[0][0];
+	EXPECT_EQ("0", ended[0][3].str()) << ended[0][0];
+	ASSERT_EQ(1u, matching(runLines, R"(flyer2 FLYER_ROCK ready .*)").size()) << output;
+	EXPECT_EQ(1u, matching(runLines, R"(launch flyer2 FLYER_ROCK power 1\.00)").size()) << output;
+}
+
+// The wheel zooms the level, the launcher staying where it is across and
+// the ground on its line; and back.
+TEST_F(SampleGameTest, theWheelZoomsTheLevel)
+{
+	ASSERT_EQ(0, play(200, std::string(TO_LEVEL_ONE) + "62 wheel 3\n"
+													   "130 wheel -3\n"))
+		<< output;
+	const std::vector<std::smatch> zooms = matching(runLines, R"(zoom (\d\.\d\d), launcher pouch at (-?\d+),(-?\d+))");
+	ASSERT_EQ(2u, zooms.size()) << output;
+	EXPECT_GT(std::stof(zooms[0][1]), 1.5f);
+	EXPECT_EQ("192", zooms[0][2].str());
+	// The pouch stands higher above the ground's line (at 672) by the zoom.
+	EXPECT_NEAR((672 - 515) * std::stof(zooms[0][1]), 672 - std::stoi(zooms[0][3]), 2.0f);
+	EXPECT_EQ("1.00", zooms[1][1].str());
+	EXPECT_EQ("192", zooms[1][2].str());
+	EXPECT_EQ("515", zooms[1][3].str());
+}
+
+// Escape goes one screen back in the menus and pauses (and resumes) a
+// level; the pause panel's Levels button goes to the level choice; the
+// title's quit button ends the run through the normal shutdown.
+TEST_F(SampleGameTest, escapeGoesBackAndTheTitleQuits)
+{
+	ASSERT_EQ(0, play(600, tap(20, PLAY_BUTTON) + "40 key-down ESCAPE\n41 key-up ESCAPE\n" +
+							   tap(60, "80 688") + "80 key-down ESCAPE\n81 key-up ESCAPE\n" + tap(100, PLAY_BUTTON) +
+							   tap(120, "264 208") + "160 key-down ESCAPE\n161 key-up ESCAPE\n" +
+							   "180 key-down ESCAPE\n181 key-up ESCAPE\n" + tap(200, PAUSE_BUTTON) +
+							   tap(220, PAUSED_LEVELS) + "240 key-down ESCAPE\n241 key-up ESCAPE\n" +
+							   tap(260, QUIT_BUTTON)))
+		<< output;
+	std::vector<std::string> seen;
+	for (const std::string& line : runLines)
+		if (line.rfind("screen ", 0) == 0 || line == "paused" || line == "resumed" || line == "quit")
+			seen.push_back(line);
+	EXPECT_EQ((std::vector<std::string>{"screen levels", "screen title", "screen settings", "screen title",
+				  "screen levels", "screen play", "paused", "resumed", "paused", "resumed", "screen levels",
+				  "screen title", "quit"}),
+		seen)
+		<< output;
+	EXPECT_TRUE(fs::exists(dir / "appdata" / "settings.lua"));
+}
+
+// The title opens the leaderboard and achievement screens of the Game
+// Center service; a won level's score and achievements reach the service.
+TEST_F(SampleGameTest, theTitleOpensTheGameCenterScreensAndALevelReportsToThem)
+{
+	ASSERT_EQ(0, play(520, tap(20, LEADERBOARDS_BUTTON) + tap(30, ACHIEVEMENTS_BUTTON) + tap(40, PLAY_BUTTON) +
+							   tap(60, "264 208") + pull(90, 192, 515, -105, 30)))
+		<< output;
+	EXPECT_TRUE(logged("show leaderboards")) << output;
+	EXPECT_TRUE(logged("show achievements")) << output;
+	ASSERT_EQ(1u, matching(runLines, R"(level 1 won .*)").size()) << output;
+	std::stringstream service;
+	service << std::ifstream(dir / "appdata" / "gamecenter.json").rdbuf();
+	EXPECT_NE(std::string::npos, service.str().find("\"quarry.free.level1\"")) << service.str();
+	EXPECT_NE(std::string::npos, service.str().find("\"quarry.free.first_win\":\t100")) << service.str();
+}
+
+// Saves that decrypt and load but hold the wrong things: each field the game
+// reads falls back to its default, the game plays (and wins a level where
+// the damage was in what a win reads and writes), and the saves it writes
+// are whole again.
+TEST_F(SampleGameTest, damagedFieldsInTheSavesFallBackToTheirDefaults)
+{
+	struct Case
+	{
+		const char* file;
+		const char* text;
+		const char* settingsLine;
+		int records;
+		bool win;
+	};
+	const char* const plain = "sound on, volume 0.80, language en_EN";
+	const Case cases[] = {
+		{"highscores.lua", "levels = { level1 = 5 }\n", plain, 0, true},
+		{"highscores.lua", "levels = { level1 = { score = 'x', stars = 3 } }\ntotal = 'x'\n", plain, 0, true},
+		{"highscores.lua", "levels = { level1 = { score = 10, stars = 7 }, [1] = { score = 1, stars = 1 } }\n", plain,
+			0, false},
+		{"highscores.lua", "levels = 'all'\ntotal = 1/0\n", plain, 0, false},
+		{"highscores.lua", "levels = { level3 = { score = 100, stars = 2 }, level4 = { score = 0/0, stars = 1 } }\n",
+			plain, 1, false},
+		{"settings.lua", "volume = 0/0\nlanguage = 5\nroot = { audioEnabled = 'yes' }\n", plain, 0, false},
+		{"settings.lua", "volume = 7\nroot = 'x'\n", "sound on, volume 1.00, language en_EN", 0, false},
+		{"settings.lua", "volume = -1/0\nroot = { audioEnabled = false }\nlanguage = 'de_DE'\n",
+			"sound off, volume 0.80, language de_DE", 0, false},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+		fs::remove_all(dir / "appdata");
+		fs::create_directories(dir / "appdata");
+		writeSave(c.file, c.text);
+		ASSERT_EQ(0, c.win ? play(320, std::string(TO_LEVEL_ONE) + FIRST_SHOT) : play(30, "")) << output;
+		EXPECT_TRUE(logged(std::string("settings: ") + c.settingsLine)) << output;
+		EXPECT_EQ(1u, matching(runLines, "saved results: " + std::to_string(c.records) + " levels, total \\d+").size())
+			<< output;
+
+		lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+		const lua::LuaTable highscores = readSave(*lua, "highscores.lua");
+		const lua::LuaTable settings = readSave(*lua, "settings.lua");
+		const float volume = settings.getNumber("volume");
+		EXPECT_TRUE(volume >= 0.0f && volume <= 1.0f) << volume;
+		if (!c.win)
+			continue;
+		const std::vector<std::smatch> won = matching(runLines, R"(level 1 won score (\d+) stars (\d)( best)?)");
+		ASSERT_EQ(1u, won.size()) << output;
+		EXPECT_EQ(std::stoi(won[0][1]), highscores.getTable("levels").getTable("level1").getNumber("score"));
+		EXPECT_EQ(std::stoi(won[0][1]), highscores.getNumber("total"));
+	}
+}
+
+/** The pixels of a PNG file as R, G, B, A bytes, with its size. */
+struct Picture
+{
+	int width = 0, height = 0;
+	std::vector<unsigned char> pixels;
+};
+
+Picture readPicture(const fs::path& png)
+{
+	Picture p;
+	img::ImageReader reader(new io::FileInputStream(png.string()), io::FileFormat::PNG);
+	p.width = reader.surfaceWidth();
+	p.height = reader.surfaceHeight();
+	p.pixels.resize(size_t(p.width) * p.height * 4);
+	reader.readSurface(p.pixels.data(), p.width * 4, p.width, p.height, gr::SurfaceFormat::SURFACE_A8B8G8R8, nullptr,
+		gr::SurfaceFormat::SURFACE_UNKNOWN);
+	return p;
+}
+
+// At --scale 2 the game looks as it does at scale 1, with twice the pixels:
+// a frame at scale 2, each 2 x 2 block averaged, is the frame at scale 1 but
+// for the edges that the sharper art and fonts draw differently.
+TEST_F(SampleGameTest, aFrameAtScaleTwoIsTheFrameAtScaleOneSharper)
+{
+	struct Case
+	{
+		const char* what;
+		std::string input;
+		int frame;
+	};
+	const Case cases[] = {
+		{"the title", "", 30},
+		{"a level, the rock in flight", std::string(TO_LEVEL_ONE) + FIRST_SHOT, 130},
+		{"the pause panel", std::string(TO_LEVEL_ONE) + tap(60, PAUSE_BUTTON), 90},
+		{"the level choice in German", "10 key-down ESCAPE\n" + tap(20, "80 688") + tap(40, "729 540") +
+			"60 key-down ESCAPE\n" + tap(80, PLAY_BUTTON), 110},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Picture frames[2];
+		for (int scale : {1, 2})
+		{
+			const fs::path png = dir / ("scale" + std::to_string(scale) + ".png");
+			fs::remove_all(dir / "appdata");
+			fs::create_directories(dir / "appdata");
+			ASSERT_EQ(0, play(c.frame + 5, c.input,
+							 {"--scale", std::to_string(scale), "--capture-frame", std::to_string(c.frame),
+								 "--capture-file", png.string()}))
+				<< output;
+			frames[scale - 1] = readPicture(png);
+		}
+		const Picture& one = frames[0];
+		const Picture& two = frames[1];
+		ASSERT_EQ(1024, one.width);
+		ASSERT_EQ(768, one.height);
+		ASSERT_EQ(2 * one.width, two.width);
+		ASSERT_EQ(2 * one.height, two.height);
+		double sum = 0;
+		size_t far = 0;
+		for (int y = 0; y < one.height; ++y)
+			for (int x = 0; x < one.width; ++x)
+				for (int k = 0; k < 3; ++k)
+				{
+					int block = 0;
+					for (int dy = 0; dy < 2; ++dy)
+						for (int dx = 0; dx < 2; ++dx)
+							block += two.pixels[((size_t(2 * y + dy) * two.width) + 2 * x + dx) * 4 + k];
+					const double d = std::abs(block / 4.0 - one.pixels[(size_t(y) * one.width + x) * 4 + k]);
+					sum += d;
+					far += d > 48;
+				}
+		const double values = 3.0 * one.width * one.height;
+		EXPECT_LT(sum / values, 2.0) << "mean difference of a colour value";
+		EXPECT_LT(far / values, 0.01) << "share of values far off";
+	}
+}
+
 struct Pixel
 {
 	int r, g, b;
@@ -280,7 +605,7 @@ TEST_F(SampleGameTest, theTitleScreenIsDrawnFromTheBuiltContent)
 	const Pixel earth = at(300, 740);
 	EXPECT_GT(earth.r, earth.g);
 	EXPECT_GT(earth.g, earth.b);
-	const Pixel button = at(485, 480);
+	const Pixel button = at(485, 450);
 	EXPECT_GT(button.g, button.r + 40);
 	EXPECT_GT(button.g, button.b + 40);
 }

@@ -104,7 +104,7 @@ TEST_F(DataTreeTest, everyContentFileLoadsThroughTheRegistry)
 {
 	game::Resources resources(&context);
 	loadImages(resources);
-	for (const char* sheet : {"blocks", "characters", "effects", "scenery", "title", "ui"})
+	for (const char* sheet : {"blocks", "characters", "effects", "scenery", "title", "ui", "title_2x", "ui_2x"})
 	{
 		SCOPED_TRACE(sheet);
 		game::SpriteSheet* loaded = resources.getSpriteSheet(sheet);
@@ -121,11 +121,13 @@ TEST_F(DataTreeTest, everyContentFileLoadsThroughTheRegistry)
 	for (const char* name : {"title_logo", "sky", "wood_square_1", "glass_triangle_3", "flyer_rock", "target_big_hurt",
 		"launcher_back", "aim_dot", "star_full", "panel"})
 		EXPECT_NE(nullptr, resources.getSprite(name)) << name;
-	for (const char* name : {"button_play", "button_pause", "button_sound_off"})
+	for (const char* name : {"button_play", "button_pause", "button_sound_off", "button_play_2x", "button_pause_2x"})
 		EXPECT_NE(nullptr, resources.getCompoSprite(name)) << name;
 
 	const std::vector<std::string> fonts = builtFiles("fonts", ".dat");
-	EXPECT_EQ((std::vector<std::string>{"font_small.dat", "font_title.dat", "font_ui.dat"}), fonts);
+	EXPECT_EQ((std::vector<std::string>{"font_small.dat", "font_small_2x.dat", "font_title.dat", "font_title_2x.dat",
+				  "font_ui.dat", "font_ui_2x.dat"}),
+		fonts);
 	for (const std::string& font : fonts)
 	{
 		SCOPED_TRACE(font);

@@ -44,6 +44,10 @@ objects.world = {}
 objects.joints = {}
 objects.currentTimeStep = 1 / 30
 g_safeToQuit = true
+-- Every level load starts from a new physics world: a world that lives on
+-- keeps the order of its bodies, contacts and broad-phase tree from the
+-- tries before, and the same shot would not give the same result twice.
+setGameParameters({ deterministicPhysics = true })
 
 -- Shared state -----------------------------------------------------------------
 
@@ -82,7 +86,18 @@ Game.play = play
 -- Saved tables -------------------------------------------------------------------
 
 -- Brings the loaded settings and highscores into shape: a first start finds
--- them empty, an older save may lack fields.
+-- them empty, an older save may lack fields, and a damaged one may hold
+-- anything. Every field the game reads is checked here; a bad one takes its
+-- default, so that nothing later has to ask again.
+local function finite(value)
+	return type(value) == "number" and value == value and value > -math.huge and value < math.huge
+end
+
+local function validRecord(record)
+	return type(record) == "table" and finite(record.score) and record.score >= 0
+		and finite(record.stars) and record.stars >= 0 and record.stars <= 3 and record.stars % 1 == 0
+end
+
 local function prepareSaves()
 	if type(settings.root) ~= "table" then
 		settings.root = {}
@@ -90,17 +105,34 @@ local function prepareSaves()
 	if type(settings.root.audioEnabled) ~= "boolean" then
 		settings.root.audioEnabled = true
 	end
-	if type(settings.volume) ~= "number" then
+	if not finite(settings.volume) then
 		settings.volume = 0.8
 	end
+	settings.volume = math.max(0, math.min(1, settings.volume))
 	if settings.language ~= "en_EN" and settings.language ~= "de_DE" then
 		settings.language = "en_EN"
 	end
 	if type(highscores.levels) ~= "table" then
 		highscores.levels = {}
 	end
+	local levels = highscores.levels
+	local total = 0
+	local names = {}
+	for name in pairs(levels) do
+		names[#names + 1] = name
+	end
+	for _, name in ipairs(names) do
+		local record = levels[name]
+		if type(name) ~= "string" or not string.find(name, "^level%d+$") or not validRecord(record) then
+			Game.log("saved results: dropped a damaged record " .. tostring(name))
+			levels[name] = nil
+		else
+			total = total + record.score
+		end
+	end
+	-- The total is the sum of the records; a saved one that says otherwise is not believed.
+	highscores.total = total
 end
-
 function Game.saveSettings()
 	savePersistentLuaFile("settings.lua", "settings")
 end
@@ -209,10 +241,11 @@ end
 -- the finger) went down, is held, or came up.
 Game.pointer = { x = 0, y = 0, pressed = false, held = false, released = false }
 
+-- In points, as the screens are laid out.
 local function readPointer()
 	local p = Game.pointer
-	p.x = cursor.x or p.x
-	p.y = cursor.y or p.y
+	p.x = cursor.x and cursor.x / ui.pixels or p.x
+	p.y = cursor.y and cursor.y / ui.pixels or p.y
 	p.pressed = keyPressed.LBUTTON == true
 	p.held = keyHold.LBUTTON == true
 	p.released = keyReleased.LBUTTON == true
@@ -221,6 +254,9 @@ end
 -- Screens ---------------------------------------------------------------------------------
 
 function Game.show(screenName)
+	if screenName ~= Game.screen then
+		Game.log("screen " .. screenName)
+	end
 	Game.screen = screenName
 	Game.fade = 0.3
 	ui.resetButtons()
@@ -255,6 +291,7 @@ function createStartUpAssets()
 		res.createBitmapFont(fontPath .. "/" .. font .. ".dat")
 	end
 	res.createTextGroupSet(localizationPath .. "/TEXTS_BASIC.dat")
+	ui.loadSharpAssets()
 	res.useFont("font_ui")
 
 	-- The game's data: block definitions (merged by group), how hard things
@@ -290,6 +327,7 @@ function update(scaledStep, rawStep)
 	Game.time = Game.time + rawStep
 	Game.frame = Game.frame + 1
 	Game.fade = math.max(0, Game.fade - rawStep)
+	ui.measureScreen()
 	readPointer()
 	if keyPressed.KEY_BACK then
 		ui.back()
@@ -306,6 +344,7 @@ function update(scaledStep, rawStep)
 end
 
 function draw()
+	ui.measureScreen()
 	if Game.screen == "play" then
 		play.draw()
 	else
@@ -325,6 +364,7 @@ function gameResumed()
 end
 
 function resolutionChanged()
+	ui.measureScreen()
 	if Game.screen == "play" then
 		play.placeCamera()
 	end
@@ -392,6 +432,27 @@ function achievementRegisteredCallback(id)
 end
 
 function setIndicatorPositions()
+end
+
+-- The leaderboard and achievement screens of the Game Center service, over the game.
+function Game.showLeaderboards()
+	Game.log("show leaderboards")
+	if Game.gameCenter then
+		showLeaderboards()
+	end
+end
+
+function Game.showAchievements()
+	Game.log("show achievements")
+	if Game.gameCenter then
+		showAchievements()
+	end
+end
+
+-- Ends the run through the engine's normal shutdown, which writes the saves.
+function Game.quit()
+	Game.log("quit")
+	requestExit()
 end
 
 -- Posts a won level's score and unlocks what it earned.

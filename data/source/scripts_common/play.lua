@@ -56,10 +56,24 @@ local glassBroken = 0
 local shots = 0
 local phaseTime = 0
 local slowTime = 0
+-- A flyer slower than this (world units a second) for REST_TIME is at rest.
+local REST_SPEED, REST_TIME = 1, 0.3
+-- How long nothing may move before the next shot comes, and what counts
+-- as not moving then: a block still rolling slower than this (world units a
+-- second) does not hold the next shot back.
+local CALM_TIME = 0.25
+local SETTLED_SPEED = 0.5
 local trailTime = 0
 local trickUsed = false
-local cam = { x = 0, y = 0, scale = 1 }
+local calmTime = 0
+-- The camera's widest view during a flight and the frames the flyer was
+-- out of view, for the log.
+local widest = 1
+local outOfView = 0
+-- The level's bounds in world units: extent from the launcher to the right
+-- end of the blocks, fort the blocks alone.
 local extent = { minX = 0, maxX = 0, minY = 0 }
+local fort = { minX = 0, maxX = 0, minY = 0 }
 -- Noted during the physics step, handled after it.
 local refresh = {}
 local sounds = {}
@@ -96,6 +110,27 @@ function showAimHint()
 end
 
 -- Camera -------------------------------------------------------------------------------------------
+--
+-- The camera is the engine's: the top-left corner in world pixels and the
+-- scale, handed over each frame. cam is where it is, in points per world
+-- pixel (the engine's scale also has the screen's pixels per point in it).
+-- home frames the launcher and the whole fort with the ground near the
+-- bottom; the wheel zooms the aiming view over it. In flight the camera
+-- keeps the fort and the flyer in view, zooming out as far as that needs;
+-- then it comes back to the aiming view for the next shot.
+
+local cam = { x = 0, y = 0, scale = 1 }
+local home = { x = 0, y = 0, scale = 1 }
+local aimView = { x = 0, y = 0, scale = 1 }
+-- The player's zoom over home, and the engine's zoom value last seen.
+local zoom = 1
+local lastZoomLevel = 0
+local MIN_ZOOM, MAX_ZOOM = 0.6, 3
+-- How far (at most) the camera widens to keep a flyer in view, as a share
+-- of home; how close it comes to a shot and the fort it flies at, as a
+-- share of home and at most (1 shows the art at its own size).
+local WIDEST = 0.3
+local CLOSER, CLOSEST = 1.35, 1.25
 
 local function worldToScreen(x, y)
 	return (x * PIXELS - cam.x) * cam.scale, (y * PIXELS - cam.y) * cam.scale
@@ -105,26 +140,149 @@ local function screenToWorld(x, y)
 	return (x / cam.scale + cam.x) / PIXELS, (y / cam.scale + cam.y) / PIXELS
 end
 
--- Frames the launcher and the whole fort, the ground near the bottom.
+-- The ground's line on screen, in points.
+local function groundLine()
+	return Game.ui.height - 96
+end
+
+local function clamp(value, low, high)
+	return math.max(low, math.min(high, value))
+end
+
+-- Every view keeps the ground on its line (the hills of the theme stand
+-- on it); a view closer than home stays inside home's width, a wider one
+-- has home's middle in the middle.
+local function clampView(v)
+	local w, g = Game.ui.width, groundLine()
+	if v.scale >= home.scale then
+		v.x = clamp(v.x, home.x, home.x + w / home.scale - w / v.scale)
+	else
+		v.x = home.x + w / home.scale / 2 - w / v.scale / 2
+	end
+	v.y = -g / v.scale
+	return v
+end
+
+-- The view that keeps the fort (and the flyer at x, y when given) in view:
+-- closer than home as the shot nears the fort (or as close as the player
+-- zoomed), moved as little as it can.
+local function followView(x, y)
+	local w, g = Game.ui.width, groundLine()
+	local left, right, top = fort.minX - 2, fort.maxX + 3, fort.minY
+	if x then
+		local margin = 4
+		left, right, top = math.min(left, x - margin), math.max(right, x + margin), math.min(top, y - 2 * margin)
+	end
+	left, right, top = left * PIXELS, right * PIXELS, (top - 2) * PIXELS
+	local closest = math.max(home.scale * zoom, math.min(home.scale * CLOSER, math.max(CLOSEST, home.scale)))
+	local scale = math.min(closest, w / (right - left), g / -top)
+	scale = math.max(scale, home.scale * WIDEST)
+	local span = w / scale
+	local vx
+	if span >= right - left then
+		vx = clamp(cam.x, right - span, left)
+	else
+		vx = (left + right - span) / 2
+	end
+	return { x = vx, y = -g / scale, scale = scale }
+end
+
+-- The background's parallax follows the camera across; up and down it
+-- stays, as the ground does.
+local function applyCamera()
+	setTopLeft(cam.x, cam.y)
+	setWorldScale(cam.scale * Game.ui.pixels)
+	screen.x = cam.x
+	screen.y = home.y
+end
+
+-- Moves the camera a step of the way to the view target: the world point
+-- in the middle and the scale (as a ratio) each go the same share of their
+-- way; the ground stays on its line.
+local function follow(target, step, rate)
+	local a = 1 - math.exp(-rate * step)
+	local w = Game.ui.width
+	local x = cam.x + w / cam.scale / 2
+	local tx = target.x + w / target.scale / 2
+	local scale = cam.scale * (target.scale / cam.scale) ^ a
+	x = x + (tx - x) * a
+	if math.abs(scale / target.scale - 1) < 1e-4 and math.abs(tx - x) < 0.05 then
+		scale, x = target.scale, tx
+	end
+	cam.scale = scale
+	cam.x = x - w / scale / 2
+	cam.y = -groundLine() / scale
+	applyCamera()
+end
+
+-- Frames the launcher and the whole fort, the ground near the bottom, and
+-- puts the camera there at once.
 function placeCamera()
-	local w, h = screenWidth, screenHeight
-	local groundY = h - 96
+	local w, g = Game.ui.width, groundLine()
 	-- Room on the left for the flyers waiting beside the launcher.
 	local left, right = extent.minX - 5 - 2.4 * math.max(1, #queue - 1), extent.maxX + 6
 	local top = extent.minY - 7
 	local scale = w / ((right - left) * PIXELS)
-	scale = math.min(scale, groundY / (-top * PIXELS), 1)
-	cam.scale = scale
-	cam.x = (left + right) / 2 * PIXELS - w / scale / 2
-	cam.y = -groundY / scale
-	setTopLeft(cam.x, cam.y)
-	setWorldScale(scale)
-	setMaxWorldScale(scale)
+	scale = math.min(scale, g / (-top * PIXELS), 1)
+	home = { x = (left + right) / 2 * PIXELS - w / scale / 2, y = -g / scale, scale = scale }
+	zoom = 1
+	aimView = { x = home.x, y = home.y, scale = home.scale }
+	cam = { x = home.x, y = home.y, scale = home.scale }
+	setMaxWorldScale(home.scale * MAX_ZOOM * Game.ui.pixels)
 	resetMouseWheelScale(1)
-	screen.x = cam.x
-	screen.y = cam.y
+	lastZoomLevel = type(zoomLevel) == "number" and zoomLevel or 0
+	applyCamera()
 	-- The hills of the theme stand on the ground line.
-	setThemeOffsetY(data.theme, groundY)
+	setThemeOffsetY(data.theme, g * Game.ui.pixels)
+end
+
+-- The wheel: zooms the aiming view by factor, the launcher where it is on screen.
+local function zoomBy(factor)
+	local z = clamp(zoom * factor, MIN_ZOOM, MAX_ZOOM)
+	if z == zoom then
+		return
+	end
+	zoom = z
+	local scale = home.scale * zoom
+	local wx = pouchX() * PIXELS
+	local px = (wx - aimView.x) * aimView.scale
+	aimView = clampView({ x = wx - px / scale, scale = scale })
+end
+
+-- The engine's zoom value follows the wheel (eased over a few frames); the
+-- zoom it comes to is logged once it stays.
+local zooming = false
+
+local function readWheel()
+	-- The engine writes the value at its first change; until then it is 0.
+	local level = type(zoomLevel) == "number" and zoomLevel or 0
+	if level ~= lastZoomLevel and not paused and result == nil then
+		zoomBy(math.exp(2 * (level - lastZoomLevel)))
+		zooming = true
+	elseif zooming and level == lastZoomLevel then
+		zooming = false
+		local scale = aimView.scale
+		local sx, sy = (pouchX() * PIXELS - aimView.x) * scale, (pouchY() * PIXELS - aimView.y) * scale
+		log(string.format("zoom %.2f, launcher pouch at %d,%d", zoom, sx, sy))
+	end
+	lastZoomLevel = level
+end
+
+-- The camera's view target for this frame.
+local function updateCamera(step)
+	local e = phase == "flight" and flyer and entry(flyer)
+	if e then
+		follow(followView(e.x, e.y), step, 6)
+		widest = math.min(widest, cam.scale)
+		local sx, sy = worldToScreen(e.x, e.y)
+		if sx < 0 or sx > Game.ui.width or sy < 0 or sy > Game.ui.height then
+			outOfView = outOfView + 1
+		end
+	elseif phase == "settle" or phase == "over" then
+		follow(followView(nil, nil), step, 4)
+	else
+		follow(aimView, step, 4)
+	end
 end
 
 -- Building the level -------------------------------------------------------------------------------
@@ -180,6 +338,11 @@ local function createObject(name, o, def)
 	if name ~= "ground" then
 		extent.maxX = math.max(extent.maxX, o.x + r)
 		extent.minY = math.min(extent.minY, o.y - r)
+		if fort.minX == nil or o.x - r < fort.minX then
+			fort.minX = o.x - r
+		end
+		fort.maxX = math.max(fort.maxX, o.x + r)
+		fort.minY = math.min(fort.minY, o.y - r)
 	end
 end
 
@@ -203,6 +366,20 @@ end
 
 local function pouch()
 	return launcher.x + launcher.def.pouchX, launcher.y + launcher.def.pouchY
+end
+
+function pouchX()
+	return launcher.x + launcher.def.pouchX
+end
+
+function pouchY()
+	return launcher.y + launcher.def.pouchY
+end
+
+-- Where the pouch is on screen now, in the screen's pixels.
+function pouchOnScreen()
+	local x, y = worldToScreen(pouch())
+	return x * Game.ui.pixels, y * Game.ui.pixels
 end
 
 local function loadNextFlyer()
@@ -249,6 +426,8 @@ function start(n)
 	launcher, queue, flyerIndex, flyer, flyerDef = nil, {}, 0, nil, nil
 	targetsLeft, breakScore, glassBroken, shots = 0, 0, 0, 0
 	extent = { minX = 0, maxX = 0, minY = 0 }
+	fort = { minX = nil, maxX = 0, minY = 0 }
+	calmTime = 0
 	clearTable(refresh)
 	clearTable(sounds)
 	clearTable(puffs)
@@ -286,6 +465,7 @@ function start(n)
 	for _, kind in ipairs(data.flyers) do
 		queue[#queue + 1] = kind
 	end
+	fort.minX = fort.minX or extent.maxX
 
 	-- Objects beyond these limits are frozen (and flyers there are spent).
 	gamelua.levelLeftEdgePhysics = extent.minX - 30
@@ -517,6 +697,7 @@ local function aim(p)
 		shots = shots + 1
 		phase = "flight"
 		phaseTime, slowTime, trailTime = 0, 0, 0
+		widest, outOfView = cam.scale, 0
 		log(string.format("launch %s %s power %.2f", flyer, flyerDef.definition, shot.power))
 	end
 end
@@ -540,7 +721,9 @@ local function trick(e)
 	log("trick " .. specialty)
 end
 
-local function endFlight()
+local function endFlight(why)
+	log(string.format("%s flight ended: %s (frame %d, camera %.2f widest of %.2f, out of view %d frames)", flyer,
+		why, Game.frame, widest, home.scale, outOfView))
 	local e = entry(flyer)
 	if e then
 		burst({ definitionName = "flyer_puff", amount = 6,
@@ -551,12 +734,20 @@ local function endFlight()
 	flyer = nil
 	phase = "settle"
 	phaseTime = 0
+	calmTime = 0
+end
+
+-- Whether the flyer has left the level for good: past the fort or behind
+-- the launcher and still going, below the ground, or beyond the physics limits.
+local function offTheLevel(e)
+	local vx = e.xVel or 0
+	return e.frozen or (e.x > fort.maxX + 3 and vx > 0) or (e.x < launcher.x - 8 and vx < 0) or e.y > 2
 end
 
 local function fly(p, step)
 	local e = entry(flyer)
 	if e == nil then
-		endFlight()
+		endFlight("gone")
 		return
 	end
 	if not e.hasCollided then
@@ -572,13 +763,19 @@ local function fly(p, step)
 	if flyerDef.specialty == "fast" and (e.velocity or 0) > 1 and not e.hasCollided then
 		setRotation(flyer, math.atan2(e.yVel or 0, e.xVel or 0))
 	end
-	if (e.velocity or 0) < 1.5 then
+	if (e.velocity or 0) < REST_SPEED then
 		slowTime = slowTime + step
 	else
 		slowTime = 0
 	end
-	if e.frozen or e.sleeping or slowTime > 1 or phaseTime > 9 or (targetsLeft == 0 and phaseTime > 2) then
-		endFlight()
+	if offTheLevel(e) then
+		endFlight("off the level")
+	elseif e.sleeping or slowTime > REST_TIME then
+		endFlight("at rest")
+	elseif phaseTime > 9 then
+		endFlight("too long")
+	elseif targetsLeft == 0 and phaseTime > 2 then
+		endFlight("all targets out")
 	end
 end
 
@@ -614,17 +811,36 @@ local function finish(outcome)
 	log(string.format("level %d %s score %d stars %d%s", level, outcome, score(), stars, newBest and " best" or ""))
 end
 
-local function settle(step)
-	local restless = hasMovingObjects and phaseTime < 4
-	if targetsLeft == 0 and (not restless or phaseTime > 1.5) and phaseTime > 0.6 then
-		if flyer then
-			-- The shot on the launcher is not needed any more.
-			removeObject(flyer)
-			objects.world[flyer] = nil
-			flyer = nil
+-- Whether a block still moves faster than speed (world units a second).
+local function anyMoving(speed)
+	for _, e in pairs(objects.world) do
+		if e.sleeping == false and (e.velocity or 0) > speed then
+			return true
 		end
+	end
+	return false
+end
+
+local function settle(step)
+	-- The next shot comes once nothing has moved to speak of for a moment;
+	-- the end of the last one waits until nothing moves at all, as the
+	-- engine sees it, so that a target still tumbling can fall.
+	local last = flyerIndex >= #queue
+	local moving
+	if last or targetsLeft == 0 then
+		moving = hasMovingObjects
+	else
+		moving = anyMoving(SETTLED_SPEED)
+	end
+	if moving then
+		calmTime = 0
+	else
+		calmTime = calmTime + step
+	end
+	local restless = calmTime < CALM_TIME and phaseTime < 4
+	if targetsLeft == 0 and (not restless or phaseTime > 1.5) and phaseTime > 0.6 then
 		finish("won")
-	elseif not restless and phaseTime > 0.8 then
+	elseif not restless then
 		if targetsLeft == 0 then
 			finish("won")
 		elseif not loadNextFlyer() then
@@ -634,6 +850,7 @@ local function settle(step)
 end
 
 function update(scaledStep, rawStep)
+	readWheel()
 	if paused then
 		return
 	end
@@ -643,6 +860,7 @@ function update(scaledStep, rawStep)
 		if resultTime > 0.8 and not resultShown then
 			resultShown = true
 		end
+		updateCamera(rawStep)
 		return
 	end
 	local p = Game.pointer
@@ -654,14 +872,17 @@ function update(scaledStep, rawStep)
 	elseif phase == "settle" then
 		settle(scaledStep)
 	end
+	updateCamera(rawStep)
 end
 
 -- Drawing -------------------------------------------------------------------------------------------------
 
+-- The band is drawn in the screen's pixels.
 local function band(fromX, fromY, toX, toY)
+	local k = Game.ui.pixels
 	local x0, y0 = worldToScreen(fromX, fromY)
 	local x1, y1 = worldToScreen(toX, toY)
-	drawRubberband(x0, y0, x1, y1, 7 * cam.scale, launcher.def.bandSprite)
+	drawRubberband(x0 * k, y0 * k, x1 * k, y1 * k, 7 * cam.scale * k, launcher.def.bandSprite)
 end
 
 -- Where the pouch is now: under the flyer being aimed, else at rest.
@@ -692,7 +913,7 @@ function draw()
 
 	drawGameNative(GROUND_LAYER)
 
-	setRenderState(-cam.x, -cam.y, cam.scale, cam.scale, 0, 0, 0, 1)
+	setRenderState(-cam.x, -cam.y, cam.scale * Game.ui.pixels, cam.scale * Game.ui.pixels, 0, 0, 0, 1)
 	if launcher then
 		-- The flyers still to come wait beside the launcher.
 		local x = launcher.x - 2.2
