@@ -429,16 +429,48 @@ TEST_F(SampleGameTest, escapeGoesBackAndTheTitleQuits)
 	EXPECT_TRUE(fs::exists(dir / "appdata" / "settings.lua"));
 }
 
-// The title opens the leaderboard and achievement screens of the Game
-// Center service; a won level's score and achievements reach the service.
+// The title opens the leaderboard and achievement screens over the game:
+// while one shows, the game hears no taps (Play does nothing); Escape and the
+// close button close them. A won level reaches the local service, and the
+// leaderboard opened after the win shows it.
 TEST_F(SampleGameTest, theTitleOpensTheGameCenterScreensAndALevelReportsToThem)
 {
-	ASSERT_EQ(0, play(520, tap(20, LEADERBOARDS_BUTTON) + tap(30, ACHIEVEMENTS_BUTTON) + tap(40, PLAY_BUTTON) +
-							   tap(60, "264 208") + pull(90, 192, 515, -105, 30)))
-		<< output;
-	EXPECT_TRUE(logged("show leaderboards")) << output;
+	const std::string closeButton = "858 85";
+	const std::string input = tap(20, LEADERBOARDS_BUTTON) + tap(26, PLAY_BUTTON) + "30 key-down ESCAPE\n" +
+		"32 key-up ESCAPE\n" + tap(40, ACHIEVEMENTS_BUTTON) + tap(50, closeButton) + tap(60, PLAY_BUTTON) +
+		tap(80, "264 208") + pull(110, 192, 515, -105, 30) +
+		// After the win: back to the title, the leaderboard again, closed.
+		"520 key-down ESCAPE\n522 key-up ESCAPE\n540 key-down ESCAPE\n542 key-up ESCAPE\n" +
+		tap(560, LEADERBOARDS_BUTTON) + "600 key-down ESCAPE\n602 key-up ESCAPE\n";
+	ASSERT_EQ(0, play(620, input)) << output;
+
+	const auto positions = [&](const std::string& text) {
+		std::vector<size_t> found;
+		for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+			found.push_back(at);
+		return found;
+	};
+	const std::vector<size_t> shown = positions("GameCenter screen shown: leaderboard");
+	const std::vector<size_t> closed = positions("GameCenter screen closed: leaderboard");
+	const std::vector<size_t> achievementsShown = positions("GameCenter screen shown: achievements");
+	const std::vector<size_t> achievementsClosed = positions("GameCenter screen closed: achievements");
+	const std::vector<size_t> levels = positions("[game] screen levels");
+	const std::vector<size_t> won = positions("[game] level 1 won ");
+	ASSERT_EQ(2u, shown.size()) << output;
+	ASSERT_EQ(2u, closed.size()) << output;
+	ASSERT_EQ(1u, achievementsShown.size()) << output;
+	ASSERT_EQ(1u, achievementsClosed.size()) << output;
+	ASSERT_FALSE(levels.empty()) << output;
+	ASSERT_EQ(1u, won.size()) << output;
+	EXPECT_LT(shown[0], closed[0]);
+	EXPECT_LT(closed[0], achievementsShown[0]) << "Escape closed the first screen";
+	EXPECT_LT(achievementsShown[0], achievementsClosed[0]);
+	EXPECT_LT(achievementsClosed[0], levels[0]) << "Play, tapped while a screen showed, was not the game's";
+	EXPECT_LT(won[0], shown[1]);
+	EXPECT_LT(shown[1], closed[1]);
+	EXPECT_EQ(2u, matching(runLines, "show leaderboards").size()) << output;
 	EXPECT_TRUE(logged("show achievements")) << output;
-	ASSERT_EQ(1u, matching(runLines, R"(level 1 won .*)").size()) << output;
+
 	std::stringstream service;
 	service << std::ifstream(dir / "appdata" / "gamecenter.json").rdbuf();
 	EXPECT_NE(std::string::npos, service.str().find("\"quarry.free.level1\"")) << service.str();
