@@ -1,14 +1,14 @@
 #ifndef ACHIEVEMENTDATA_H
 #define ACHIEVEMENTDATA_H
 
-#include "GameLua.h"
+#include <string>
 
 /**
  * One achievement as Game Center hands it to the game core: a description
  * (id, title, achievedText) or the player's progress (id, completed,
  * hidden, percentComplete).
  */
-struct GameLua::AchievementData
+struct AchievementData
 {
 	std::string id;
 	std::string title;

@@ -1,5 +1,5 @@
 #include "Ads.h"
-#include "GameLua.h"
+#include "AdsListener.h"
 
 #include <AdAccount.h>
 #include <framework/App.h>
@@ -11,21 +11,21 @@ const char* const Ads::EXPANDABLE2 = "EXPANDABLE2";
 namespace
 {
 
-lang::Ptr<ads::AdPlatform> desktopPlatform(GameLua* game, gr::Context* context)
+lang::Ptr<ads::AdPlatform> desktopPlatform(framework::App* app, gr::Context* context)
 {
 	const char* houseAd = "ads/houseAd.json";
-	framework::App* app = game->getApp();
 	return ads::AdPlatform::createDefault(context, app ? app->path(houseAd) : std::string(houseAd));
 }
 
 } // namespace
 
-Ads::Ads(GameApp* app, GameLua* game, gr::Context* context, bool flag) :
-	Ads(app, game, context, flag, desktopPlatform(game, context))
+Ads::Ads(framework::App* app, AdsListener* game, gr::Context* context, bool flag) :
+	Ads(app, game, context, flag, desktopPlatform(app, context))
 {
 }
 
-Ads::Ads(GameApp* app, GameLua* game, gr::Context* context, bool flag, lang::Ptr<ads::AdPlatform> platform) :
+Ads::Ads(framework::App* app, AdsListener* game, gr::Context* context, bool flag,
+	lang::Ptr<ads::AdPlatform> platform) :
 	m_app(app),
 	m_game(game),
 	m_context(context),

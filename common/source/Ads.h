@@ -11,14 +11,17 @@
 #include <gr/Context.h>
 #include <lang/Ptr.h>
 
-class GameApp;
-class GameLua;
+class AdsListener;
+namespace framework
+{
+class App;
+}
 
 /**
  * The free edition's ad controller: one banner, two interstitial slots (one
  * for the first interstitial after start-up, one for every later one) and
  * two expandables, whose events it hands to the game-logic script through
- * GameLua, so that the script decides when ads appear.
+ * the game core (an AdsListener), so that the script decides when ads appear.
  *
  * The application drives the ad layer through it: update() once per frame
  * before the game's update (ad events and time-outs reach the script
@@ -36,11 +39,11 @@ public:
 	 * flag picks the set of ad-service ids (the build settings QUARRY_ADS_*
 	 * for false, QUARRY_ADS_ALT_* for true). The ad platform is the
 	 * desktop's (see ads::AdPlatform::createDefault), with the house ad
-	 * described by "ads/houseAd.json" under the game's data folder.
+	 * described by "ads/houseAd.json" under the app's data folder.
 	 */
-	Ads(GameApp* app, GameLua* game, gr::Context* context, bool flag);
+	Ads(framework::App* app, AdsListener* game, gr::Context* context, bool flag);
 	/** The same over the given ad platform. */
-	Ads(GameApp* app, GameLua* game, gr::Context* context, bool flag, lang::Ptr<ads::AdPlatform> platform);
+	Ads(framework::App* app, AdsListener* game, gr::Context* context, bool flag, lang::Ptr<ads::AdPlatform> platform);
 	virtual ~Ads();
 
 	Ads(const Ads&) = delete;
@@ -81,8 +84,8 @@ public:
 	static int positionOf(const ads::Expandable& expandable);
 
 private:
-	GameApp* m_app;
-	GameLua* m_game;
+	framework::App* m_app;
+	AdsListener* m_game;
 	gr::Context* m_context;
 	bool m_unused;
 	lang::Ptr<ads::AdPlatform> m_platform;

@@ -1,5 +1,4 @@
 #include "AimStream.h"
-#include "GameLua.h"
 #include "RenderAngle.h"
 #include <game/Anchor.h>
 #include <game/Resources.h>
@@ -27,7 +26,9 @@ float usableRate(float value, float fallback, float floor)
 
 } // namespace
 
-AimStream::AimStream(GameLua* game) : m_game(game)
+AimStream::AimStream(gr::Context* context, const game::Resources* resources) :
+	m_context(context),
+	m_resources(resources)
 {
 }
 
@@ -153,7 +154,7 @@ void AimStream::clearParticlesFromStream(float fraction)
 	m_particles.erase(m_particles.begin(), m_particles.begin() + static_cast<std::ptrdiff_t>(cleared));
 }
 
-void AimStream::draw()
+void AimStream::draw(const View& view)
 {
 	if (m_spriteName.empty())
 	{
@@ -163,13 +164,12 @@ void AimStream::draw()
 	if (m_streamType != STREAMTYPE_PARTICLES || m_particles.empty())
 		return;
 
-	gr::RenderState2D& state = m_game->getContext()->getRenderState2D();
-	const game::Resources* resources = m_game->getResources();
+	gr::RenderState2D& state = m_context->getRenderState2D();
 	game::Anchor anchor;
 	anchor.vertical = game::Anchor::VPIVOT;
 	anchor.horizontal = game::Anchor::HPIVOT;
 	const float end = usableLength();
-	const float physicsScale = m_game->m_physicsSimulationScale;
+	const float physicsScale = view.physicsScale;
 	for (const StreamParticle& particle : m_particles)
 	{
 		// Only a particle on the path has the four points of its segment: a
@@ -178,10 +178,10 @@ void AimStream::draw()
 		if (!(particle.position >= 0.0f && particle.position < end))
 			continue;
 		const float s = particle.scale;
-		state.translation[0] = -m_game->m_topLeftX / s;
-		state.translation[1] = -m_game->m_topLeftY / s;
-		state.scale[0] = m_game->m_worldScale * s;
-		state.scale[1] = m_game->m_worldScale * s;
+		state.translation[0] = -view.topLeftX / s;
+		state.translation[1] = -view.topLeftY / s;
+		state.scale[0] = view.worldScale * s;
+		state.scale[1] = view.worldScale * s;
 		setRenderAngle(state, particle.angle);
 		state.pivot[0] = m_spriteSize / 2.0f;
 		state.pivot[1] = m_spriteSize / 2.0f;
@@ -199,6 +199,6 @@ void AimStream::draw()
 			+ (3.0f * p1.x - p0.x - 3.0f * p2.x + p3.x) * t3);
 		const float y = 0.5f * (2.0f * p1.y + (p2.y - p0.y) * t + (2.0f * p0.y - 5.0f * p1.y + 4.0f * p2.y - p3.y) * t2
 			+ (3.0f * p1.y - p0.y - 3.0f * p2.y + p3.y) * t3);
-		resources->drawSprite(m_spriteName, x * physicsScale / s, y * physicsScale / s, anchor);
+		m_resources->drawSprite(m_spriteName, x * physicsScale / s, y * physicsScale / s, anchor);
 	}
 }

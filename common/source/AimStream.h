@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
-class GameLua;
+namespace game
+{
+class Resources;
+}
+namespace gr
+{
+class Context;
+}
 
 /**
  * The aiming aid: a row of sprites flowing along the predicted flight path
@@ -14,7 +21,7 @@ class GameLua;
  * interval, move along the path at a fixed speed in path points per second
  * and shrink on the way, from 1.2 times their size at the start to 0.2 at
  * the end. The game core gives it the path, moves it every frame and draws
- * it with its camera.
+ * it with its camera (a View).
  */
 class AimStream : public lang::Object
 {
@@ -40,7 +47,19 @@ public:
 	/** A particle crosses a path of 24 points within four minutes. */
 	static constexpr float MIN_SPEED = 0.1f;
 
-	explicit AimStream(GameLua* game);
+	/** The camera the stream is drawn with: the game core's, taken as it draws. */
+	struct View
+	{
+		/** The top-left corner of the screen in world pixels. */
+		float topLeftX;
+		float topLeftY;
+		float worldScale;
+		/** The scripts' physics simulation scale: a path point times it is a place in the world. */
+		float physicsScale;
+	};
+
+	/** Draws into context with the sprites of resources. */
+	AimStream(gr::Context* context, const game::Resources* resources);
 	~AimStream() override;
 
 	/**
@@ -71,14 +90,15 @@ public:
 	void update(float dt);
 	/** Drops the newest particles, those within that fraction of the path from its start. */
 	void clearParticlesFromStream(float fraction);
-	/** Draws every particle on the path with the game's camera; the render state keeps the last particle's. */
-	void draw();
+	/** Draws every particle on the path with the camera; the render state keeps the last particle's. */
+	void draw(const View& view);
 
 private:
 	/** Tests read and set the stream's state through it. */
 	friend class AimStreamInspector;
 
-	GameLua* m_game;
+	gr::Context* m_context;
+	const game::Resources* m_resources;
 	float m_spriteSize = 20.0f;
 	STREAMTYPE m_streamType = STREAMTYPE_PARTICLES;
 	/** The path in physics units, first and last point doubled. */

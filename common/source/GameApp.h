@@ -1,6 +1,7 @@
 #ifndef GAMEAPP_H
 #define GAMEAPP_H
 
+#include "GameHost.h"
 #include <framework/App.h>
 #include <lang/Ptr.h>
 #include <functional>
@@ -40,7 +41,7 @@ class GameLua;
  * The shell creates it through framework::init (GameMain.cpp) after
  * framework::configure filled the start-up settings. Main thread only.
  */
-class GameApp : public framework::App
+class GameApp : public framework::App, public GameHost
 {
 public:
 	/** Folders, device model and edition: filled by framework::configure, read by the constructor. */
@@ -106,31 +107,24 @@ public:
 	 * decides when it is a boolean, anything else (first start) means yes.
 	 * Both starting audio on activation and restarting it in the frame go by it.
 	 */
-	bool isAudioEnabled() const;
+	bool isAudioEnabled() const override;
 	/** The last value activateAudio was given: the frame restarts the output while it holds. */
-	bool isAudioWanted() const { return m_audioWanted; }
+	bool isAudioWanted() const override { return m_audioWanted; }
 
 	/** Replaces the 3-second wait of the crash report (tests). */
 	void setCrashPause(Pause pause) { m_crashPause = std::move(pause); }
 
-	// The zoom values the camera functions and the frame update share with the application.
-	/** Eased (true) or direct wheel zoom. */
-	void setSmoothZooming(bool smooth) { m_smoothZooming = smooth; }
-	/** Kept for the scripts; nothing reads it. */
-	void setMultitouchMouseWheelSimulationEnabled(bool enabled) { m_multitouchMouseWheelSimulation = enabled; }
-	/** The scale a two-finger zoom starts from. */
-	void setPinchBaseScale(float scale) { m_pinchBaseScale = scale; }
+	// The zoom values the camera functions and the frame update share with the application (GameHost).
+	void setSmoothZooming(bool smooth) override { m_smoothZooming = smooth; }
+	void setMultitouchMouseWheelSimulationEnabled(bool enabled) override { m_multitouchMouseWheelSimulation = enabled; }
+	void setPinchBaseScale(float scale) override { m_pinchBaseScale = scale; }
 	float getPinchBaseScale() const { return m_pinchBaseScale; }
-	/** The upper limit for speeding up an eased zoom that is running. */
-	void setMaxWorldScale(float scale) { m_maxWorldScale = scale; }
+	void setMaxWorldScale(float scale) override { m_maxWorldScale = scale; }
 	float getMaxWorldScale() const { return m_maxWorldScale; }
-	/** The zoom value driven by the wheel, the pinch and the easing. */
-	float getWheelZoom() const { return m_wheelZoom; }
-	/** The zoom value already passed on to the scripts. */
-	float getLastWheelZoom() const { return m_lastWheelZoom; }
-	void setLastWheelZoom(float zoom) { m_lastWheelZoom = zoom; }
-	/** Both zoom values at once: no change reaches the scripts on the next frame. */
-	void resetWheelZoom(float zoom)
+	float getWheelZoom() const override { return m_wheelZoom; }
+	float getLastWheelZoom() const override { return m_lastWheelZoom; }
+	void setLastWheelZoom(float zoom) override { m_lastWheelZoom = zoom; }
+	void resetWheelZoom(float zoom) override
 	{
 		m_wheelZoom = zoom;
 		m_lastWheelZoom = zoom;

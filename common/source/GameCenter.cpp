@@ -1,6 +1,6 @@
 #include "GameCenter.h"
+#include "GameCenterBridge.h"
 #include "GameCenterScreens.h"
-#include "GameLua.h"
 #include <lang/Debug.h>
 #include <pf/AlertView.h>
 #include <lang/Math.h>
@@ -34,18 +34,18 @@ int32_t low32(int64_t value)
 
 GameCenter* GameCenter::s_instance = nullptr;
 
-GameCenter::GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context) :
-	GameCenter(app, gameLua, context, pf::GameCenterService::createDefault())
+GameCenter::GameCenter(GameApp* app, GameCenterBridge* game, gr::Context* context) :
+	GameCenter(app, game, context, pf::GameCenterService::createDefault())
 {
 	m_ownScreens.reset(new GameCenterScreens(m_service, context));
 	m_ownScreens->setDelegate(&m_screens);
 	m_screens.setPresenter(m_ownScreens.get());
 }
 
-GameCenter::GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context,
+GameCenter::GameCenter(GameApp* app, GameCenterBridge* game, gr::Context* context,
 	lang::Ptr<pf::GameCenterService> service, Alerts* alerts, pf::GameCenterDelegate::Presenter* screens) :
 	m_app(app),
-	m_gameLua(gameLua),
+	m_game(game),
 	m_context(context),
 	m_service(service),
 	m_alerts(alerts),
@@ -101,13 +101,13 @@ void GameCenter::startUp()
 {
 	if (isGameCenterAvailable() && m_service)
 	{
-		m_gameLua->setBoolean("gameCenterSupported", true);
+		m_game->setGameCenterSupported(true);
 		firstInit();
 	}
 	else
 	{
 		lang::Debug::printf("GameCenter support not available.");
-		m_gameLua->setBoolean("gameCenterSupported", false);
+		m_game->setGameCenterSupported(false);
 	}
 }
 
@@ -131,7 +131,7 @@ void GameCenter::defineLeaderboardsAndAchievements()
 {
 	// The definition tables come in Lua's table order; sorted by the
 	// scripts' names, the service lists them the same way on every start.
-	std::vector<std::pair<std::string, std::string>> boards = m_gameLua->getLeaderboardDefinitions();
+	std::vector<std::pair<std::string, std::string>> boards = m_game->getLeaderboardDefinitions();
 	std::sort(boards.begin(), boards.end());
 	std::vector<pf::GameCenterService::Category> categories;
 	std::set<std::string> seen;
@@ -145,7 +145,7 @@ void GameCenter::defineLeaderboardsAndAchievements()
 		categories.push_back(category);
 	}
 
-	std::vector<std::pair<std::string, lua::LuaTable>> definitions = m_gameLua->getAchievementDefinitions();
+	std::vector<std::pair<std::string, lua::LuaTable>> definitions = m_game->getAchievementDefinitions();
 	std::sort(definitions.begin(), definitions.end(),
 		[](const std::pair<std::string, lua::LuaTable>& a, const std::pair<std::string, lua::LuaTable>& b) {
 			return a.first < b.first;
@@ -208,8 +208,8 @@ void GameCenter::authenticationChanged()
 	else
 	{
 		lang::Debug::printf("authentication changed to disabled!\n");
-		m_gameLua->removeGameCenter();
-		m_gameLua->hideLoadingInitGameCenter();
+		m_game->removeGameCenter();
+		m_game->hideLoadingInitGameCenter();
 	}
 }
 
@@ -217,8 +217,8 @@ void GameCenter::enableGameCenter()
 {
 	if (!signedIn())
 		return;
-	m_gameLua->prepareGameCenter(this, m_service->getPlayerID(), m_service->getAlias());
-	m_gameLua->hideLoadingInitGameCenter();
+	m_game->prepareGameCenter(this, m_service->getPlayerID(), m_service->getAlias());
+	m_game->hideLoadingInitGameCenter();
 }
 
 void GameCenter::showAlert(const pf::GameCenterService::Error& error, bool alert)
@@ -234,7 +234,7 @@ void GameCenter::showAlert(const pf::GameCenterService::Error& error, bool alert
 				m_service->removeAuthenticationListener(this);
 				m_listening = false;
 			}
-			m_gameLua->removeSupport();
+			m_game->removeSupport();
 			return;
 		case pf::GameCenterService::ERROR_CANCELLED:
 		case pf::GameCenterService::ERROR_AUTHENTICATION_IN_PROGRESS:
@@ -262,7 +262,7 @@ void GameCenter::loadLeaderboardCategories()
 		std::map<std::string, std::string> categories;
 		for (size_t i = 0; i < ids.size(); ++i)
 			categories.insert(std::make_pair(ids[i], i < titles.size() ? titles[i] : std::string()));
-		m_gameLua->setLeaderboardCategories(categories);
+		m_game->setLeaderboardCategories(categories);
 	}));
 }
 
@@ -275,16 +275,16 @@ void GameCenter::loadAchievementMetaData()
 					   const pf::GameCenterService::Error*) {
 			if (!descriptions)
 				return;
-			std::vector<GameLua::AchievementData> achievements;
+			std::vector<AchievementData> achievements;
 			for (const pf::GameCenterService::AchievementDescription& d : *descriptions)
 			{
-				GameLua::AchievementData a;
+				AchievementData a;
 				a.id = d.identifier;
 				a.title = d.title;
 				a.achievedText = d.achievedDescription;
 				achievements.push_back(a);
 			}
-			m_gameLua->setAchievementMetaData(achievements);
+			m_game->setAchievementMetaData(achievements);
 		}));
 }
 
@@ -298,20 +298,20 @@ void GameCenter::loadAchievements()
 		{
 			// No progress yet is no failure: the loading is over.
 			if (!error)
-				m_gameLua->setAchievementsLoading(false);
+				m_game->setAchievementsLoading(false);
 			return;
 		}
-		std::vector<GameLua::AchievementData> achievements;
+		std::vector<AchievementData> achievements;
 		for (const pf::GameCenterService::Achievement& p : *progress)
 		{
-			GameLua::AchievementData a;
+			AchievementData a;
 			a.id = p.identifier;
 			a.completed = p.completed;
 			a.percentComplete = static_cast<float>(p.percentComplete);
 			a.hidden = p.hidden;
 			achievements.push_back(a);
 		}
-		m_gameLua->setAchievements(achievements);
+		m_game->setAchievements(achievements);
 	}));
 }
 
@@ -328,7 +328,7 @@ void GameCenter::postHighscore(const std::string& category, double value)
 				return;
 			}
 			lang::Debug::printf("reportScoreWithCompletionHandler succeeded for %s!\n", category.c_str());
-			m_gameLua->highScoresPosted(category);
+			m_game->highScoresPosted(category);
 		}));
 }
 
@@ -345,7 +345,7 @@ void GameCenter::unlockAchievement(const std::string& id, float percent)
 				return;
 			}
 			lang::Debug::printf("reportAchievementWithCompletionHandler succeeded for %s!\n", id.c_str());
-			m_gameLua->achievementRegistered(id);
+			m_game->achievementRegistered(id);
 		}));
 }
 
@@ -364,16 +364,16 @@ void GameCenter::getLeaderboardScoresForRange(const std::string& category, int l
 											   const pf::GameCenterService::Error* error) {
 		if (error || !scores || scores->empty())
 			return;
-		std::vector<GameLua::ScoreData> entries;
+		std::vector<ScoreData> entries;
 		for (const pf::GameCenterService::Score& s : *scores)
 		{
-			GameLua::ScoreData entry;
+			ScoreData entry;
 			entry.playerID = s.playerID;
 			entry.score = low32(s.value);
 			entry.rank = s.rank;
 			entries.push_back(entry);
 		}
-		m_gameLua->setLeaderboardScores(entries, category, maxRange, mine ? mine->rank : 0,
+		m_game->setLeaderboardScores(entries, category, maxRange, mine ? mine->rank : 0,
 			mine ? low32(mine->value) : 0);
 	}));
 }
@@ -396,7 +396,7 @@ void GameCenter::showScreen(const std::string& which, bool leaderboard)
 	// alert instead of an empty screen.
 	m_service->loadCategories(whileAlive([this, which, leaderboard](const std::vector<std::string>&,
 											 const std::vector<std::string>&, const pf::GameCenterService::Error* error) {
-		m_gameLua->stopMainMenuAnimation(which);
+		m_game->stopMainMenuAnimation(which);
 		if (error)
 			showAlert(*error, true);
 		else

@@ -9,8 +9,8 @@
 #include <string>
 
 class GameApp;
+class GameCenterBridge;
 class GameCenterScreens;
-class GameLua;
 namespace gr
 {
 class Context;
@@ -21,8 +21,9 @@ class Context;
  * in, hears sign-ins and sign-outs, loads leaderboards, achievements and
  * score ranges, posts scores and achievements and shows the leaderboard and
  * achievement screens. It keeps no game state: each answer is handed to
- * GameLua's bridge operations (prepareGameCenter, setLeaderboardScores ...),
- * which put it into the scripts' table "gameCenter" and call the scripts.
+ * the game core's bridge operations (GameCenterBridge: prepareGameCenter,
+ * setLeaderboardScores ...), which put it into the scripts' table
+ * "gameCenter" and call the scripts.
  *
  * Answers arrive only from checkForCallbacks(), which the application calls
  * once per frame on the main thread; a script error raised by a callback
@@ -30,9 +31,9 @@ class Context;
  * the next call.
  *
  * Start-up (the application, after the definition files are loaded into
- * GameLua's table, see leaderboardsFile and achievementsFile): construct,
+ * the game's table, see leaderboardsFile and achievementsFile): construct,
  * then startUp(). The game core gets its pointer to this object only at the
- * first sign-in (GameLua::prepareGameCenter).
+ * first sign-in (GameCenterBridge::prepareGameCenter).
  */
 class GameCenter :
 	public pf::GameCenterListener,
@@ -52,17 +53,17 @@ public:
 	 * pf::LocalGameCenterService), with the screens that the game draws
 	 * itself in context (presenter()) and the platform's alerts over the
 	 * game window. The leaderboards and achievements the game defines are
-	 * read from GameLua's "leaderboards" and "achievements" now (an
+	 * read from the game's "leaderboards" and "achievements" now (an
 	 * achievement whose definition holds hidden = true is hidden until
 	 * earned).
 	 */
-	GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context);
+	GameCenter(GameApp* app, GameCenterBridge* game, gr::Context* context);
 
 	/**
 	 * Over another service (tests); a null service is a platform without
 	 * Game Center. alerts and screens are not owned; null shows none.
 	 */
-	GameCenter(GameApp* app, GameLua* gameLua, gr::Context* context, lang::Ptr<pf::GameCenterService> service,
+	GameCenter(GameApp* app, GameCenterBridge* game, gr::Context* context, lang::Ptr<pf::GameCenterService> service,
 		Alerts* alerts = nullptr, pf::GameCenterDelegate::Presenter* screens = nullptr);
 
 	~GameCenter() override;
@@ -85,8 +86,8 @@ public:
 	static std::string achievementsFile(bool liteEdition);
 
 	/**
-	 * The application's start-up step: sets "gameCenterSupported" in GameLua's
-	 * table and, when there is Game Center, starts the quiet sign-in.
+	 * The application's start-up step: sets the game's "gameCenterSupported"
+	 * and, when there is Game Center, starts the quiet sign-in.
 	 */
 	void startUp();
 
@@ -125,7 +126,7 @@ public:
 
 private:
 	GameApp* m_app;
-	GameLua* m_gameLua;
+	GameCenterBridge* m_game;
 	gr::Context* m_context;
 	lang::Ptr<pf::GameCenterService> m_service;
 	Alerts* m_alerts;

@@ -1,7 +1,7 @@
 #include "GameLua.h"
-#include "GameApp.h"
 #include "AimStream.h"
 #include "BundleFile.h"
+#include "GameHost.h"
 #include "Particles.h"
 #include "ResourceManager.h"
 #include <audio/AudioOutput.h>
@@ -21,7 +21,7 @@
 GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState* state, gr::Context* context) :
 	lua::LuaObject(state),
 	m_app(app),
-	m_gameApp(dynamic_cast<GameApp*>(app)),
+	m_host(dynamic_cast<GameHost*>(app)),
 	m_resources(resources),
 	m_context(context),
 	m_keyPressed(state),
@@ -66,16 +66,16 @@ GameLua::GameLua(framework::App* app, game::Resources* resources, lua::LuaState*
 	setTable("settings", loadPersistentFile("settings.lua"));
 	setTable("bi_data", loadPersistentFile("bi_data.lua"));
 
-	m_resourceManager = new ResourceManager(state, this);
+	m_resourceManager = new ResourceManager(state, this, m_context, m_resources);
 
 	setTable("blockTable", m_blockTable);
 	m_blockTable.setTable("blocks", lua::LuaTable(state));
 
-	m_particles = new Particles(state, this, m_resources, "particles");
+	m_particles = new Particles(state, this, m_resources, "particles", PHYSICS_SCALE);
 
 	m_videoPlayer = new pf::VideoPlayer();
 	m_appSettings = new pf::AppSettings();
-	m_aimStream = new AimStream(this);
+	m_aimStream = new AimStream(m_context, m_resources);
 	m_localNotifications = new pf::LocalNotifications();
 	pf::LocalNotifications::addListener(this);
 

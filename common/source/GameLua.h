@@ -1,8 +1,15 @@
 #ifndef GAMELUA_H
 #define GAMELUA_H
 
+#include "AdsListener.h"
+#include "GameCenterBridge.h"
+#include "JointData.h"
 #include "MaskedImage.h"
 #include "NetworkWorker.h"
+#include "RenderObjectData.h"
+#include "ThemeLayerData.h"
+#include "ThemeSpriteData.h"
+#include "TrajectoryData.h"
 #include <box2d/box2d.h>
 #include <io/FileFormat.h>
 #include <lang/Mutex.h>
@@ -62,8 +69,8 @@ class Flurry;
 
 class Ads;
 class AimStream;
-class GameApp;
 class GameCenter;
+class GameHost;
 class Particles;
 class ResourceManager;
 
@@ -91,17 +98,17 @@ class GameLua :
 	public b2DestructionListener,
 	public pf::VideoPlayerListener,
 	public pf::CommerceListener,
-	public pf::LocalNotificationsListener
+	public pf::LocalNotificationsListener,
+	public AdsListener,
+	public GameCenterBridge
 {
 public:
-	// Level records, each defined in its own header (included at the end).
-	struct RenderObjectData;
-	struct jointData;
-	struct ThemeLayerData;
-	struct ThemeSpriteData;
-	struct TrajectoryData;
-	struct ScoreData;
-	struct AchievementData;
+	// The level records, each defined in its own header, also known by these names.
+	using RenderObjectData = ::RenderObjectData;
+	using jointData = ::jointData;
+	using ThemeLayerData = ::ThemeLayerData;
+	using ThemeSpriteData = ::ThemeSpriteData;
+	using TrajectoryData = ::TrajectoryData;
 
 	/** Physics units per world pixel: one unit is 20 pixels. */
 	static constexpr float PHYSICS_SCALE = 0.05f;
@@ -136,7 +143,7 @@ public:
 	// Hooks the application calls once at start-up.
 	void prepareFlurry(flurry::Flurry* flurry);
 	void prepareAds(Ads* ads);
-	void setAdsSupported(bool supported);
+	void setAdsSupported(bool supported) override;
 	void setUseTestAds(bool useTestAds);
 	void loadPurchases();
 	/** The load-failure messages of the persistent files, for the application to hand to the script. */
@@ -292,19 +299,19 @@ public:
 	void disableiAds(); // does nothing here
 	void requestInterstitial(); // does nothing here
 	void showInterstitial(); // does nothing here
-	// Events of the ad controller, each passed on to the script's function of the same name.
-	void onBannerAdRequestCompleted(bool success);
-	void onBannerSizeChanged(int width, int height);
-	void onBannerAdWasHidden();
-	void onInterstitialAdRequestCompleted(bool success);
-	void onInterstitialAdWasHidden();
+	// Events of the ad controller (AdsListener), each passed on to the script's function of the same name.
+	void onBannerAdRequestCompleted(bool success) override;
+	void onBannerSizeChanged(int width, int height) override;
+	void onBannerAdWasHidden() override;
+	void onInterstitialAdRequestCompleted(bool success) override;
+	void onInterstitialAdWasHidden() override;
 	/** Remembers the position for showExpandableAd, requestExpandableAd and hideExpandableAd. */
-	void onExpandableAdReady(int position);
+	void onExpandableAdReady(int position) override;
 	/** Lua "onExpandableAdShowRequestFailed". */
-	void onExpandableAdRequestFailed(int position);
+	void onExpandableAdRequestFailed(int position) override;
 	/** Reports the position of the last ready expandable, not the argument. */
-	void onExpandableAdWillExpand(int position);
-	void onExpandableAdWasHidden(int position);
+	void onExpandableAdWillExpand(int position) override;
+	void onExpandableAdWasHidden(int position) override;
 
 	// --- scene drawing (GameLuaScene.cpp) ---
 	void drawSelectedTexturizedObject(const std::string&, const std::string&, float, float, float, float);
@@ -473,32 +480,26 @@ public:
 	void setStatFloat(const std::string&, float); // does nothing here
 	void activateGameOverlayToStore(); // does nothing here
 
-	// Game Center bridge: the glue (GameCenter) hands its answers over
-	// through these, on the main thread (GameLuaGameCenter.cpp).
-	/** The player signed in: keeps the glue, builds "gameCenter", starts the loads, calls "enableGameCenter". */
-	void prepareGameCenter(GameCenter* gameCenter, const std::string& playerID, const std::string& alias);
+	// Game Center bridge (GameCenterBridge): the glue (GameCenter) hands its
+	// answers over through these, on the main thread (GameLuaGameCenter.cpp).
+	void setGameCenterSupported(bool supported) override;
+	void prepareGameCenter(GameCenter* gameCenter, const std::string& playerID, const std::string& alias) override;
 	void getLeaderboardCategories();
 	void getAchievements();
-	/** The player signed out. */
-	void removeGameCenter();
-	/** Game Center is not supported: as signed out, and "gameCenterSupported" false. */
-	void removeSupport();
-	/** Category identifier to title. */
-	void setLeaderboardCategories(const std::map<std::string, std::string>& categories);
+	void removeGameCenter() override;
+	void removeSupport() override;
+	void setLeaderboardCategories(const std::map<std::string, std::string>& categories) override;
 	void setLeaderboardScores(const std::vector<ScoreData>& scores, const std::string& category, int range,
-		int localRank, int localScore);
-	void setAchievementMetaData(const std::vector<AchievementData>& descriptions);
-	void setAchievements(const std::vector<AchievementData>& progress);
-	void setAchievementsLoading(bool loading);
-	void highScoresPosted(const std::string& category);
-	void achievementRegistered(const std::string& id);
-	/** "leaderboard" or "achievement": the request before that screen came back. */
-	void stopMainMenuAnimation(const std::string& which);
-	void hideLoadingInitGameCenter();
-	/** The pairs of "leaderboards" whose key and value are strings (name, category), in table order. */
-	std::vector<std::pair<std::string, std::string>> getLeaderboardDefinitions();
-	/** The pairs of "achievements" with a string key and a table value, in table order. */
-	std::vector<std::pair<std::string, lua::LuaTable>> getAchievementDefinitions();
+		int localRank, int localScore) override;
+	void setAchievementMetaData(const std::vector<AchievementData>& descriptions) override;
+	void setAchievements(const std::vector<AchievementData>& progress) override;
+	void setAchievementsLoading(bool loading) override;
+	void highScoresPosted(const std::string& category) override;
+	void achievementRegistered(const std::string& id) override;
+	void stopMainMenuAnimation(const std::string& which) override;
+	void hideLoadingInitGameCenter() override;
+	std::vector<std::pair<std::string, std::string>> getLeaderboardDefinitions() override;
+	std::vector<std::pair<std::string, lua::LuaTable>> getAchievementDefinitions() override;
 
 	// --- the world and its step (GameLuaWorld.cpp) ---
 
@@ -508,8 +509,6 @@ public:
 private:
 	/** Tests read the private bookkeeping through it. */
 	friend class GameLuaInspector;
-	/** The aiming aid draws with the camera and the physics scale. */
-	friend class AimStream;
 
 	void registerApi();
 	template <class M>
@@ -517,8 +516,8 @@ private:
 
 	// --- life cycle (GameLua.cpp) ---
 	framework::App* m_app;
-	/** The same application when it is the game's own (null under a bare framework::App, as in tests). */
-	GameApp* m_gameApp;
+	/** The same application when it hosts the game (null under a bare framework::App, as in tests). */
+	GameHost* m_host;
 	game::Resources* m_resources;
 	gr::Context* m_context;
 	/** True once the game-logic script has run; activation waits for it. */
@@ -935,13 +934,5 @@ private:
 	/** Cancels the running transfers and joins both workers. */
 	void stopNetworkWorkers();
 };
-
-#include "RenderObjectData.h"
-#include "JointData.h"
-#include "ThemeLayerData.h"
-#include "ThemeSpriteData.h"
-#include "TrajectoryData.h"
-#include "ScoreData.h"
-#include "AchievementData.h"
 
 #endif

@@ -188,7 +188,7 @@ void GameLua::drawSimulationTrajectory()
 {
 	if (!m_aimStream || !m_aimStream->isStreamReady())
 		return;
-	m_aimStream->draw();
+	m_aimStream->draw({m_topLeftX, m_topLeftY, m_worldScale, m_physicsSimulationScale});
 	m_aimStream->setSpawningEnabled(m_aimingAidEnabled);
 }
 

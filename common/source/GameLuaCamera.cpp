@@ -2,8 +2,8 @@
 // every frame, the background's parallax reference switch, and the zoom
 // values of the application that the scripts reset.
 
-#include "GameApp.h"
 #include "GameLua.h"
+#include "GameHost.h"
 #include <lang/log.h>
 #include <cmath>
 
@@ -15,8 +15,8 @@ void GameLua::setTopLeft(float x, float y)
 
 void GameLua::setMaxWorldScale(float scale)
 {
-	if (GameApp* app = m_gameApp)
-		app->setMaxWorldScale(scale);
+	if (GameHost* host = m_host)
+		host->setMaxWorldScale(scale);
 }
 
 void GameLua::setWorldScale(float scale)
@@ -31,14 +31,14 @@ void GameLua::setWorldScale(float scale)
 		return;
 	}
 	m_worldScale = scale;
-	if (GameApp* app = m_gameApp)
-		app->setPinchBaseScale(scale);
+	if (GameHost* host = m_host)
+		host->setPinchBaseScale(scale);
 }
 
 void GameLua::resetMouseWheelScale(float value)
 {
-	if (GameApp* app = m_gameApp)
-		app->resetWheelZoom(value);
+	if (GameHost* host = m_host)
+		host->resetWheelZoom(value);
 }
 
 void GameLua::setStartingCameraValue(bool held)

@@ -1,5 +1,5 @@
-#include "GameApp.h"
 #include "GameLua.h"
+#include "GameHost.h"
 #include <framework/App.h>
 #include <framework/OSInterface.h>
 #include <lang/Exception.h>
@@ -74,8 +74,8 @@ std::string GameLua::getClipboardText()
 
 void GameLua::setIsMultitouchMouseWheelSimulationEnabled(bool enabled)
 {
-	if (GameApp* app = m_gameApp)
-		app->setMultitouchMouseWheelSimulationEnabled(enabled);
+	if (GameHost* host = m_host)
+		host->setMultitouchMouseWheelSimulationEnabled(enabled);
 }
 
 bool GameLua::doesMouseClickSetsTouchCount()
@@ -85,8 +85,8 @@ bool GameLua::doesMouseClickSetsTouchCount()
 
 void GameLua::enableSmoothZooming(bool smooth)
 {
-	if (GameApp* app = m_gameApp)
-		app->setSmoothZooming(smooth);
+	if (GameHost* host = m_host)
+		host->setSmoothZooming(smooth);
 }
 
 void GameLua::throwException(const std::string&)

@@ -97,6 +97,11 @@ void GameLua::activateGameOverlayToStore()
 {
 }
 
+void GameLua::setGameCenterSupported(bool supported)
+{
+	setBoolean("gameCenterSupported", supported);
+}
+
 void GameLua::prepareGameCenter(GameCenter* gameCenter, const std::string& playerID, const std::string& alias)
 {
 	m_gameCenter = gameCenter;

@@ -3,7 +3,7 @@
 // objects' state handed back to the scripts every frame.
 
 #include "GameLua.h"
-#include "GameApp.h"
+#include "GameHost.h"
 #include <audio/AudioOutput.h>
 #include <framework/App.h>
 #include <game/Resources.h>
@@ -209,24 +209,24 @@ void GameLua::update(float dt)
 
 void GameLua::startAudioWhenWanted()
 {
-	if (!m_gameApp || !m_gameApp->isAudioWanted())
+	if (!m_host || !m_host->isAudioWanted())
 		return;
 	audio::AudioOutput* output = m_resources->getAudioOutput();
 	// The same rule as activation: a switch that was never set means sound on.
-	if (output && !output->isStarted() && m_gameApp->isAudioEnabled())
+	if (output && !output->isStarted() && m_host->isAudioEnabled())
 		m_resources->startAudioOutput();
 }
 
 void GameLua::publishZoomChange()
 {
-	if (!m_gameApp)
+	if (!m_host)
 		return;
-	const float zoom = m_gameApp->getWheelZoom();
-	const float published = m_gameApp->getLastWheelZoom();
+	const float zoom = m_host->getWheelZoom();
+	const float published = m_host->getLastWheelZoom();
 	if (zoom != published)
 	{
 		setNumber("zoomLevel", getNumber("zoomLevel") + (zoom - published) * 0.5f);
-		m_gameApp->setLastWheelZoom(zoom);
+		m_host->setLastWheelZoom(zoom);
 	}
 }
 

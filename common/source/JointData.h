@@ -1,12 +1,12 @@
 #ifndef JOINTDATA_H
 #define JOINTDATA_H
 
-#include "GameLua.h"
+#include <box2d/box2d.h>
 #include <cstdint>
 #include <string>
 
 /** One named joint between two level objects. */
-struct GameLua::jointData
+struct jointData
 {
 	std::string name;
 	/** The first object (body A) and the second. */

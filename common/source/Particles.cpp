@@ -1,5 +1,4 @@
 #include "Particles.h"
-#include "GameLua.h"
 #include "RenderAngle.h"
 #include <game/Anchor.h>
 #include <game/CompoSprite.h>
@@ -45,10 +44,12 @@ bool isInGameMode(int mode)
 
 } // namespace
 
-Particles::Particles(lua::LuaState* state, GameLua* game, game::Resources* resources, const std::string& name) :
+Particles::Particles(lua::LuaState* state, lua::LuaObject* game, game::Resources* resources, const std::string& name,
+	float physicsScale) :
 	lua::LuaObject(state),
 	m_game(game),
 	m_resources(resources),
+	m_physicsScale(physicsScale),
 	m_random(&math::RandomUtil::random)
 {
 	registerLuaMethod("native_addParticlesWithMode", this, &Particles::native_addParticlesWithMode);
@@ -361,7 +362,7 @@ void Particles::clearParticleCache()
 void Particles::levelLimitsChanged(float left, float right, float top, float bottom, float oldLeft, float oldRight,
 	float oldTop, float oldBottom)
 {
-	const float S = GameLua::PHYSICS_SCALE;
+	const float S = m_physicsScale;
 	const float centreX = oldLeft / S + (oldRight / S - oldLeft / S) * 0.5f;
 	const float centreY = oldTop / S + (oldBottom / S - oldTop / S) * 0.5f;
 	// An old level without width or height (its edges never set) gives no

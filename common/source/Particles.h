@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class GameLua;
 namespace game
 {
 class Resources;
@@ -38,8 +37,13 @@ class LuaTable;
 class Particles : public lua::LuaObject
 {
 public:
-	/** Publishes itself in the interpreter's real globals under name. */
-	Particles(lua::LuaState* state, GameLua* game, game::Resources* resources, const std::string& name);
+	/**
+	 * Publishes itself in the interpreter's real globals under name. game is
+	 * the table that holds the scripts' particleTable; physicsScale is the
+	 * game's physics units per world pixel, the unit of levelLimitsChanged.
+	 */
+	Particles(lua::LuaState* state, lua::LuaObject* game, game::Resources* resources, const std::string& name,
+		float physicsScale);
 	~Particles() override;
 
 	/** Lua: spawns a batch described by the table on top of the stack; no result. */
@@ -73,8 +77,9 @@ public:
 	void setRandomSource(double (*random)()) { m_random = random; }
 
 private:
-	GameLua* m_game;
+	lua::LuaObject* m_game;
 	game::Resources* m_resources;
+	float m_physicsScale;
 	float m_menuScale = 1.0f;
 	/** Spawn order; removals keep the order of the rest. */
 	std::vector<ParticleData> m_particles;

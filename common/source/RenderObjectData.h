@@ -1,10 +1,11 @@
 #ifndef RENDEROBJECTDATA_H
 #define RENDEROBJECTDATA_H
 
-#include "GameLua.h"
 #include "HeldSprite.h"
+#include <box2d/box2d.h>
 #include <gr/Image.h>
 #include <lang/Ptr.h>
+#include <lua/LuaTable.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ struct DecorationData;
  * the contact rules, the volumes and the drawing all read. The body's and
  * every fixture's user data point here.
  */
-struct GameLua::RenderObjectData
+struct RenderObjectData
 {
 	/** A body pose: physics units and radians. */
 	struct PhysicsState

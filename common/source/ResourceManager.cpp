@@ -1,5 +1,4 @@
 #include "ResourceManager.h"
-#include "GameLua.h"
 #include <audio/AudioClip.h>
 #include <game/Resources.h>
 #include <game/SpriteSheet.h>
@@ -33,7 +32,12 @@ void bindMethod(ResourceManager* manager, const char* name, M method)
 
 } // namespace
 
-ResourceManager::ResourceManager(lua::LuaState* state, GameLua* game) : lua::LuaObject(state), m_game(game)
+ResourceManager::ResourceManager(
+	lua::LuaState* state, lua::LuaObject* game, gr::Context* context, game::Resources* resources) :
+	lua::LuaObject(state),
+	m_game(game),
+	m_context(context),
+	m_resources(resources)
 {
 	bindMethod(this, "native_createSpriteSheet", &ResourceManager::createSpriteSheet);
 	bindMethod(this, "native_releaseSpriteSheet", &ResourceManager::releaseSpriteSheet);
@@ -56,9 +60,9 @@ void ResourceManager::createSpriteSheet(const std::string& name)
 {
 	// The counter holds just the textures this load makes: none when the
 	// sheet was registered already.
-	gr::Context::Statistics& statistics = m_game->getContext()->statistics();
+	gr::Context::Statistics& statistics = m_context->statistics();
 	statistics.reset();
-	game::SpriteSheet* sheet = m_game->getResources()->createSpriteSheet(name, false);
+	game::SpriteSheet* sheet = m_resources->createSpriteSheet(name, false);
 	if (statistics.textureBytes > 0)
 	{
 		lang::Debug::printf(" [Unused pixels for sheet %s = %f]\n", name.c_str(),
@@ -71,7 +75,7 @@ void ResourceManager::createSpriteSheet(const std::string& name)
 
 void ResourceManager::releaseSpriteSheet(const std::string& name)
 {
-	m_game->getResources()->releaseSpriteSheet(name);
+	m_resources->releaseSpriteSheet(name);
 	m_textureBytes[name] = 0;
 	publish("g_usedTextureMemory", m_textureBytes);
 }
@@ -81,7 +85,7 @@ int ResourceManager::createAudio(lua::LuaState* state)
 	const std::string file = state->toString(1);
 	const std::string clipName = state->toString(2);
 	const bool stream = state->top() < 3 || state->toBoolean(3);
-	audio::AudioClip* clip = m_game->getResources()->createAudio(file, clipName, stream);
+	audio::AudioClip* clip = m_resources->createAudio(file, clipName, stream);
 	// A streamed clip may not know its length: nothing to count then.
 	const int bytes = clip ? clip->dataSize() : 0;
 	if (bytes > 0)
@@ -100,7 +104,7 @@ int ResourceManager::playAudio(lua::LuaState* state)
 	const float volume = count >= 2 ? state->toNumber(2) : 1.0f;
 	const bool loop = count >= 3 ? state->toBoolean(3) : false;
 	const int track = count >= 4 ? lang::Math::toInt32(state->toNumber(4)) : 0;
-	m_game->getResources()->playAudio(name, volume, loop, track);
+	m_resources->playAudio(name, volume, loop, track);
 	return 0;
 }
 

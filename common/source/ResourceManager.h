@@ -5,7 +5,14 @@
 #include <map>
 #include <string>
 
-class GameLua;
+namespace game
+{
+class Resources;
+}
+namespace gr
+{
+class Context;
+}
 
 /**
  * The scripts' second way to load content, beside "res": sprite sheets and
@@ -16,7 +23,8 @@ class GameLua;
 class ResourceManager : public lua::LuaObject
 {
 public:
-	ResourceManager(lua::LuaState* state, GameLua* game);
+	/** game is the table it publishes itself and the totals in; the sheets are made in context. */
+	ResourceManager(lua::LuaState* state, lua::LuaObject* game, gr::Context* context, game::Resources* resources);
 	~ResourceManager() override;
 
 	// Lua, bound by signature.
@@ -35,7 +43,9 @@ public:
 	static float unusedPixelsPercentage(int width, int height);
 
 private:
-	GameLua* m_game;
+	lua::LuaObject* m_game;
+	gr::Context* m_context;
+	game::Resources* m_resources;
 	/** Texture bytes per sheet, by the name as the script gave it. */
 	std::map<std::string, int> m_textureBytes;
 	/** Decoded bytes per clip name. */

@@ -1,10 +1,11 @@
 #ifndef SCOREDATA_H
 #define SCOREDATA_H
 
-#include "GameLua.h"
+#include <cstdint>
+#include <string>
 
 /** One leaderboard entry as Game Center hands it to the game core. */
-struct GameLua::ScoreData
+struct ScoreData
 {
 	std::string playerID;
 	std::string alias;

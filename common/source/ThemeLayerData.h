@@ -1,7 +1,6 @@
 #ifndef THEMELAYERDATA_H
 #define THEMELAYERDATA_H
 
-#include "GameLua.h"
 #include "ThemeSpriteData.h"
 #include <cstdint>
 #include <string>
@@ -12,7 +11,7 @@
  * moved with the camera, and the theme sprites it carries. Some fields
  * serve only one of the two kinds of layer.
  */
-struct GameLua::ThemeLayerData
+struct ThemeLayerData
 {
 	std::string spriteName;
 	/** Horizontal parallax factor. */

@@ -1,7 +1,6 @@
 #ifndef THEMESPRITEDATA_H
 #define THEMESPRITEDATA_H
 
-#include "GameLua.h"
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
  * release and reload sprite sheets while theme sprites live, and a pointer
  * kept from creation would then point into a freed sheet.
  */
-struct GameLua::ThemeSpriteData
+struct ThemeSpriteData
 {
 	/** Frame sprite names of an animation. */
 	std::vector<std::string> animationFrames;

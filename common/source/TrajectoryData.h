@@ -1,10 +1,12 @@
 #ifndef TRAJECTORYDATA_H
 #define TRAJECTORYDATA_H
 
-#include "GameLua.h"
+#include <math/float2.h>
+#include <string>
+#include <vector>
 
 /** One recorded trail. */
-struct GameLua::TrajectoryData
+struct TrajectoryData
 {
 	std::vector<math::float2> points;
 	bool hasPuff = false;

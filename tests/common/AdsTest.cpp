@@ -330,7 +330,7 @@ TEST_F(AdsTest, GoingAwayTakesThePendingEventsAlong)
 
 TEST_F(AdsTest, OnTheDesktopEveryRequestIsAnsweredNoFillOnTheNextFrame)
 {
-	ads.reset(new Ads(nullptr, game.get(), &context, false));
+	ads.reset(new Ads(&app, game.get(), &context, false));
 	game->prepareAds(ads.get());
 	EXPECT_TRUE(calls().empty());
 	ads->update();

@@ -39,7 +39,7 @@ void expectPositions(const std::vector<float>& expected, AimStreamInspector stre
 class AimStreamTest : public ::testing::Test
 {
 protected:
-	lang::Ptr<AimStream> aim = new AimStream(nullptr);
+	lang::Ptr<AimStream> aim = new AimStream(nullptr, nullptr);
 	AimStreamInspector stream{*aim};
 };
 
@@ -209,6 +209,8 @@ protected:
 	}
 
 	AimStream& aim() { return inspect().aimStream(); }
+	/** Draws the stream as the game core does, with its camera. */
+	void draw() { inspect().drawSimulationTrajectory(); }
 };
 
 TEST_F(AimStreamDrawTest, ParticlesAreDrawnOnTheCurveScaledByTheirSize)
@@ -216,7 +218,7 @@ TEST_F(AimStreamDrawTest, ParticlesAreDrawnOnTheCurveScaledByTheirSize)
 	aim().setStream(straightPath(25), AimStream::STREAMTYPE_PARTICLES);
 	aim().populateStream();
 	run("setAimingAidSprite('aim')");
-	aim().draw();
+	draw();
 	const std::vector<Draw> draws = imageDraws();
 	ASSERT_EQ(10u, draws.size());
 	for (std::size_t i = 0; i < draws.size(); ++i)
@@ -243,11 +245,11 @@ TEST_F(AimStreamDrawTest, ParticlesAreDrawnOnTheCurveScaledByTheirSize)
 	// the start, where the curve has no points: they are not drawn.
 	context.draws.clear();
 	aim().update(-1.0f);
-	aim().draw();
+	draw();
 	EXPECT_EQ(8u, imageDraws().size());
 	context.draws.clear();
 	aim().update(std::numeric_limits<float>::quiet_NaN());
-	aim().draw();
+	draw();
 	EXPECT_TRUE(imageDraws().empty());
 }
 
@@ -256,7 +258,7 @@ TEST_F(AimStreamDrawTest, WithoutASpriteNothingIsDrawnAndThatIsLogged)
 	aim().setStream(straightPath(25), AimStream::STREAMTYPE_PARTICLES);
 	aim().populateStream();
 	RecordingListener log;
-	aim().draw();
+	draw();
 	EXPECT_TRUE(context.draws.empty());
 	EXPECT_EQ(std::vector<std::string>{"NO AIMSTREAMSPRITE SET!\n"}, messages(log, "", lang::log::WARNING));
 
