@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,56 @@ TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
 	ASSERT_EQ(65536u, big.size());
 	for (int index : {1, 0, 1, 1})
 		EXPECT_EQ(index == 0 ? big : fixture("second.lua"), readAll(*zip.getEntryStream(index))) << index;
+}
+
+// A byte flipped in the first block of archives made by 7-Zip, which still
+// extracts every file of the other blocks. Here, too, a file fails only with
+// the files of its own block: none of the others is decoded on the way to
+// it, in whatever order they are asked for. In the second archive the last
+// file follows a 64 KiB one in its block, so the reader has to pass that
+// one from a fresh start without losing its place.
+TEST(SevenZip, DamagedBlockFailsAloneInAnyOrder)
+{
+	Bytes payload = fixture("payload.bin");
+	Bytes second = fixture("second.lua");
+	Bytes big;
+	for (int i = 0; i < 8; ++i)
+		big.insert(big.end(), payload.begin(), payload.end());
+	const std::map<std::string, Bytes> content = {
+		{"a.bin", payload}, {"b.lua", second}, {"c.bin", big}, {"d.lua", second}};
+
+	struct Case
+	{
+		const char* file;
+		std::set<std::string> damaged;
+		std::vector<std::vector<int>> orders;
+	} cases[] = {
+		{"three-blocks.7z", {"a.bin"}, {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1}, {2}}},
+		{"two-solid-blocks.7z", {"a.bin", "b.lua"}, {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {3}, {2}}},
+	};
+	for (const Case& c : cases)
+	{
+		Bytes archive = fixture(c.file);
+		archive[32 + 200] ^= 0x55;
+		for (const std::vector<int>& order : c.orders)
+		{
+			io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+			io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+			for (int index : order)
+			{
+				const std::string name = zip.getEntryName(index);
+				std::string where = std::string(c.file) + " " + name + " after " + ::testing::PrintToString(order);
+				if (c.damaged.count(name))
+				{
+					EXPECT_THROW(zip.getEntryStream(index), io::IOException) << where;
+					continue;
+				}
+				Bytes bytes;
+				EXPECT_EQ("(no exception)", failure([&] { bytes = readAll(*zip.getEntryStream(index)); })) << where;
+				EXPECT_EQ(content.at(name), bytes) << where;
+			}
+		}
+	}
 }
 
 // Known gap of libarchive's 7z decoder: the ARM filter after LZMA1 over a
