@@ -4,6 +4,7 @@
 #include <lang/log.h>
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <locale.h>
@@ -214,10 +215,12 @@ int ZipFile7Zip::extract(int index, std::vector<char>& out)
 	// the block's start, dropping the files before it. libarchive (3.6) loses
 	// its place when the files it drops there end exactly where its decode
 	// buffer does (a solid block after a file of 64 KiB, say): that read
-	// reports the archive truncated. Decoding the file before the wanted one
-	// ourselves moves that end; back one more file each time it happens.
-	for (int decodeFrom = index;; --decodeFrom)
+	// reports the archive truncated. Decoding the files before the wanted one
+	// ourselves moves that end: one file, then twice as many each time it
+	// happens again (files of whole buffers each), down to the first file.
+	for (int64_t back = 0;; back = back > 0 ? 2 * back : 1)
 	{
+		const int decodeFrom = static_cast<int>(std::max<int64_t>(index - back, 0));
 		int code = restart();
 		if (code != 0)
 			return code;

@@ -145,16 +145,11 @@ TEST(SevenZip, SolidBlockEntriesInAnyOrder)
 	EXPECT_NE(zip.getEntryName(0), zip.getEntryName(1));
 }
 
-// The reader passes over the 64 KiB file before second.lua, from a fresh
-// start (1 first) and after a restart (0, then 1 and back to 1).
-TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
+// The reader passes over the files of 64 KiB before the last one of a solid
+// block, from a fresh start (the last one first) and after restarts (each
+// earlier one, then the last one again).
+TEST(SevenZip, SolidBlockEntryAfterSkipped64KiBFiles)
 {
-	Bytes archive = fixture("solid-64k.7z");
-	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
-	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
-	ASSERT_EQ("big.bin", zip.getEntryName(0));
-	ASSERT_EQ("second.lua", zip.getEntryName(1));
-
 	Bytes big;
 	for (int i = 0; i < 8; ++i)
 	{
@@ -162,8 +157,33 @@ TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
 		big.insert(big.end(), payload.begin(), payload.end());
 	}
 	ASSERT_EQ(65536u, big.size());
-	for (int index : {1, 0, 1, 1})
-		EXPECT_EQ(index == 0 ? big : fixture("second.lua"), readAll(*zip.getEntryStream(index))) << index;
+	const std::map<std::string, Bytes> content = {{"big.bin", big}, {"a.bin", big}, {"b.bin", big}, {"c.bin", big},
+		{"second.lua", fixture("second.lua")}, {"d.lua", fixture("second.lua")}};
+	const struct
+	{
+		const char* file;
+		int last;
+	} cases[] = {{"solid-64k.7z", 1}, {"solid-64k-files.7z", 3}};
+	for (const auto& c : cases)
+	{
+		const char* file = c.file;
+		const int last = c.last;
+		Bytes archive = fixture(file);
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		std::vector<int> order = {last};
+		for (int i = last - 1; i >= 0; --i)
+			order.push_back(i);
+		order.push_back(last);
+		for (int index : order)
+		{
+			const std::string name = zip.getEntryName(index);
+			Bytes bytes;
+			EXPECT_EQ("(no exception)", failure([&] { bytes = readAll(*zip.getEntryStream(index)); }))
+				<< file << " " << name;
+			EXPECT_TRUE(bytes == content.at(name)) << file << " " << name;
+		}
+	}
 }
 
 // A byte flipped in the first block of archives made by 7-Zip, which still

@@ -32,6 +32,13 @@ seven -t7z -m0=Copy "$here/copy.7z" payload.bin
 for i in 1 2 3 4 5 6 7 8; do cat payload.bin; done > big.bin
 touch -d '2020-01-01 00:00:00' big.bin
 seven -t7z -m0=LZMA2 -ms=on "$here/solid-64k.7z" big.bin second.lua
+# Three such files before the last one of the block.
+mkdir s3
+cp -p big.bin s3/a.bin
+cp -p big.bin s3/b.bin
+cp -p big.bin s3/c.bin
+cp -p second.lua s3/d.lua
+(cd s3 && seven -t7z -m0=LZMA2 -ms=on -mqs=off "$here/solid-64k-files.7z" a.bin b.bin c.bin d.lua)
 # One file a block, then two files a block with the 64 KiB file first in the
 # second; -mqs=off keeps the files in name order.
 cp -p payload.bin a.bin
