@@ -287,6 +287,30 @@ TEST_F(CommerceTest, SandboxTransactionNumbersGoOnFromTheFilesCounter)
 	}
 }
 
+// A file written by hand may name the queue twice; the store reads the
+// first, and a transaction finished must not come back from the second.
+TEST_F(CommerceTest, FinishedTransactionStaysFinishedWhenTheFileNamesTheQueueTwice)
+{
+	const std::string queue = R"([{"transaction": "sandbox-7", "state": "purchased", "product": "coins"}])";
+	std::string file = SHOP;
+	file.insert(file.find('{') + 1,
+		"\"unfinished\": " + queue + ", \"nextTransaction\": 8, \"unfinished\": " + queue +
+			", \"nextTransaction\": 8,");
+	appData.write(pf::SandboxStore::FILE_NAME, file);
+	{
+		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+		ASSERT_EQ(store->unfinished().size(), 1u);
+		store->finishTransaction("sandbox-7");
+		store->addPayment("coins");
+		EXPECT_EQ(store->unfinished().back().transactionId, "sandbox-8");
+		store->finishTransaction("sandbox-8");
+	}
+	lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+	EXPECT_TRUE(store->unfinished().empty());
+	store->addPayment("coins");
+	EXPECT_EQ(store->unfinished().back().transactionId, "sandbox-9");
+}
+
 TEST_F(CommerceTest, ConstructorListenerHearsEarlyOutcomes)
 {
 	appData.write(pf::SandboxStore::FILE_NAME, SHOP);

@@ -139,9 +139,12 @@ void SandboxStore::save()
 	cJSON* list = cJSON_CreateArray();
 	for (const StoreTransaction& t : m_unfinished)
 		cJSON_AddItemToArray(list, toJson(t));
-	cJSON_DeleteItemFromObjectCaseSensitive(root.get(), "unfinished");
+	// Every entry of each name goes: a file written by hand may hold two, and
+	// the first one is what the next load finds.
+	for (const char* key : {"unfinished", "nextTransaction"})
+		while (cJSON_GetObjectItemCaseSensitive(root.get(), key))
+			cJSON_DeleteItemFromObjectCaseSensitive(root.get(), key);
 	cJSON_AddItemToObject(root.get(), "unfinished", list);
-	cJSON_DeleteItemFromObjectCaseSensitive(root.get(), "nextTransaction");
 	cJSON_AddNumberToObject(root.get(), "nextTransaction", static_cast<double>(m_nextTransaction));
 	char* text = cJSON_Print(root.get());
 	if (text)
