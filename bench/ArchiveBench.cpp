@@ -1,11 +1,13 @@
 // Loading an encrypted level file of about 1 MB: decryption, 7z and the Lua
-// table text, against decryption and 7z alone.
+// table text, against decryption and 7z alone. Reading every file of a 7z
+// archive of forty blocks (made by 7-Zip) in order and backwards.
 #include <benchmark/benchmark.h>
 
 #include "BundleFile.h"
 #include "Encryption.h"
 #include "EncryptionKeys.h"
 #include <io/ByteArrayInputStream.h>
+#include <io/ZipFileInputStream.h>
 #include <lua/LuaState.h>
 #include <lua/LuaTable.h>
 #include <archive.h>
@@ -13,6 +15,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -136,5 +140,33 @@ void BM_LoadLevelTable(benchmark::State& state)
 	report(state);
 }
 BENCHMARK(BM_LoadLevelTable)->Unit(benchmark::kMillisecond);
+
+const Bytes& fortyBlocks()
+{
+	static const Bytes archive = [] {
+		std::ifstream in(QUARRY_IO_DATA_DIR "/forty-blocks.7z", std::ios::binary);
+		if (!in)
+			throw std::runtime_error("missing " QUARRY_IO_DATA_DIR "/forty-blocks.7z");
+		return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	}();
+	return archive;
+}
+
+// state.range(0): 1 reads the files first to last, 0 last to first.
+void BM_SevenZipEveryFile(benchmark::State& state)
+{
+	const Bytes& archive = fortyBlocks();
+	const bool forwards = state.range(0) != 0;
+	int64_t bytes = 0;
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFileInputStream zip(in, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		for (int i = 0; i < 40; ++i)
+			bytes += zip.getEntryStream(forwards ? i : 39 - i)->available();
+	}
+	state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_SevenZipEveryFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -18,6 +18,12 @@ function(quarry_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+  # gcc leaves conversions of out-of-range floating values to integers out of
+  # -fsanitize=undefined; our own code (not the third-party sources) is
+  # checked for them too. Numbers from files and scripts reach such casts.
+  if(QUARRY_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=float-cast-overflow)
+  endif()
 endfunction()
 
 # quarry_test(<name> SOURCES ... DEPS ... [ENV VAR=value ...])

@@ -1,6 +1,6 @@
 // The 7z and zip readers over arbitrary bytes: each input is opened as both
-// formats and every listed entry is extracted, forwards and then the first
-// one again (which restarts the 7z decoder).
+// formats and every listed entry is extracted, forwards and then backwards
+// (each step back restarts the 7z decoder).
 #include <io/ByteArrayInputStream.h>
 #include <io/ZipFileInputStream.h>
 #include <lang/Exception.h>
@@ -25,11 +25,12 @@ static void readArchive(const uint8_t* data, size_t size, io::ZipFileInputStream
 				break;
 			}
 		}
-		for (int i = 0; i <= count && i < 64; ++i)
+		const int shown = count < 64 ? count : 64;
+		for (int step = 0; step < 2 * shown; ++step)
 		{
 			try
 			{
-				lang::Ptr<io::ZipEntryInputStream> entry = zip.getEntryStream(i < count ? i : 0);
+				lang::Ptr<io::ZipEntryInputStream> entry = zip.getEntryStream(step < shown ? step : 2 * shown - 1 - step);
 				if (entry->available() < 0)
 					abort();
 			}

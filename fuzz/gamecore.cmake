@@ -13,3 +13,26 @@ if(TARGET quarry_gamecore)
     endif()
   endforeach()
 endif()
+# The network workers' answers (served over loopback) and the editor's block
+# catalogue, through the game core.
+if(TARGET quarry_gamecore)
+  foreach(kind network catalogue)
+    quarry_fuzz_target(fuzz_gamecore_${kind}
+      SOURCES ${QUARRY_ROOT}/fuzz/gamecore_${kind}.cpp
+      DEPS quarry::gamecore
+      CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_gamecore_${kind})
+    foreach(t fuzz_gamecore_${kind}_corpus fuzz_gamecore_${kind})
+      if(TARGET ${t})
+        target_include_directories(${t} PRIVATE ${QUARRY_ROOT}/tests)
+      endif()
+    endforeach()
+  endforeach()
+endif()
+# The services' own files in the app-data root (notification schedule, Game
+# Center store, user settings, rating prompt, sandbox store).
+if(TARGET quarry_gamecore)
+  quarry_fuzz_target(fuzz_data_root
+    SOURCES ${QUARRY_ROOT}/fuzz/data_root.cpp
+    DEPS quarry::gamecore quarry::pf
+    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_data_root)
+endif()

@@ -11,15 +11,9 @@
 // level value and the place, kind and look of every object.
 #include "Encryption.h"
 #include "EncryptionKeys.h"
-#include "GameLua.h"
-#include "LimitedLuaState.h"
-#include "ScratchFiles.h"
+#include "GameCoreHarness.h"
 #include "StoredArchive.h"
 #include "common/GameLuaInspector.h"
-#include "gr/FakeContext.h"
-#include "support/BareApp.h"
-#include "support/NullOS.h"
-#include <game/Resources.h>
 #include <io/AppDataInputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/detail/Roots.h>
@@ -43,26 +37,13 @@ const char* const kLevelKeys[] = {"theme", "trainCarts", "flyerCameraData", "cas
 const float kDefaultGravity = 3.0f;
 const float kDefaultWater = 1.5f;
 
-// One game core for the whole run, over bundle and app-data folders of its
-// own that are removed at exit. Kept on the heap, like the interpreter it
-// runs on.
-struct Harness
+// The game core with what a level needs around it: its folder, the tables
+// the game logic keeps.
+struct Harness : fuzzsupport::GameCoreHarness
 {
-	std::string bundle = fuzzsupport::scratchFolder("/tmp/quarry-fuzz-level-bundle-XXXXXX");
-	std::string appData = fuzzsupport::scratchFolder("/tmp/quarry-fuzz-level-appdata-XXXXXX");
-	grtest::FakeContext context;
-	testsupport::NullOS os;
-	testsupport::BareApp app{&os};
-	game::Resources resources{&context};
-	GameLua* game = nullptr;
-
 	Harness()
 	{
-		io::detail::setBundlePath(bundle);
-		io::detail::setAppdataPath(appData);
-		app.setDataPath("data");
 		std::filesystem::create_directories(bundle + "/data/levels");
-		game = new GameLua(&app, &resources, &fuzzsupport::limitedLuaState(), &context);
 		game->setTable("deadBlocks", lua::LuaTable(game->getState()));
 		lua::LuaTable attributes(game->getState());
 		attributes.setNumber("defaultGravityForceMultiplier", kDefaultGravity);

@@ -56,8 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const SurfaceFormat src(SOURCES[data[0] % 8]);
 	const bool raw = (data[0] & 0x80) != 0;
 	const SurfaceFormat dst(DESTINATIONS[data[1] % 9]);
-	const int width = data[2];
-	const int height = data[3];
+	int width = data[2];
+	int height = data[3];
+	// The program never converts into a palette format (every caller passes
+	// no palette), and the nearest-colour search takes all 256 entries a
+	// pixel: small surfaces cover it without stalling the run.
+	if (dst.type() == SurfaceFormat::SURFACE_P8)
+	{
+		width &= 31;
+		height &= 31;
+	}
 	const int slack = data[4] & 7;
 	data += 5;
 	size -= 5;

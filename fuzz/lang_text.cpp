@@ -56,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const std::string utf8 = lang::string::toUTF8string(units);
 	if (lang::string::toUTF8string(lang::string::toUTF32string(utf8)) != utf8)
 		std::abort();
+	// Text from UTF-16 is Unicode: no surrogates, nothing past U+10FFFF.
+	for (unsigned int code : lang::string::toUTF32string(utf8))
+		if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+			std::abort();
 	return 0;
 }

@@ -46,7 +46,19 @@ void checkScheme(const std::string& url)
 	for (unsigned char c : url)
 		if (c <= 0x20 || c == 0x7f)
 			std::abort();
-	if (scheme != "mailto")
+	if (scheme == "mailto")
+	{
+		// No mail program is asked to attach a file: a parameter named
+		// attach or attachment, written plainly, is never let through.
+		std::string lower = url;
+		for (char& c : lower)
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		const size_t query = lower.find('?');
+		for (size_t at = query; at != std::string::npos; at = lower.find('&', at + 1))
+			if (lower.compare(at + 1, 7, "attach=") == 0 || lower.compare(at + 1, 11, "attachment=") == 0)
+				std::abort();
+	}
+	else
 	{
 		if (scheme != "http" && scheme != "https")
 			std::abort();

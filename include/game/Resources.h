@@ -171,7 +171,8 @@ public:
 	/**
 	 * A clip of the sound file under the clip name, streamed while playing
 	 * or decoded whole now; an old clip of that name is stopped first and
-	 * then replaced.
+	 * then replaced. A sound that decodes to more than 128 MiB is not
+	 * decoded whole: that throws lang::Exception, and the old clip stays.
 	 */
 	audio::AudioClip* createAudio(const std::string& file, const std::string& clipName, bool stream);
 

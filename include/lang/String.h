@@ -25,7 +25,11 @@ std::string trim(const std::string& text);
 /** The texts between separators; always at least one, empty ones kept. */
 std::vector<std::string> split(const std::string& text, const std::string& separator);
 
-/** The conversions skip what does not convert instead of failing. */
+/**
+ * The conversions skip what does not convert instead of failing. From UTF-16,
+ * a surrogate without its other half becomes U+FFFD, except a high one that
+ * ends the text, which is skipped.
+ */
 std::string toUTF8string(const UTF16string& text);
 std::string toUTF8string(const UTF32string& text);
 UTF32string toUTF32string(const std::string& text);

@@ -22,6 +22,11 @@ namespace
 std::mutex s_mpg123Mutex;
 int s_mpg123Readers = 0;
 
+bool fitsInt(int64_t value)
+{
+	return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
 } // namespace
 
 AudioReader::AudioReader(lang::Ptr<io::InputStream> stream, io::FileFormat format) :
@@ -121,8 +126,12 @@ void AudioReader::readHeaderRaw(const AudioConfiguration& config)
 	m_channels = config.channels;
 	m_sampleRate = config.samplesPerSecond;
 	m_bitsPerSample = config.bitsPerSample;
-	m_blockAlign = config.channels * config.bitsPerSample / 8;
-	m_byteRate = m_blockAlign * config.samplesPerSecond;
+	// The format may come from a WAV header (up to 65535 channels of up to
+	// 65535 bits): sizes that no int holds are unknown, 0, as for MP3.
+	const int64_t blockAlign = int64_t(config.channels) * config.bitsPerSample / 8;
+	const int64_t byteRate = fitsInt(blockAlign) ? blockAlign * config.samplesPerSecond : 0;
+	m_blockAlign = fitsInt(blockAlign) && fitsInt(byteRate) ? int(blockAlign) : 0;
+	m_byteRate = m_blockAlign != 0 ? int(byteRate) : 0;
 	int available = m_stream->available();
 	m_dataSize = available > 0 ? available : 0;
 	m_dataOffset = 0;

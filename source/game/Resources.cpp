@@ -36,6 +36,17 @@ namespace
 // Growth step of a decode whose size the reader cannot tell in advance.
 const int DECODE_STEP = 4096;
 
+// Most bytes a sound decoded whole may take: over twelve minutes of 16-bit
+// stereo at 44.1 kHz. An MP3 decodes to up to fifty times its size, and a
+// longer sound is one to stream.
+const int MAX_DECODED_AUDIO_BYTES = 128 * 1024 * 1024;
+
+[[noreturn]] void decodedTooLong(const std::string& file)
+{
+	throw lang::Exception(lang::Format("Sound {0} decodes to more than {1,0} bytes; stream it instead", file,
+		static_cast<double>(MAX_DECODED_AUDIO_BYTES)));
+}
+
 } // namespace
 
 Resources::Resources(gr::Context* context) :
@@ -526,6 +537,8 @@ audio::AudioClip* Resources::createAudio(const std::string& file, const std::str
 		if (reader->dataSize() >= 0)
 		{
 			const int size = reader->dataSize();
+			if (size > MAX_DECODED_AUDIO_BYTES)
+				decodedTooLong(file);
 			bytes.resize(static_cast<size_t>(size));
 			count = size > 0 ? std::max(reader->readData(bytes.data(), 0, size), 0) : 0;
 		}
@@ -536,6 +549,8 @@ audio::AudioClip* Resources::createAudio(const std::string& file, const std::str
 				bytes.resize(static_cast<size_t>(count) + DECODE_STEP);
 				const int got = reader->readData(bytes.data() + count, count, DECODE_STEP);
 				count += std::max(got, 0);
+				if (count > MAX_DECODED_AUDIO_BYTES)
+					decodedTooLong(file);
 				if (got < DECODE_STEP)
 					break;
 			}

@@ -4,6 +4,7 @@
 #include <lang/log.h>
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <locale.h>
@@ -15,6 +16,10 @@ namespace
 {
 
 const size_t READ_CHUNK = 64 * 1024;
+
+// libarchive's code for a cut-off or malformed archive (its
+// ARCHIVE_ERRNO_FILE_FORMAT, which the public header leaves undefined).
+const int FORMAT_ERROR = EILSEQ;
 
 bool isDirectory(archive_entry* entry)
 {
@@ -58,7 +63,9 @@ private:
 
 ZipFile7Zip::ZipFile7Zip() :
 	m_reader(nullptr),
-	m_nextFile(0)
+	m_nextFile(0),
+	m_decoding(false),
+	m_lostPlace(false)
 {
 }
 
@@ -85,12 +92,22 @@ archive* ZipFile7Zip::newReader(int& code)
 	return reader;
 }
 
+int ZipFile7Zip::restart()
+{
+	closeReader();
+	int code = 0;
+	m_reader = newReader(code);
+	return m_reader ? 0 : code;
+}
+
 void ZipFile7Zip::closeReader()
 {
 	if (m_reader)
 		archive_read_free(m_reader);
 	m_reader = nullptr;
 	m_nextFile = 0;
+	m_decoding = false;
+	m_lostPlace = false;
 }
 
 int ZipFile7Zip::fail(archive* reader, int status)
@@ -104,20 +121,29 @@ int ZipFile7Zip::fail(archive* reader, int status)
 	return code;
 }
 
+ssize_t ZipFile7Zip::readData(char* buffer, size_t size)
+{
+	const la_ssize_t count = archive_read_data(m_reader, buffer, size);
+	// An empty file reads as its end without decoding anything.
+	if (count != 0)
+	{
+		if (count < 0 && !m_decoding && archive_errno(m_reader) == FORMAT_ERROR)
+			m_lostPlace = true;
+		m_decoding = true;
+	}
+	return count;
+}
+
 int ZipFile7Zip::discardData()
 {
 	std::vector<char> chunk(READ_CHUNK);
 	for (;;)
 	{
-		la_ssize_t count = archive_read_data(m_reader, chunk.data(), chunk.size());
+		ssize_t count = readData(chunk.data(), chunk.size());
 		if (count == 0)
 			return 0;
 		if (count < 0)
-		{
-			int code = fail(m_reader, static_cast<int>(count));
-			closeReader();
-			return code;
-		}
+			return fail(m_reader, static_cast<int>(count));
 	}
 }
 
@@ -177,73 +203,81 @@ int ZipFile7Zip::extract(int index, std::vector<char>& out)
 	if (index < 0 || index >= static_cast<int>(m_names.size()))
 		return EINVAL;
 
-	if (!m_reader || index < m_nextFile)
+	// Going on from where the open reader stands saves decoding a solid
+	// block again from its start. The files between are decoded on the way,
+	// and one of them may be a damaged file of another block: any failure
+	// is left for a fresh start to decide.
+	if (m_reader && index >= m_nextFile && readUpTo(index, m_nextFile, out) == 0)
+		return 0;
+
+	// A fresh reader passes over the files before the wanted one without
+	// decoding them; its first read then decodes the wanted file's block from
+	// the block's start, dropping the files before it. libarchive (3.6) loses
+	// its place when the files it drops there end exactly where its decode
+	// buffer does (a solid block after a file of 64 KiB, say): that read
+	// reports the archive truncated. Decoding the files before the wanted one
+	// ourselves moves that end: one file, then twice as many each time it
+	// happens again (files of whole buffers each), down to the first file.
+	for (int64_t back = 0;; back = back > 0 ? 2 * back : 1)
 	{
+		const int decodeFrom = static_cast<int>(std::max<int64_t>(index - back, 0));
+		int code = restart();
+		if (code != 0)
+			return code;
+		code = readUpTo(index, decodeFrom, out);
+		if (code == 0)
+			return 0;
+		const bool retry = m_lostPlace && decodeFrom > 0;
 		closeReader();
-		int code = 0;
-		m_reader = newReader(code);
-		if (!m_reader)
+		if (!retry)
 			return code;
 	}
+}
 
+int ZipFile7Zip::readUpTo(int index, int decodeFrom, std::vector<char>& out)
+{
+	out.clear();
 	archive_entry* entry = nullptr;
 	for (;;)
 	{
+		// A file not read to its end is passed over by the next header.
 		int status = archive_read_next_header(m_reader, &entry);
 		if (!headerRead(status))
-		{
-			int code = fail(m_reader, status == ARCHIVE_EOF ? ARCHIVE_FATAL : status);
-			closeReader();
-			return code;
-		}
+			return fail(m_reader, status == ARCHIVE_EOF ? ARCHIVE_FATAL : status);
 		if (isDirectory(entry))
 			continue;
-		if (m_nextFile++ == index)
+		const int file = m_nextFile++;
+		if (file == index)
 			break;
-		// Letting the next header skip this file goes through libarchive's
-		// 7z skip, which in a solid block loses its place after a file whose
-		// size is a multiple of 64 KiB (the next file is then reported
-		// truncated). Decoding and discarding keeps the place; the block has
-		// to be decoded up to the wanted file anyway.
-		int code = discardData();
-		if (code != 0)
-			return code;
+		if (file >= decodeFrom)
+		{
+			int code = discardData();
+			if (code != 0)
+				return code;
+		}
 	}
 
 	la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
 	if (declared < 0 || declared > INT_MAX)
-	{
-		closeReader();
 		return EFBIG;
-	}
 
 	// Grown as bytes arrive rather than sized from the header up front: a
 	// damaged header may declare far more than the archive holds.
 	std::vector<char> chunk(READ_CHUNK);
 	for (;;)
 	{
-		la_ssize_t count = archive_read_data(m_reader, chunk.data(), chunk.size());
+		ssize_t count = readData(chunk.data(), chunk.size());
+		// Includes the checksum test at the entry's end.
 		if (count < 0)
-		{
-			// Includes the checksum test at the entry's end.
-			int code = fail(m_reader, static_cast<int>(count));
-			closeReader();
-			return code;
-		}
+			return fail(m_reader, static_cast<int>(count));
 		if (count == 0)
 			break;
 		if (static_cast<la_int64_t>(out.size()) + count > declared)
-		{
-			closeReader();
 			return EFBIG;
-		}
 		out.insert(out.end(), chunk.data(), chunk.data() + count);
 	}
 	if (static_cast<la_int64_t>(out.size()) != declared)
-	{
-		closeReader();
 		return EIO;
-	}
 	return 0;
 }
 

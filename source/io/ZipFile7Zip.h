@@ -3,6 +3,7 @@
 
 #include "ZipFile.h"
 #include <cstdint>
+#include <sys/types.h>
 
 struct archive;
 
@@ -13,9 +14,12 @@ namespace io
  * 7z back end over libarchive. The archive bytes are copied into memory when
  * opening; error codes are libarchive's errno values.
  *
- * One decoding reader stays open between extractions, so asking for the
- * entries in increasing order (two files of one solid block, say) decodes
- * the archive once; going back to an earlier entry starts a new reader.
+ * An entry is decoded with only the files before it in its own solid block:
+ * files of other blocks are passed over, so a damaged one does not spoil the
+ * rest. One decoding reader stays open between extractions, so asking for
+ * the entries in increasing order (two files of one solid block, say)
+ * decodes the archive once; going back to an earlier entry, or a failure on
+ * the way, starts a new reader.
  */
 class ZipFile7Zip : public ZipFile
 {
@@ -33,11 +37,22 @@ private:
 	archive* m_reader;
 	// File number (directories not counted) of the reader's next file header.
 	int m_nextFile;
+	// Whether the reader has decoded anything yet.
+	bool m_decoding;
+	// Whether the reader's first decode failed as if the archive ended there.
+	bool m_lostPlace;
 
 	// A reader at the archive's start; null with code set when it cannot be opened.
 	archive* newReader(int& code);
+	// Replaces the reader with one at the archive's start.
+	int restart();
 	void closeReader();
-	// Reads the reader's current file to its end; closes the reader on failure.
+	// From where the reader stands to file index, read into out: files
+	// numbered below decodeFrom are passed over undecoded, the others on
+	// the way are decoded and dropped. The reader is unusable after a failure.
+	int readUpTo(int index, int decodeFrom, std::vector<char>& out);
+	ssize_t readData(char* buffer, size_t size);
+	// Reads the reader's current file to its end.
 	int discardData();
 	int fail(archive* reader, int status);
 

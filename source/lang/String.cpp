@@ -60,20 +60,35 @@ std::string toUTF8string(const UTF16string& text)
 	std::string result;
 	const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
 	const unsigned char* end = p + text.size() * sizeof(UTF16string::value_type);
-	while (p < end)
+	auto isLow = [](unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+	for (size_t i = 0; i < text.size();)
 	{
+		// A surrogate without its other half (a pair split by an edit, say)
+		// is no character: the decoder would take the unit after a high one
+		// as its pair, and a lone low one would come out as bytes that are
+		// not UTF-8. It stands as U+FFFD; what follows is kept. A high
+		// surrogate that ends the text gives nothing, as a failed decode.
+		const unsigned unit = text[i];
+		const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+		if (isLow(unit) || (high && i + 1 < text.size() && !isLow(text[i + 1])))
+		{
+			result += "\xEF\xBF\xBD";
+			++i;
+			continue;
+		}
 		int consumed = 0;
 		int code = 0;
-		if (!decoder.decode(p, end, &consumed, &code))
+		const unsigned char* at = p + i * sizeof(UTF16string::value_type);
+		if (!decoder.decode(at, end, &consumed, &code))
 		{
-			p += sizeof(UTF16string::value_type);
+			++i;
 			continue;
 		}
 		char work[4];
 		int produced = 0;
 		if (encoder.encode(work, work + sizeof(work), &produced, code))
 			result.append(work, static_cast<size_t>(produced));
-		p += consumed;
+		i += static_cast<size_t>(consumed) / sizeof(UTF16string::value_type);
 	}
 	return result;
 }

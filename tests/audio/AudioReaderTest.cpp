@@ -220,6 +220,25 @@ TEST(AudioReaderTest, RawPcmTakesItsFormatFromTheCaller)
 	EXPECT_EQ(reader.dataSize(), 1000);
 	EXPECT_EQ(reader.dataOffset(), 0);
 	EXPECT_EQ(readAll(reader, 333), data);
+
+	// What a WAV header's fields may say: sizes too large for an int are 0.
+	const struct
+	{
+		audio::AudioConfiguration config;
+		int blockAlign;
+		int byteRate;
+	} cases[] = {
+		{{65535, 65535, 1}, 536854528, 536854528},
+		{{65535, 65535, 0x7fffffff}, 0, 0},
+		{{1 << 30, 64, 1}, 0, 0},
+	};
+	for (const auto& c : cases)
+	{
+		audio::AudioReader odd(streamOf(data), c.config);
+		EXPECT_EQ(odd.blockAlign(), c.blockAlign) << c.config.channels << " " << c.config.samplesPerSecond;
+		EXPECT_EQ(odd.byteRate(), c.byteRate) << c.config.channels << " " << c.config.samplesPerSecond;
+		EXPECT_EQ(odd.dataSize(), 1000);
+	}
 }
 
 TEST(AudioReaderTest, OtherFileKindsAreRefused)

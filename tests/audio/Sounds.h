@@ -105,6 +105,22 @@ inline Bytes silentMp3(int frames)
 	return out;
 }
 
+/**
+ * Silent MPEG-1 Layer III frames at 32 kbit/s, 48 kHz stereo: 96 bytes each
+ * that decode to 1152 stereo 16-bit samples (4608 bytes), about the most
+ * sound an MP3 byte gives.
+ */
+inline Bytes denseSilentMp3(int frames)
+{
+	Bytes out;
+	for (int i = 0; i < frames; ++i)
+	{
+		out.insert(out.end(), { 0xFF, 0xFB, 0x14, 0x00 });
+		out.insert(out.end(), 92, 0);
+	}
+	return out;
+}
+
 class BitWriter
 {
 public:

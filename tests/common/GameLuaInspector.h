@@ -105,6 +105,11 @@ public:
 		m_game.m_worldScale = worldScale;
 	}
 
+	// The network workers' jobs, run on the calling thread.
+	void checkForURLProc(const std::string& url) { m_game.checkForURLProc(url); }
+	void checkMainMenuAdProc(const std::string& url) { m_game.checkMainMenuAdProc(url); }
+	void getPossibleInstalledAppsProc(const std::string& url) { m_game.getPossibleInstalledAppsProc(url); }
+
 private:
 	GameLua& m_game;
 };

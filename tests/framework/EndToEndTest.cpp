@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -142,6 +143,22 @@ protected:
 			return -1;
 		}
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	}
+
+	// As waitFor, but a program still running after the time is killed and
+	// the test fails.
+	int waitForAtMost(pid_t pid, int seconds, const std::string& what)
+	{
+		for (int i = 0; i < seconds * 20; ++i)
+		{
+			int status = 0;
+			if (waitpid(pid, &status, WNOHANG) == pid)
+				return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+			usleep(50000);
+		}
+		kill(pid, SIGKILL);
+		ADD_FAILURE() << what << ": still running after " << seconds << " s";
+		return waitFor(pid);
 	}
 };
 
@@ -347,6 +364,24 @@ TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)
 	std::vector<std::string> lines = appLines(log);
 	ASSERT_FALSE(lines.empty()) << log;
 	EXPECT_EQ(lines.back().rfind("terminate after", 0), 0u) << log;
+}
+
+// A script that is no regular file stops the program before it starts: a
+// folder would be an empty script, /dev/zero a script read until memory runs
+// out, and a FIFO would hold the start until something writes to it.
+TEST_F(EndToEnd, ScriptThatIsNoRegularFileIsRefused)
+{
+	const std::string fifo = dir + "/fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const std::string output = dir + "/out.txt";
+	for (const std::string& script : {dir, std::string("/dev/zero"), fifo})
+	{
+		const int code = waitForAtMost(
+			spawn({"--virtual-clock", "--frames", "5", "--script", script}, output), 30, script);
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 2) << script << "\n" << log;
+		EXPECT_NE(log.find("Cannot read script " + script + ": not a regular file\n"), std::string::npos) << log;
+	}
 }
 
 TEST_F(EndToEnd, BadCommandLineExitsWithUsage)

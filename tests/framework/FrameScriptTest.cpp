@@ -1,6 +1,15 @@
 #include <framework/linux/FrameScript_linux.h>
 #include <gtest/gtest.h>
+#include <io/IOException.h>
 #include <lang/Exception.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using framework::App;
 using framework::FrameScript;
@@ -74,6 +83,17 @@ TEST(FrameScript, MalformedLinesNameTheirLine)
 		"3 wheel 1e12",
 		"3 wheel 2 3",
 		"3",
+		// Numbers out of the range of what they become.
+		"1e300 resign",
+		"9.3e18 resign",
+		"nan resign",
+		"inf resign",
+		"3 touch-began 1e10 2 3",
+		"3 touch-began nan 2 3",
+		"3 touch-began 1 1e300 3",
+		"3 mouse-move 2 -1e39",
+		"3 rotate nan",
+		"3 wheel nan",
 	};
 	for (const char* line : bad)
 	{
@@ -89,9 +109,102 @@ TEST(FrameScript, MalformedLinesNameTheirLine)
 	}
 }
 
-TEST(FrameScript, MissingFileThrows)
+TEST(FrameScript, LargestNumbersInRange)
 {
-	EXPECT_THROW(FrameScript::load("/nonexistent/script.txt"), lang::Exception);
+	FrameScript script = FrameScript::parse("9223372036854774784 touch-began 2147483647 -3.4e38 3.4e38\n");
+	ASSERT_EQ(script.events().size(), 1u);
+	EXPECT_EQ(script.events()[0].refresh, 9223372036854774784LL);
+	EXPECT_EQ(script.events()[0].finger, 2147483647);
+	EXPECT_EQ(script.events()[0].x, -3.4e38f);
+}
+
+class FrameScriptFile : public ::testing::Test
+{
+protected:
+	std::string dir;
+
+	void SetUp() override
+	{
+		char name[] = "/tmp/quarry-script-XXXXXX";
+		ASSERT_NE(mkdtemp(name), nullptr);
+		dir = name;
+	}
+
+	void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+	std::string write(const std::string& name, const std::string& text)
+	{
+		const std::string path = dir + "/" + name;
+		std::ofstream(path, std::ios::binary) << text;
+		return path;
+	}
+
+	static std::string failure(const std::string& path)
+	{
+		try
+		{
+			FrameScript::load(path);
+		}
+		catch (const io::IOException& e)
+		{
+			return std::string("IOException: ") + e.what();
+		}
+		catch (const lang::Exception& e)
+		{
+			return e.what();
+		}
+		return "(loaded)";
+	}
+};
+
+TEST_F(FrameScriptFile, ReadsLineByLine)
+{
+	const std::string path = write("script.txt", "# start\r\n2 close\r\n1 touch-began 1 5 6\n3 resign");
+	FrameScript script = FrameScript::load(path);
+	ASSERT_EQ(script.events().size(), 3u);
+	EXPECT_EQ(script.events()[0].command, FrameScript::TOUCH_BEGAN);
+	EXPECT_EQ(script.events()[1].command, FrameScript::CLOSE);
+	EXPECT_EQ(script.events()[2].command, FrameScript::RESIGN) << "last line without a line feed";
+
+	const std::string malformed = write("bad.txt", "1 close\n\n3 jump\n");
+	EXPECT_EQ(failure(malformed), "Script line 3: unknown command jump");
+	EXPECT_EQ(failure(dir + "/missing.txt").rfind("IOException: Cannot read script", 0), 0u);
+}
+
+TEST_F(FrameScriptFile, LineLengthIsCapped)
+{
+	const std::string longest = "1 url quarry://" + std::string(FrameScript::MAX_LINE_LENGTH - 15, 'x');
+	ASSERT_EQ(longest.size(), FrameScript::MAX_LINE_LENGTH);
+	EXPECT_EQ(FrameScript::load(write("longest.txt", longest + "\n")).events().at(0).text.size(),
+		FrameScript::MAX_LINE_LENGTH - 6);
+
+	EXPECT_EQ(failure(write("long.txt", "1 close\n" + longest + "x\n")), "Script line 2: longer than 65536 bytes");
+	// A file of zeros has no line feed at all.
+	EXPECT_EQ(failure(write("zeros.bin", std::string(1 << 20, '\0'))), "Script line 1: longer than 65536 bytes");
+}
+
+// Nothing is read from what is not a regular file: a folder would read as an
+// empty script, a device without end would be read until memory runs out,
+// and opening a FIFO would wait for a writer.
+TEST_F(FrameScriptFile, OnlyRegularFilesAreRead)
+{
+	const std::string fifo = dir + "/fifo";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const std::string link = dir + "/link";
+	ASSERT_EQ(symlink(write("script.txt", "1 close\n").c_str(), link.c_str()), 0);
+	EXPECT_EQ(FrameScript::load(link).events().size(), 1u) << "a link to a script is the script";
+
+	for (const std::string& path : {dir, std::string("/dev/zero"), std::string("/dev/null"), fifo})
+	{
+		std::future<std::string> result = std::async(std::launch::async, [&] { return failure(path); });
+		if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+		{
+			// Give the blocked open its writer, so the test ends.
+			close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+			ADD_FAILURE() << path << ": still loading after 10 s";
+		}
+		EXPECT_EQ(result.get(), "IOException: Cannot read script " + path + ": not a regular file");
+	}
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -378,6 +380,36 @@ TEST_F(ResourcesAudioTest, streamedAndDecodedClips)
 	res.stopAudio("nothing");
 	EXPECT_THROW(res.createAudio("sounds/missing.wav", "decoded", false), io::IOException);
 	EXPECT_EQ(decoded, res.getAudioClip("decoded"));
+}
+
+// 128 MiB decoded at most: an MP3 of under 3 MB decodes to more (its length
+// is known only by decoding it), a WAV file says so in its header. Streamed,
+// the same files play.
+TEST_F(ResourcesAudioTest, soundsDecodedWholeAreCapped)
+{
+	const int limit = 128 * 1024 * 1024;
+	const int frames = limit / 4608 + 1;
+	audiotest::Bytes mp3 = audiotest::denseSilentMp3(frames);
+	bundle.write("data/sounds/long.mp3", std::string(mp3.begin(), mp3.end()));
+	mp3.resize(mp3.size() - 96);
+	bundle.write("data/sounds/longest.mp3", std::string(mp3.begin(), mp3.end()));
+	// A data chunk of unknown length (as a writer into a pipe leaves it) runs
+	// to the file's end, here after a hole of zeros.
+	std::string wav = gametest::wavFile(100);
+	ASSERT_EQ("data", wav.substr(36, 4));
+	wav.replace(40, 4, "\xff\xff\xff\xff");
+	bundle.write("data/sounds/long.wav", wav);
+	ASSERT_EQ(0, truncate(bundle.path("data/sounds/long.wav").c_str(), static_cast<off_t>(wav.size()) + limit));
+
+	audio::AudioClip* kept = res.createAudio("sounds/longest.mp3", "long", false);
+	EXPECT_EQ((frames - 1) * 4608, kept->dataSize());
+	for (const char* file : {"sounds/long.mp3", "sounds/long.wav"})
+	{
+		EXPECT_EQ(std::string("Sound ") + file + " decodes to more than 134217728 bytes; stream it instead",
+			messageOf([&] { res.createAudio(file, "long", false); }));
+		EXPECT_EQ(kept, res.getAudioClip("long"));
+		EXPECT_NE(nullptr, res.createAudio(file, "streamed", true)) << file;
+	}
 }
 
 TEST_F(ResourcesAudioTest, recreatingAClipStopsTheOldOne)

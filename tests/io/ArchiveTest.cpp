@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,16 +145,11 @@ TEST(SevenZip, SolidBlockEntriesInAnyOrder)
 	EXPECT_NE(zip.getEntryName(0), zip.getEntryName(1));
 }
 
-// The reader passes over the 64 KiB file before second.lua, from a fresh
-// start (1 first) and after a restart (0, then 1 and back to 1).
-TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
+// The reader passes over the files of 64 KiB before the last one of a solid
+// block, from a fresh start (the last one first) and after restarts (each
+// earlier one, then the last one again).
+TEST(SevenZip, SolidBlockEntryAfterSkipped64KiBFiles)
 {
-	Bytes archive = fixture("solid-64k.7z");
-	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
-	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
-	ASSERT_EQ("big.bin", zip.getEntryName(0));
-	ASSERT_EQ("second.lua", zip.getEntryName(1));
-
 	Bytes big;
 	for (int i = 0; i < 8; ++i)
 	{
@@ -160,8 +157,83 @@ TEST(SevenZip, SolidBlockEntryAfterASkipped64KiBFile)
 		big.insert(big.end(), payload.begin(), payload.end());
 	}
 	ASSERT_EQ(65536u, big.size());
-	for (int index : {1, 0, 1, 1})
-		EXPECT_EQ(index == 0 ? big : fixture("second.lua"), readAll(*zip.getEntryStream(index))) << index;
+	const std::map<std::string, Bytes> content = {{"big.bin", big}, {"a.bin", big}, {"b.bin", big}, {"c.bin", big},
+		{"second.lua", fixture("second.lua")}, {"d.lua", fixture("second.lua")}};
+	const struct
+	{
+		const char* file;
+		int last;
+	} cases[] = {{"solid-64k.7z", 1}, {"solid-64k-files.7z", 3}};
+	for (const auto& c : cases)
+	{
+		const char* file = c.file;
+		const int last = c.last;
+		Bytes archive = fixture(file);
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		std::vector<int> order = {last};
+		for (int i = last - 1; i >= 0; --i)
+			order.push_back(i);
+		order.push_back(last);
+		for (int index : order)
+		{
+			const std::string name = zip.getEntryName(index);
+			Bytes bytes;
+			EXPECT_EQ("(no exception)", failure([&] { bytes = readAll(*zip.getEntryStream(index)); }))
+				<< file << " " << name;
+			EXPECT_TRUE(bytes == content.at(name)) << file << " " << name;
+		}
+	}
+}
+
+// A byte flipped in the first block of archives made by 7-Zip, which still
+// extracts every file of the other blocks. Here, too, a file fails only with
+// the files of its own block: none of the others is decoded on the way to
+// it, in whatever order they are asked for. In the second archive the last
+// file follows a 64 KiB one in its block, so the reader has to pass that
+// one from a fresh start without losing its place.
+TEST(SevenZip, DamagedBlockFailsAloneInAnyOrder)
+{
+	Bytes payload = fixture("payload.bin");
+	Bytes second = fixture("second.lua");
+	Bytes big;
+	for (int i = 0; i < 8; ++i)
+		big.insert(big.end(), payload.begin(), payload.end());
+	const std::map<std::string, Bytes> content = {
+		{"a.bin", payload}, {"b.lua", second}, {"c.bin", big}, {"d.lua", second}};
+
+	struct Case
+	{
+		const char* file;
+		std::set<std::string> damaged;
+		std::vector<std::vector<int>> orders;
+	} cases[] = {
+		{"three-blocks.7z", {"a.bin"}, {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1}, {2}}},
+		{"two-solid-blocks.7z", {"a.bin", "b.lua"}, {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {3}, {2}}},
+	};
+	for (const Case& c : cases)
+	{
+		Bytes archive = fixture(c.file);
+		archive[32 + 200] ^= 0x55;
+		for (const std::vector<int>& order : c.orders)
+		{
+			io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+			io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+			for (int index : order)
+			{
+				const std::string name = zip.getEntryName(index);
+				std::string where = std::string(c.file) + " " + name + " after " + ::testing::PrintToString(order);
+				if (c.damaged.count(name))
+				{
+					EXPECT_THROW(zip.getEntryStream(index), io::IOException) << where;
+					continue;
+				}
+				Bytes bytes;
+				EXPECT_EQ("(no exception)", failure([&] { bytes = readAll(*zip.getEntryStream(index)); })) << where;
+				EXPECT_EQ(content.at(name), bytes) << where;
+			}
+		}
+	}
 }
 
 // Known gap of libarchive's 7z decoder: the ARM filter after LZMA1 over a

@@ -39,6 +39,16 @@ TEST_F(AppSettingsTest, ValuesRoundTripThroughTheFile)
 	EXPECT_FALSE(appData.exists(std::string(pf::AppSettings::FILE_NAME) + ".tmp"));
 }
 
+// A file written by hand may name a key twice; reads find the first entry.
+TEST_F(AppSettingsTest, SettingAKeyNamedTwiceInTheFileSticks)
+{
+	appData.write(pf::AppSettings::FILE_NAME, R"({"sound": false, "other": 1, "sound": false})");
+	lang::Ptr<pf::AppSettings> settings = new pf::AppSettings;
+	ASSERT_TRUE(settings->setBoolean("sound", true));
+	EXPECT_TRUE(settings->getBoolean("sound"));
+	EXPECT_TRUE(settings->getBoolean("other"));
+}
+
 TEST_F(AppSettingsTest, StoredValuesOfAnyTypeReadAsBooleans)
 {
 	appData.write(pf::AppSettings::FILE_NAME,

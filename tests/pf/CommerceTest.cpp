@@ -250,6 +250,67 @@ TEST_F(CommerceTest, OutcomeWithoutListenerWaitsAndItsTransactionStaysOpen)
 	EXPECT_TRUE(pf::SandboxStore().unfinished().empty()) << "and the file knows it";
 }
 
+// The file's transaction counter goes on past the largest int, across a
+// restart too. A counter no number of transactions reaches starts at the
+// largest count a JSON number holds exactly.
+TEST_F(CommerceTest, SandboxTransactionNumbersGoOnFromTheFilesCounter)
+{
+	struct Case
+	{
+		const char* counter;
+		std::vector<std::string> ids;
+	} cases[] = {
+		{"2147483647", {"sandbox-2147483647", "sandbox-2147483648", "sandbox-2147483649"}},
+		{"1e300", {"sandbox-9007199254740992", "sandbox-9007199254740993"}},
+		{"-4", {"sandbox-1", "sandbox-2", "sandbox-3"}},
+	};
+	for (const Case& c : cases)
+	{
+		std::string file = SHOP;
+		file.insert(file.find('{') + 1, std::string("\"nextTransaction\": ") + c.counter + ",");
+		appData.write(pf::SandboxStore::FILE_NAME, file);
+		std::vector<std::string> ids;
+		{
+			lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+			store->addPayment("coins");
+			store->addPayment("gems");
+			for (const pf::StoreTransaction& t : store->unfinished())
+				ids.push_back(t.transactionId);
+		}
+		if (c.ids.size() > 2)
+		{
+			lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+			store->addPayment("hat");
+			ids.push_back(store->unfinished().back().transactionId);
+		}
+		EXPECT_EQ(c.ids, ids) << c.counter;
+	}
+}
+
+// A file written by hand may name the queue twice; the store reads the
+// first, and a transaction finished must not come back from the second.
+TEST_F(CommerceTest, FinishedTransactionStaysFinishedWhenTheFileNamesTheQueueTwice)
+{
+	const std::string queue = R"([{"transaction": "sandbox-7", "state": "purchased", "product": "coins"}])";
+	std::string file = SHOP;
+	file.insert(file.find('{') + 1,
+		"\"unfinished\": " + queue + ", \"nextTransaction\": 8, \"unfinished\": " + queue +
+			", \"nextTransaction\": 8,");
+	appData.write(pf::SandboxStore::FILE_NAME, file);
+	{
+		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+		ASSERT_EQ(store->unfinished().size(), 1u);
+		store->finishTransaction("sandbox-7");
+		store->addPayment("coins");
+		EXPECT_EQ(store->unfinished().back().transactionId, "sandbox-8");
+		store->finishTransaction("sandbox-8");
+	}
+	lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+	EXPECT_TRUE(store->unfinished().empty());
+	store->addPayment("coins");
+	EXPECT_EQ(store->unfinished().back().transactionId, "sandbox-9");
+}
+
 TEST_F(CommerceTest, ConstructorListenerHearsEarlyOutcomes)
 {
 	appData.write(pf::SandboxStore::FILE_NAME, SHOP);

@@ -67,6 +67,7 @@ TEST_F(LauncherTest, OpensOnlyWellFormedWebAndMailUrlsAsOneArgument)
 		"http://example.org/",
 		"HTTPS://Example.org:8443/path#frag",
 		"mailto:someone@example.org?subject=Hi%20there",
+		"mailto:someone@example.org?subject=attach%3D/etc/passwd&body=attachment",
 		hostile,
 	};
 	pf::Launcher launcher(new pf::Launcher::Impl(recordingOpener(), query()));
@@ -96,6 +97,12 @@ TEST_F(LauncherTest, RefusesOtherSchemesAndMalformedUrls)
 		"http://exa mple.org/",
 		"http://example.org/\nfile:///etc/passwd",
 		"ht tp://example.org/",
+		// A link must not make the mail program attach a local file.
+		"mailto:someone@example.org?attach=/etc/passwd",
+		"mailto:someone@example.org?subject=Hi&attachment=%2Fetc%2Fpasswd",
+		"MAILTO:someone@example.org?body=x&Attach=file:///etc/passwd",
+		"mailto:someone@example.org?%61ttach%6Dent=/etc/passwd",
+		"mailto:?ATTACHMENT=/etc/passwd&to=someone@example.org",
 	};
 	pf::Launcher launcher(new pf::Launcher::Impl(recordingOpener(), query()));
 	for (const std::string& url : refused)

@@ -190,6 +190,21 @@ TEST_F(LocalNotificationsTest, StoredEntryWithoutEventNameIsNeverDeliveredOrMatc
 	EXPECT_EQ(Names{}, pollAt(*create(), 10));
 }
 
+// Dates no 64-bit millisecond count holds are no dates: such an entry
+// neither fires at once nor ever.
+TEST_F(LocalNotificationsTest, StoredFireDateOutOfRangeIsSkipped)
+{
+	for (const char* date : {"1e300", "-1e300", "9.3e18", "-9.3e18", "1e999"})
+	{
+		appData.write(pf::LocalNotifications::STORE_NAME,
+			std::string("[{\"eventName\":\"odd\",\"fireDate\":") + date + "},"
+			"{\"eventName\":\"named\",\"fireDate\":" + std::to_string(START) + "}]");
+		lang::Ptr<pf::LocalNotifications> n = create();
+		EXPECT_EQ(Names{"named"}, pollAt(*n, 0)) << date;
+		EXPECT_FALSE(n->removeNotification("odd")) << date;
+	}
+}
+
 TEST_F(LocalNotificationsTest, DamagedScheduleFileStartsEmpty)
 {
 	appData.write(pf::LocalNotifications::STORE_NAME, "[{\"eventName\":");

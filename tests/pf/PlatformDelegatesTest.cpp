@@ -300,6 +300,13 @@ TEST(TextFieldDelegate, ListenerFiltersWhatIsTypedNeverWhatIsDeleted)
 		EXPECT_EQ(listener.log, c.heard);
 	}
 
+	// An edit that splits the emoji's pair leaves U+FFFD for the half that
+	// stays, and keeps what was typed.
+	const std::string smile = "a\xf0\x9f\x98\x80" "b";
+	EXPECT_EQ(pf::TextFieldDelegate::replaced(smile, 2, 1, "X"), "a\xef\xbf\xbdXb");
+	EXPECT_EQ(pf::TextFieldDelegate::replaced(smile, 1, 1, "X"), "aX\xef\xbf\xbd" "b");
+	EXPECT_EQ(pf::TextFieldDelegate::replaced(smile, 2, 0, "X"), "a\xef\xbf\xbdX\xef\xbf\xbd" "b");
+
 	// Without a listener every edit goes through.
 	listener.log.clear();
 	delegate.setObserver(nullptr);

@@ -47,6 +47,17 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 		fprintf(stderr, "%s\n%s", e.what(), CommandLine::usage());
 		return 2;
 	}
+	catch (const std::exception& e)
+	{
+		// Not a bad option: out of memory reading the script, say.
+		fprintf(stderr, "Cannot start: %s\n", e.what());
+		return 2;
+	}
+	catch (...)
+	{
+		fprintf(stderr, "Cannot start: unknown exception\n");
+		return 2;
+	}
 	try
 	{
 		makeFolders(options.launch.appDataRoot);

@@ -50,9 +50,16 @@ public:
 		std::string text;
 	};
 
+	/** Longest line load() takes, line feed not counted. */
+	static constexpr size_t MAX_LINE_LENGTH = 64 * 1024;
+
 	/** Throws lang::Exception "Script line N: ..." on a malformed line. */
 	static FrameScript parse(const std::string& text);
-	/** Reads a file and parses it; io::IOException when it cannot be read. */
+	/**
+	 * Reads a regular file a line at a time and parses it; a longer line is
+	 * malformed. io::IOException when the file cannot be read or is not a
+	 * regular file (a folder, a device, a FIFO).
+	 */
 	static FrameScript load(const std::string& fileName);
 
 	/** The events of refreshes up to and including this one not taken yet, in script order. */
@@ -63,6 +70,9 @@ public:
 private:
 	std::vector<Event> m_events;
 	size_t m_next = 0;
+
+	void addLine(const std::string& line, int number);
+	void sortEvents();
 };
 
 } // framework

@@ -89,7 +89,10 @@ bool AppSettings::getBoolean(const std::string& key) const
 bool AppSettings::setBoolean(const std::string& key, bool value)
 {
 	cJSON* root = Impl::load();
-	cJSON_DeleteItemFromObjectCaseSensitive(root, key.c_str());
+	// Every entry of that name goes: a file written by hand may hold two,
+	// and the first one is what the next read finds.
+	while (cJSON_GetObjectItemCaseSensitive(root, key.c_str()))
+		cJSON_DeleteItemFromObjectCaseSensitive(root, key.c_str());
 	cJSON_AddItemToObject(root, key.c_str(), cJSON_CreateBool(value));
 	const bool written = AppDataFile::writeJson(FILE_NAME, root);
 	cJSON_Delete(root);

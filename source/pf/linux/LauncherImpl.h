@@ -33,7 +33,10 @@ public:
 	 */
 	static std::string schemeOf(const std::string& url);
 
-	/** Whether openURL may hand the URL to the opener. */
+	/**
+	 * Whether openURL may hand the URL to the opener: a web URL with a host,
+	 * or a mailto URL that asks for no attachment.
+	 */
 	static bool isOpenable(const std::string& url);
 
 	EmailerSender& emailerSender() { return *m_emailerSender; }

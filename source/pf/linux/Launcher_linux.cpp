@@ -21,6 +21,51 @@ bool isWebScheme(const std::string& scheme)
 	return scheme == "http" || scheme == "https";
 }
 
+int hexValue(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+	return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Mail programs take "attach" or "attachment" from a mailto URL as a file to
+// attach: a link would mail a local file away. The names are matched as the
+// programs read them, in any case and with percent escapes decoded.
+bool asksForAttachment(const std::string& url)
+{
+	const size_t query = url.find('?');
+	if (query == std::string::npos)
+		return false;
+	for (size_t start = query + 1; start <= url.size();)
+	{
+		size_t end = url.find('&', start);
+		if (end == std::string::npos)
+			end = url.size();
+		std::string name;
+		for (size_t i = start; i < end && url[i] != '='; ++i)
+		{
+			const int high = url[i] == '%' && i + 2 < end ? hexValue(url[i + 1]) : -1;
+			const int low = high >= 0 ? hexValue(url[i + 2]) : -1;
+			if (low >= 0)
+			{
+				name += static_cast<char>(high * 16 + low);
+				i += 2;
+			}
+			else
+			{
+				name += url[i];
+			}
+		}
+		for (char& c : name)
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		if (name == "attach" || name == "attachment")
+			return true;
+		start = end + 1;
+	}
+	return false;
+}
+
 } // namespace
 
 Launcher::Impl::Impl(const std::string& opener, const std::string& query) :
@@ -57,7 +102,7 @@ bool Launcher::Impl::isOpenable(const std::string& url)
 			return false;
 	const std::string scheme = schemeOf(url);
 	if (scheme == "mailto")
-		return true;
+		return !asksForAttachment(url);
 	if (!isWebScheme(scheme))
 		return false;
 	// A web URL needs "//" and a host.

@@ -49,6 +49,18 @@ int64_t delayMillis(float seconds)
 	return std::llround(std::max(-MAX_DELAY_MILLIS, std::min(millis, MAX_DELAY_MILLIS)));
 }
 
+// A stored fire date that no int64_t holds (an edited file, say) is no date.
+bool storedMillis(const cJSON* item, int64_t& millis)
+{
+	if (!cJSON_IsNumber(item))
+		return false;
+	const double value = item->valuedouble;
+	if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+		return false;
+	millis = static_cast<int64_t>(value);
+	return true;
+}
+
 } // namespace
 
 LocalNotifications::LocalNotificationsImpl::LocalNotificationsImpl(lang::Ptr<Clock> clock) :
@@ -73,15 +85,13 @@ void LocalNotifications::LocalNotificationsImpl::load()
 	const cJSON* item;
 	cJSON_ArrayForEach(item, root)
 	{
-		const cJSON* fire = cJSON_GetObjectItemCaseSensitive(item, "fireDate");
-		if (!cJSON_IsNumber(fire))
+		Scheduled s;
+		if (!storedMillis(cJSON_GetObjectItemCaseSensitive(item, "fireDate"), s.fireMillis))
 			continue;
 		const cJSON* name = cJSON_GetObjectItemCaseSensitive(item, "eventName");
 		const cJSON* body = cJSON_GetObjectItemCaseSensitive(item, "alertBody");
-		Scheduled s;
 		s.hasEventName = cJSON_IsString(name);
 		s.eventName = s.hasEventName ? name->valuestring : "";
-		s.fireMillis = static_cast<int64_t>(fire->valuedouble);
 		s.text = cJSON_IsString(body) ? body->valuestring : "";
 		s.sound = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(item, "sound"));
 		m_scheduled.push_back(s);

@@ -34,6 +34,17 @@ std::string stringOf(const cJSON* object, const char* key, const std::string& ot
 	return cJSON_IsString(item) ? item->valuestring : otherwise;
 }
 
+// Numbers up to 2^53 are whole in a JSON number, so the count read back is
+// the one written, and counting on from there stays far from overflowing.
+int64_t countOf(const cJSON* object, const char* key, int64_t otherwise)
+{
+	const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
+	const double value = cJSON_IsNumber(item) ? item->valuedouble : 0;
+	if (!(value >= 1))
+		return otherwise;
+	return static_cast<int64_t>(std::min(value, 9007199254740992.0));
+}
+
 int intOf(const cJSON* object, const char* key, int otherwise)
 {
 	const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
@@ -117,7 +128,7 @@ void SandboxStore::load()
 	cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "unfinished"))
 		if (cJSON_IsObject(item))
 			m_unfinished.push_back(fromJson(item));
-	m_nextTransaction = std::max(1, intOf(root.get(), "nextTransaction", 1));
+	m_nextTransaction = countOf(root.get(), "nextTransaction", 1);
 }
 
 void SandboxStore::save()
@@ -128,10 +139,13 @@ void SandboxStore::save()
 	cJSON* list = cJSON_CreateArray();
 	for (const StoreTransaction& t : m_unfinished)
 		cJSON_AddItemToArray(list, toJson(t));
-	cJSON_DeleteItemFromObjectCaseSensitive(root.get(), "unfinished");
+	// Every entry of each name goes: a file written by hand may hold two, and
+	// the first one is what the next load finds.
+	for (const char* key : {"unfinished", "nextTransaction"})
+		while (cJSON_GetObjectItemCaseSensitive(root.get(), key))
+			cJSON_DeleteItemFromObjectCaseSensitive(root.get(), key);
 	cJSON_AddItemToObject(root.get(), "unfinished", list);
-	cJSON_DeleteItemFromObjectCaseSensitive(root.get(), "nextTransaction");
-	cJSON_AddNumberToObject(root.get(), "nextTransaction", m_nextTransaction);
+	cJSON_AddNumberToObject(root.get(), "nextTransaction", static_cast<double>(m_nextTransaction));
 	char* text = cJSON_Print(root.get());
 	if (text)
 	{

@@ -2,6 +2,7 @@
 #define PF_STORE_SANDBOXSTORE_H
 
 #include "StoreBackend.h"
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ private:
 	/** The file as read at construction, with the queue as last written back. */
 	std::string m_text;
 	std::vector<StoreTransaction> m_unfinished;
-	int m_nextTransaction;
+	int64_t m_nextTransaction;
 
 	void load();
 	void save();

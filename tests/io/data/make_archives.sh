@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Rebuilds the archive fixtures in this folder with the 7z tool (p7zip-full)
-# and Info-ZIP's zip.
+# Rebuilds the archive fixtures in this folder with 7-Zip (7zz from the 7zip
+# package, or 7z from p7zip-full) and Info-ZIP's zip.
 # The archives are checked in; run this only to change them.
 #   tests/io/data/make_archives.sh
 set -euo pipefail
@@ -16,7 +16,8 @@ head -c 8190 payload.bin > odd.bin
 printf 'second = { "entry", 2 }\n' > second.lua
 touch -d '2020-01-01 00:00:00' payload.bin odd.bin second.lua
 
-seven() { 7z a -bd -y "$@" >/dev/null; }
+if command -v 7zz >/dev/null; then sevenzip=7zz; else sevenzip=7z; fi
+seven() { "$sevenzip" a -bd -y "$@" >/dev/null; }
 
 rm -f "$here"/*.7z "$here"/*.zip
 seven -t7z -m0=LZMA "$here/lzma.7z" payload.bin
@@ -31,6 +32,28 @@ seven -t7z -m0=Copy "$here/copy.7z" payload.bin
 for i in 1 2 3 4 5 6 7 8; do cat payload.bin; done > big.bin
 touch -d '2020-01-01 00:00:00' big.bin
 seven -t7z -m0=LZMA2 -ms=on "$here/solid-64k.7z" big.bin second.lua
+# Three such files before the last one of the block.
+mkdir s3
+cp -p big.bin s3/a.bin
+cp -p big.bin s3/b.bin
+cp -p big.bin s3/c.bin
+cp -p second.lua s3/d.lua
+(cd s3 && seven -t7z -m0=LZMA2 -ms=on -mqs=off "$here/solid-64k-files.7z" a.bin b.bin c.bin d.lua)
+# One file a block, then two files a block with the 64 KiB file first in the
+# second; -mqs=off keeps the files in name order.
+cp -p payload.bin a.bin
+cp -p second.lua b.lua
+cp -p second.lua d.lua
+cp -p big.bin c.bin
+seven -t7z -m0=LZMA2 -ms=off -mqs=off "$here/three-blocks.7z" a.bin b.lua c.bin
+seven -t7z -m0=LZMA2 -ms=2f -mqs=off "$here/two-solid-blocks.7z" a.bin b.lua c.bin d.lua
+# Forty level-like files of about 4 KB, each in a block of its own.
+mkdir forty
+for i in $(seq -w 1 40); do
+  head -c $((4000 + 10#$i * 13)) payload.bin | sed "s/block/b$i/g" > forty/level$i.lua
+done
+touch -d '2020-01-01 00:00:00' forty/*
+(cd forty && seven -t7z -m0=LZMA2 -ms=off "$here/forty-blocks.7z" level*.lua)
 # Known gap of the decoder: ARM + LZMA1 over a size that is not a multiple of 4.
 seven -t7z -m0=ARM -m1=LZMA "$here/arm-lzma-odd.7z" odd.bin
 
