@@ -6,7 +6,8 @@ For every shot it tries a few dozen aims (launch angle and pull), with the
 comet and the heavy ball also a tap at a few moments of the flight, and then
 the best of them a half step off; it keeps
 the best lines (targets out, then score) and goes on with the next flyer from
-each, until a line wins. Per level it reports:
+each, until a line wins (keeping more lines while none does). Per level it
+reports:
 
   flyers      the flyers the level gives
   needed      how many flyers the best line needs to win ("-": none found)
@@ -96,6 +97,7 @@ SETTLE_FRAMES = 600
 READY = re.compile(r"\[game\] flyer(\d+) (\w+) ready \(frame (\d+), score (\d+), targets left (\d+)\)")
 STARTED = re.compile(r"\[game\] level (\d+) started: (\d+) targets, (\d+) flyers, launcher pouch at (-?\d+),(-?\d+)")
 LAUNCH = re.compile(r"\[game\] launch flyer(\d+) (\w+) power ([\d.]+)")
+BREAK = re.compile(r"\[game\] break (\w+) ")
 OVER = re.compile(r"\[game\] level (\d+) (won|lost) score (\d+) stars (\d)")
 
 
@@ -121,14 +123,14 @@ class Aim:
 class Outcome:
     """Where a line stands after its last shot."""
 
-    def __init__(self, state, score, targets=None, stars=0, next_ready=None, next_kind=None, end_frame=None):
+    def __init__(self, state, score, targets=None, stars=0, next_ready=None, next_kind=None, broken=()):
         self.state = state              # "ready" (the next flyer waits), "won", "lost" or "unknown"
         self.score = score
         self.targets = targets
         self.stars = stars
         self.next_ready = next_ready    # frame of the next flyer's ready line
         self.next_kind = next_kind
-        self.end_frame = end_frame
+        self.broken = frozenset(broken)  # the objects broken so far
 
 
 class Line:
@@ -217,7 +219,9 @@ class Player:
             self.runs += 1
             if code == -signal.SIGKILL:
                 raise SystemExit("level %d: the program did not end within %d s" % (level, self.args.timeout))
-            if code != 0:
+            # A stop that comes while the program is already shutting down
+            # (SDL has given the signal back) ends it by the signal.
+            if code != 0 and not (ended and code == -signal.SIGTERM):
                 raise SystemExit("level %d: the program failed (exit code %d):\n%s"
                                  % (level, code, "\n".join(lines[-20:])))
             return lines
@@ -270,20 +274,23 @@ class Player:
         if len(launches) < shots:
             raise SystemExit("level %d: %d of %d shots were launched; the log:\n%s"
                              % (level.number, len(launches), shots, "\n".join(lines[-20:])))
-        score, targets = 0, level.targets
+        score, targets, broken = 0, level.targets, []
         for line in lines:
+            m = BREAK.match(line)
+            if m:
+                broken.append(m.group(1))
             m = READY.match(line)
             if m and int(m.group(1)) == shots + 1:
                 return Outcome("ready", int(m.group(4)), int(m.group(5)), next_ready=int(m.group(3)),
-                               next_kind=m.group(2))
+                               next_kind=m.group(2), broken=broken)
             m = OVER.match(line)
             if m:
                 won = m.group(2) == "won"
-                return Outcome(m.group(2), int(m.group(3)), 0 if won else None, int(m.group(4)))
+                return Outcome(m.group(2), int(m.group(3)), 0 if won else None, int(m.group(4)), broken=broken)
             m = READY.match(line)
             if m:
                 score, targets = int(m.group(4)), int(m.group(5))
-        return Outcome("unknown", score, targets)
+        return Outcome("unknown", score, targets, broken=broken)
 
     # Getting ready for a level --------------------------------------------------------------
 
@@ -333,6 +340,18 @@ class Player:
         return [(aim, Line(line.shots + [(aim, ready)], job.result())) for aim, job in zip(aims, jobs)]
 
     def search(self, level, first_ready, pool):
+        """The search with the beam asked for, and with wider ones while it
+        finds no win."""
+        beam = self.args.beam
+        while True:
+            found = self.search_with(level, first_ready, pool, beam)
+            if found[0] is not None or beam >= self.args.max_beam:
+                return found
+            beam = min(beam * 2, self.args.max_beam)
+            if self.args.verbose:
+                print("  level %d: no win, %d lines kept after each shot now" % (level.number, beam), file=sys.stderr)
+
+    def search_with(self, level, first_ready, pool, beam):
         """Best-of-N search, a few lines kept after each shot. Returns the best
         winning line (or None), whether one flyer wins three stars, and the
         plain aims of the first shot that reach the fort."""
@@ -375,13 +394,13 @@ class Player:
                 break
             going = sorted((l for l in tried if l.outcome.state == "ready"), key=lambda l: l.rank(level.targets),
                            reverse=True)
+            # Lines that broke the same things stand alike: the best of each.
             beams, seen = [], set()
             for l in going:
-                key = (l.outcome.targets, l.outcome.score)
-                if key not in seen:
-                    seen.add(key)
+                if l.outcome.broken not in seen:
+                    seen.add(l.outcome.broken)
                     beams.append(l)
-                if len(beams) == self.args.beam:
+                if len(beams) == beam:
                     break
             if not beams:
                 break
@@ -487,6 +506,8 @@ def main():
                         help="where the runs' data roots and the cache of winning lines go")
     parser.add_argument("--levels", help="levels to report, e.g. 2-5 or 7 (default: all)")
     parser.add_argument("--beam", type=int, default=2, help="lines kept after each shot (default 2)")
+    parser.add_argument("--max-beam", type=int, default=8,
+                        help="while no line wins, the search goes on keeping twice as many, up to this (default 8)")
     parser.add_argument("--tries", type=int, default=8, help="newcomer's tries per level (default 8)")
     parser.add_argument("--jobs", type=int, default=3, help="programs run at once (default 3)")
     parser.add_argument("--timeout", type=int, default=120, help="seconds one run may take")
