@@ -4,31 +4,34 @@ headless on the virtual clock, to show how hard each level is.
 
 For every shot it tries a few dozen aims (launch angle and pull), with the
 comet and the heavy ball also a tap at a few moments of the flight, and then
-the best of them a half step off; it keeps
-the best lines (targets out, then score) and goes on with the next flyer from
-each, until a line wins (keeping more lines while none does). Per level it
-reports:
+the best of them a half step off. It keeps the best lines (targets out, then
+score; of lines that broke the same things only the best) and goes on with
+the next flyer from each, until a line wins; while none does, it starts
+again keeping more lines. Per level it reports:
 
   flyers      the flyers the level gives
-  needed      how many flyers the best line needs to win ("-": none found)
+  needed      how many flyers the best line needs to win ("not won": no
+              line won)
   stars       the stars of the best winning line
   first try   the stars of a newcomer's tries: every shot the best of three
               aims picked at random among the plain aims (no taps) with which
-              the first shot reaches the fort; the median of the tries, and
-              how many of them gave three stars
+              the first shot reaches the fort: how many tries won, how many
+              gave three stars, and their median stars
   1st flyer   whether one flyer alone can win with three stars
 
-A level that breaks before its first shot (a fort that does not stand by
-itself) stops the tool. Every attempt is a run of the program with an input script made for it. The
+Every attempt is a run of the program with an input script made for it. The
 level starts through the menus as a player starts it, from a data root in
 which the levels before it are won (the tool wins them first with their best
-lines). Nothing here depends on how long a flight takes: each shot is aimed
-when the log says its flyer is ready.
+lines, kept in the work folder while the level and the game stay the same).
+Nothing here depends on how long a flight takes: each shot is aimed when the
+log says its flyer is ready, and a run ends once the log tells how its last
+shot went. A level that breaks before its first shot (a fort that does not
+stand by itself) stops the tool.
 
-The runs discard their drawing (Mesa's GALLIUM_NOOP), which makes them about
-thirty times faster; the game's logic runs the same, and --draw keeps the
-drawing to show that it does. --scripts DIR writes each level's best line as
-an input script, to watch it with --capture-frame or in a window.
+The runs discard their drawing (Mesa's GALLIUM_NOOP), which makes them many
+times faster; the game's logic runs the same, and --draw keeps the drawing to
+show that it does. --scripts DIR writes each level's best line as an input
+script, to watch it with --capture-frame or in a window.
 
 With --check the tool fails when a level cannot be won, or when a level after
 the first gives three stars to its first flyer.
@@ -425,7 +428,7 @@ class Player:
                     shots = line.shots + [(aim, line.outcome.next_ready)]
                     looks.append(Line(shots, self.play_line(level, shots)))
                 line = max(looks, key=lambda l: l.rank(level.targets))
-            return line.outcome.stars if line.outcome.state == "won" else 0
+            return line.outcome.score if line.outcome.state == "won" else 0, line.outcome.stars
 
         seeds = [rng.randrange(1 << 30) for _ in range(self.args.tries)]
         return list(pool.map(one_try, seeds))
@@ -451,7 +454,7 @@ class Player:
         best, one_three, reaching = self.search(level, first_ready, pool)
         tries = self.first_tries(level, first_ready, reaching, pool) if report else []
         row = {"level": number, "flyers": len(level.flyers), "needed": None, "stars": 0, "score": None,
-               "tries": tries, "one_flyer_three_stars": one_three, "line": []}
+               "tries": [stars for _, stars in tries], "try_scores": [score for score, _ in tries], "one_flyer_three_stars": one_three, "line": []}
         if best is not None:
             row.update(needed=len(best.shots), stars=best.outcome.stars, score=best.outcome.score,
                        line=[{"aim": a.to_json(), "ready": r} for a, r in best.shots])
@@ -486,12 +489,13 @@ def level_numbers():
 
 
 def table(rows):
-    out = ["| level | flyers | best of N: flyers needed | stars | first try: median stars (3-star tries) "
+    out = ["| level | flyers | best of N: flyers needed | stars | first try: won, three stars, median stars "
            "| 3 stars with the first flyer |",
            "| ---: | ---: | ---: | ---: | --- | --- |"]
     for r in rows:
         tries = r["tries"]
-        first = "%d (%d of %d)" % (statistics.median_low(tries), tries.count(3), len(tries)) if tries else "-"
+        first = "%d of %d, %d, %d" % (len(tries) - tries.count(0), len(tries), tries.count(3),
+                                      statistics.median_low(tries)) if tries else "-"
         out.append("| %d | %d | %s | %d | %s | %s |" % (
             r["level"], r["flyers"], r["needed"] if r["needed"] else "not won", r["stars"], first,
             "yes" if r["one_flyer_three_stars"] else "no"))

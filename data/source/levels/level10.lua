@@ -3,7 +3,7 @@
 -- top of it, a tower above, and a flag tower on a ledge beyond.
 filename = "level10.lua"
 theme = "dusk"
-flyers = { "FLYER_ROCK", "FLYER_HEAVY", "FLYER_COMET", "FLYER_ROCK", "FLYER_HEAVY", "FLYER_COMET" }
+flyers = { "FLYER_ROCK", "FLYER_HEAVY", "FLYER_COMET", "FLYER_HEAVY", "FLYER_ROCK", "FLYER_COMET" }
 world = {
 	ground = { definition = "GROUND", x = 40, y = 5, angle = 0 },
 	launcher = { definition = "LAUNCHER", x = 0, y = 0, angle = 0 },

@@ -3,7 +3,7 @@
 -- seldom reaches both.
 filename = "level2.lua"
 theme = "meadow"
-flyers = { "FLYER_ROCK", "FLYER_COMET", "FLYER_ROCK" }
+flyers = { "FLYER_ROCK", "FLYER_COMET", "FLYER_ROCK", "FLYER_ROCK" }
 world = {
 	ground = { definition = "GROUND", x = 40, y = 5, angle = 0 },
 	launcher = { definition = "LAUNCHER", x = 0, y = 0, angle = 0 },

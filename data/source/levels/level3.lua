@@ -2,7 +2,7 @@
 -- Rocks bounce off stone; the heavy ball breaks through.
 filename = "level3.lua"
 theme = "meadow"
-flyers = { "FLYER_ROCK", "FLYER_HEAVY", "FLYER_HEAVY" }
+flyers = { "FLYER_ROCK", "FLYER_HEAVY", "FLYER_ROCK", "FLYER_HEAVY" }
 world = {
 	ground = { definition = "GROUND", x = 40, y = 5, angle = 0 },
 	launcher = { definition = "LAUNCHER", x = 0, y = 0, angle = 0 },
