@@ -212,8 +212,8 @@ TEST_F(DataTreeTest, blockDefinitionsNameLoadedSpritesAndDataFilesRead)
 }
 
 // What the content tool cannot check on its own: the game's scripts compile,
-// and its levels, block definitions, damage factors, themes, particle kinds
-// and star limits name one another correctly.
+// and its levels, block definitions, damage factors, themes, particle kinds,
+// star limits, level names and leaderboards name one another correctly.
 TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 {
 	for (const char* script : {"gamelogic.lua", "ui.lua", "play.lua"})
@@ -246,6 +246,10 @@ TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 	const lua::LuaTable themes = readBundleTable(*lua, "data_ipad/scripts/themes.lua");
 	const lua::LuaTable particles = readBundleTable(*lua, "data_ipad/scripts/particles.lua").getTable("particles");
 	const lua::LuaTable stars = readBundleTable(*lua, "data_ipad/scripts/starLimits.lua");
+	const lua::LuaTable boards = readBundleTable(*lua, "data_ipad/scripts/gamecenter/ipad_free/leaderboards.lua");
+	const char* sourceDir = std::getenv("QUARRY_SOURCE_DIR");
+	ASSERT_NE(nullptr, sourceDir);
+	const content::TextGroupSource texts(std::string(sourceDir) + "/data/source/localization/TEXTS_BASIC.texts");
 	for (const auto& [name, block] : blocks)
 	{
 		SCOPED_TRACE(name);
@@ -279,6 +283,10 @@ TEST_F(DataTreeTest, theGamesScriptsAndLevelsHoldTogether)
 			ASSERT_TRUE(blocks.count(flyers.getString(i))) << flyers.getString(i);
 			EXPECT_EQ("flyers", groupOf[flyers.getString(i)]) << flyers.getString(i);
 		}
+		// The level choice shows its name in every language; its scores have a board.
+		const std::string id = "LEVEL_" + std::to_string(n);
+		EXPECT_NE(texts.ids().end(), std::find(texts.ids().begin(), texts.ids().end(), id)) << id;
+		EXPECT_TRUE(boards.isString(("level" + std::to_string(n)).c_str()));
 		const lua::LuaTable limits = stars.getTable(("level" + std::to_string(n)).c_str());
 		ASSERT_EQ(3, limits.size());
 		EXPECT_LT(limits.getNumber(1), limits.getNumber(2));

@@ -1,12 +1,18 @@
 -- The scores that earn one, two and three stars, by level. The start-up
 -- loads this file into the game's global "starTable".
 --
--- One star: the targets knocked out (a won level has at least one star).
--- Two: the targets, a good part of the fort, and a flyer to spare (each
--- flyer left earns 10000). Three: two flyers to spare and more of the fort.
+-- One star: the targets knocked out (every won level has at least one).
+-- Three: about what the best aims reach (tools/balance plays every level
+-- with a few dozen aims per shot), with the flyers they leave to spare;
+-- each flyer left earns 10000. Two: ten thousand below three, as good a
+-- game with one flyer more.
 level1 = { 10000, 20500, 30000 }
-level2 = { 15000, 25500, 35500 }
-level3 = { 15000, 27000, 36500 }
-level4 = { 18000, 29500, 40000 }
-level5 = { 18000, 30000, 41000 }
-level6 = { 20000, 31000, 41500 }
+level2 = { 15000, 28000, 38000 }
+level3 = { 15000, 25000, 35000 }
+level4 = { 18000, 30000, 40000 }
+level5 = { 23000, 37500, 47500 }
+level6 = { 25000, 38000, 48000 }
+level7 = { 15000, 16500, 26500 }
+level8 = { 15000, 17000, 27000 }
+level9 = { 20000, 22500, 32500 }
+level10 = { 28000, 43000, 53000 }

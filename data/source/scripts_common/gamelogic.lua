@@ -61,7 +61,7 @@ Game = {
 	frame = 0,
 	-- Seconds left of the fade-in after a change of screen.
 	fade = 0,
-	levelCount = 6,
+	levelCount = 10,
 	gameCenter = false,
 	testAds = false,
 	-- Messages of files that had to be created or failed to load.
