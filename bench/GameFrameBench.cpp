@@ -1,9 +1,10 @@
 // Frames of the sample game at its busiest: the application as the shell
 // starts it, over the data tree the build makes, on a headless Mesa OpenGL
 // ES 2.0 context. The game is driven as a player drives it (a tap on Play,
-// the last level chosen, a drag back from the launcher and a release); the
-// measured frames are the 4 seconds after the release: the rock in flight,
-// the keep on the ledge breaking, blocks tumbling, debris and dust flying.
+// a level chosen, a drag back from the launcher and a release); the measured
+// frames are the 4 seconds after the release: the rock in flight, the fort
+// breaking, blocks tumbling, debris and dust flying. Every level is measured
+// (the argument is the level), so the busiest one shows whichever it is.
 //
 // Time is one whole frame up to glFinish, llvmpipe's rasterisation included.
 // Its split, per frame: physicsUs is the fixed physics steps (b2World::Step,
@@ -117,20 +118,24 @@ struct Game
 	int finger = 0;
 };
 
-// Level 6 with a rock pulled back fully and low: it flies into the keep.
+// A level with its first flyer pulled back fully and low: it flies into the fort.
 void BM_GameFrameInFlight(benchmark::State& state)
 {
+	const int level = int(state.range(0));
 	Game g;
 	g.frames(20);
-	// The last level is open once the one before it is won.
-	lua::LuaTable records = g.game().getTable("highscores").getTable("levels");
-	lua::LuaTable won(g.game().getState());
-	won.setNumber("score", 1);
-	won.setNumber("stars", 1);
-	records.setTable("level5", won);
+	// A level is open once the one before it is won.
+	if (level > 1)
+	{
+		lua::LuaTable records = g.game().getTable("highscores").getTable("levels");
+		lua::LuaTable won(g.game().getState());
+		won.setNumber("score", 1);
+		won.setNumber("stars", 1);
+		records.setTable("level" + std::to_string(level - 1), won);
+	}
 	g.tap(512, 440);
 	g.frames(20);
-	const auto tile = g.screenPoint("Game.ui.levelTilePosition(6)");
+	const auto tile = g.screenPoint("Game.ui.levelTilePosition(" + std::to_string(level) + ")");
 	g.tap(tile.first, tile.second);
 	g.frames(30);
 	const auto pouch = g.screenPoint("Game.play.pouchOnScreen()");
@@ -173,6 +178,6 @@ void BM_GameFrameInFlight(benchmark::State& state)
 	state.counters["spritesPerFrame"] = double(stats.sprites) / frames;
 	state.counters["objectsPerFrame"] = objects / frames;
 }
-BENCHMARK(BM_GameFrameInFlight)->Unit(benchmark::kMicrosecond)->Iterations(MEASURED_FRAMES);
+BENCHMARK(BM_GameFrameInFlight)->ArgName("level")->DenseRange(1, 10)->Unit(benchmark::kMicrosecond)->Iterations(MEASURED_FRAMES);
 
 } // namespace
