@@ -5,6 +5,8 @@
 #include <pf/AlertView.h>
 #include <lang/Math.h>
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -13,6 +15,44 @@
 
 namespace
 {
+
+// The scripts' names in the order a player reads them: runs of digits by
+// their value, so "level2" comes before "level10".
+bool readingOrder(const std::string& a, const std::string& b)
+{
+	const auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+	size_t i = 0, j = 0;
+	while (i < a.size() && j < b.size())
+	{
+		if (!isDigit(a[i]) || !isDigit(b[j]))
+		{
+			if (a[i] != b[j])
+				return a[i] < b[j];
+			++i, ++j;
+			continue;
+		}
+		// Two numbers: without leading zeros, the shorter is the smaller.
+		while (i + 1 < a.size() && a[i] == '0' && isDigit(a[i + 1]))
+			++i;
+		while (j + 1 < b.size() && b[j] == '0' && isDigit(b[j + 1]))
+			++j;
+		size_t endA = i, endB = j;
+		while (endA < a.size() && isDigit(a[endA]))
+			++endA;
+		while (endB < b.size() && isDigit(b[endB]))
+			++endB;
+		const std::string numberA = a.substr(i, endA - i), numberB = b.substr(j, endB - j);
+		if (numberA.size() != numberB.size())
+			return numberA.size() < numberB.size();
+		if (numberA != numberB)
+			return numberA < numberB;
+		i = endA, j = endB;
+	}
+	if (i < a.size() || j < b.size())
+		return j < b.size();
+	// The same in reading order ("a01", "a1"): the bytes decide, so the order is total.
+	return a < b;
+}
 
 // The platform's one-button alert over the game window (logged when there is no window).
 class PlatformAlerts : public GameCenter::Alerts
@@ -132,7 +172,10 @@ void GameCenter::defineLeaderboardsAndAchievements()
 	// The definition tables come in Lua's table order; sorted by the
 	// scripts' names, the service lists them the same way on every start.
 	std::vector<std::pair<std::string, std::string>> boards = m_game->getLeaderboardDefinitions();
-	std::sort(boards.begin(), boards.end());
+	std::sort(boards.begin(), boards.end(),
+		[](const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+			return readingOrder(a.first, b.first) || (a.first == b.first && a.second < b.second);
+		});
 	std::vector<pf::GameCenterService::Category> categories;
 	std::set<std::string> seen;
 	for (const auto& board : boards)
@@ -148,7 +191,7 @@ void GameCenter::defineLeaderboardsAndAchievements()
 	std::vector<std::pair<std::string, lua::LuaTable>> definitions = m_game->getAchievementDefinitions();
 	std::sort(definitions.begin(), definitions.end(),
 		[](const std::pair<std::string, lua::LuaTable>& a, const std::pair<std::string, lua::LuaTable>& b) {
-			return a.first < b.first;
+			return readingOrder(a.first, b.first);
 		});
 	std::vector<pf::GameCenterService::AchievementDescription> achievements;
 	seen.clear();

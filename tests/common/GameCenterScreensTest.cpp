@@ -99,7 +99,7 @@ protected:
 		glue.reset();
 		screens.reset();
 		run(kCallbacks);
-		run("leaderboards = { total = 'q.total', level1 = 'q.level1', level2 = 'q.level2' }\n"
+		run("leaderboards = { total = 'q.total', level10 = 'q.level10', level1 = 'q.level1', level2 = 'q.level2' }\n"
 			"achievements = {\n"
 			"  firstWin = { id = 'q.first', icon = 'i' },\n"
 			"  secret = { id = 'q.secret', icon = 'i', hidden = true },\n"
@@ -151,10 +151,10 @@ TEST_F(GameCenterScreensTest, TheLeaderboardListsEveryBoardWithThePlayersBestSco
 
 	frames();
 	EXPECT_FALSE(screens->isLoading());
-	// In the order of the game's names for them; another player's better
-	// score is not the player's best.
+	// In the reading order of the game's names for them (level2 before
+	// level10); another player's better score is not the player's best.
 	EXPECT_EQ((std::vector<Row>{{"level1", "4711", false}, {"level2", GameCenterScreens::NONE, false},
-				  {"total", "12345", false}}),
+				  {"level10", GameCenterScreens::NONE, false}, {"total", "12345", false}}),
 		screens->rows());
 
 	// Escape closes it: dismissed while the flag still stands, then the flag goes.
@@ -275,11 +275,11 @@ TEST_F(GameCenterScreensTest, DrawsOverTheFrameInScreenPixelsAndLeavesTheGamesSt
 	EXPECT_EQ(float(l.panel.left()), context.draws[2].x);
 	EXPECT_EQ(Draw::FLUSH, context.draws.back().kind);
 	EXPECT_EQ(0.5f, context.getRenderState2D().alphaFactor);
-	// Three rows, each on a band of its own.
+	// Four rows, each on a band of its own.
 	int bands = 0;
 	for (const Draw& d : context.draws)
 		bands += d.kind == Draw::FILL && d.x == float(l.list.left()) && d.height == float(l.rowHeight);
-	EXPECT_EQ(3, bands);
+	EXPECT_EQ(4, bands);
 }
 
 } // namespace
