@@ -925,6 +925,8 @@ private:
 	std::vector<char> loadMainMenuAd(const std::string& imageUrl);
 	void getPossibleInstalledAppsProc(const std::string& url);
 	void installedAppsOfflineProc(const std::string& json);
+	/** Hands job to the installed-apps worker, the desktop's launcher made first. */
+	void postInstalledAppsJob(const lang::Functor& job);
 	/**
 	 * The installed games' names of a list, "," between them; "" when the
 	 * list is malformed. ttl gets the list's "ttl" (0 when it has none).

@@ -128,28 +128,23 @@ void GameLua::checkMainMenuAd(const std::string& url)
 
 void GameLua::checkInstalledAppsOnline(const std::string& url)
 {
-	if (!m_launcher)
-		m_launcher = new pf::Launcher();
-	try
-	{
-		m_installedAppsThread.post(urlJob(&GameLua::getPossibleInstalledAppsProc, this, url));
-	}
-	catch (const lang::Exception&)
-	{
-		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"Failed to create thread for installed games check.\n");
-	}
+	postInstalledAppsJob(urlJob(&GameLua::getPossibleInstalledAppsProc, this, url));
 }
 
 void GameLua::checkInstalledAppsOffline(const std::string& json)
 {
 	// The list is at hand, but asking the desktop about its games is not:
 	// the worker does it and the frame hands the names over.
+	postInstalledAppsJob(urlJob(&GameLua::installedAppsOfflineProc, this, json));
+}
+
+void GameLua::postInstalledAppsJob(const lang::Functor& job)
+{
 	if (!m_launcher)
 		m_launcher = new pf::Launcher();
 	try
 	{
-		m_installedAppsThread.post(urlJob(&GameLua::installedAppsOfflineProc, this, json));
+		m_installedAppsThread.post(job);
 	}
 	catch (const lang::Exception&)
 	{

@@ -77,12 +77,7 @@ protected:
 	/** The script's calls so far, in order; forgets them. */
 	Strings calls()
 	{
-		Strings result;
-		const int n = std::stoi(eval("#calls"));
-		for (int i = 1; i <= n; ++i)
-			result.push_back(eval("calls[" + std::to_string(i) + "]"));
-		run("calls = {}");
-		return result;
+		return takeList("calls");
 	}
 
 	adstest::FakeAdManager& slot(Slot s) { return *service->managers.at(s); }

@@ -124,12 +124,7 @@ protected:
 
 	Strings calls()
 	{
-		Strings result;
-		const int n = std::stoi(eval("#calls"));
-		for (int i = 1; i <= n; ++i)
-			result.push_back(eval("calls[" + std::to_string(i) + "]"));
-		run("calls = {}");
-		return result;
+		return takeList("calls");
 	}
 
 	void writeStore(const std::string& json) { appData.write("gamecenter.json", json); }

@@ -142,6 +142,17 @@ protected:
 		return calls;
 	}
 
+	/** The entries of the Lua list name as Lua prints them, in order; the list is left empty. */
+	std::vector<std::string> takeList(const std::string& name)
+	{
+		std::vector<std::string> entries;
+		const int count = std::stoi(eval("#" + name));
+		for (int i = 1; i <= count; ++i)
+			entries.push_back(eval(name + "[" + std::to_string(i) + "]"));
+		run(name + " = {}");
+		return entries;
+	}
+
 	/** Writes an encrypted bundle file (the form of scripts, levels and data tables). */
 	void writeBundleFile(const std::string& name, const std::string& luaText)
 	{
