@@ -3,10 +3,6 @@ if(TARGET quarry::ads)
   quarry_fuzz_target(fuzz_ads_house_ad
     SOURCES ${QUARRY_ROOT}/fuzz/ads_house_ad.cpp
     DEPS quarry::ads quarry::pf
-    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_ads_house_ad)
-  foreach(t fuzz_ads_house_ad_corpus fuzz_ads_house_ad)
-    if(TARGET ${t})
-      target_include_directories(${t} PRIVATE ${QUARRY_ROOT}/tests)
-    endif()
-  endforeach()
+    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_ads_house_ad
+    TEST_SUPPORT)
 endif()

@@ -5,13 +5,9 @@ if(TARGET quarry_gamecore)
   quarry_fuzz_target(fuzz_gamecore_level
     SOURCES ${QUARRY_ROOT}/fuzz/gamecore_level.cpp
     DEPS quarry::gamecore LibArchive::LibArchive
-    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_gamecore_level)
-  # The headless context and the game core's inspector of the tests.
-  foreach(t fuzz_gamecore_level_corpus fuzz_gamecore_level)
-    if(TARGET ${t})
-      target_include_directories(${t} PRIVATE ${QUARRY_ROOT}/tests)
-    endif()
-  endforeach()
+    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_gamecore_level
+    # The headless context and the game core's inspector of the tests.
+    TEST_SUPPORT)
 endif()
 # The network workers' answers (served over loopback) and the editor's block
 # catalogue, through the game core.
@@ -20,12 +16,8 @@ if(TARGET quarry_gamecore)
     quarry_fuzz_target(fuzz_gamecore_${kind}
       SOURCES ${QUARRY_ROOT}/fuzz/gamecore_${kind}.cpp
       DEPS quarry::gamecore
-      CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_gamecore_${kind})
-    foreach(t fuzz_gamecore_${kind}_corpus fuzz_gamecore_${kind})
-      if(TARGET ${t})
-        target_include_directories(${t} PRIVATE ${QUARRY_ROOT}/tests)
-      endif()
-    endforeach()
+      CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_gamecore_${kind}
+      TEST_SUPPORT)
   endforeach()
 endif()
 # The services' own files in the app-data root (notification schedule, Game

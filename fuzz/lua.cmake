@@ -9,11 +9,7 @@ if(TARGET quarry::lua_webview)
   quarry_fuzz_target(fuzz_lua_webview_bridge
     SOURCES ${QUARRY_ROOT}/fuzz/lua_webview_bridge.cpp
     DEPS quarry::lua_webview
-    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_lua_webview_bridge)
-  # The fake page engine of the web-view tests stands in for WebKitGTK.
-  foreach(t fuzz_lua_webview_bridge_corpus fuzz_lua_webview_bridge)
-    if(TARGET ${t})
-      target_include_directories(${t} PRIVATE ${QUARRY_ROOT}/tests)
-    endif()
-  endforeach()
+    CORPUS ${QUARRY_ROOT}/fuzz/corpus/fuzz_lua_webview_bridge
+    # The fake page engine of the web-view tests stands in for WebKitGTK.
+    TEST_SUPPORT)
 endif()
