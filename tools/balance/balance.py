@@ -167,10 +167,12 @@ NEWCOMER_LOOKS = 3
 START_FRAME = 40
 AIM_DELAY = 180
 DRAG_FRAMES = 10
-# How far a launch's power may be from the pull aimed: the power is logged
-# with two digits and the pouch's place on the screen known to half a point.
-# A camera still on its way back is off by far more.
-POWER_TOLERANCE = 0.03
+# How far a launch's power may be from the pull aimed: the pointer moves in
+# whole points and the pouch's place on the screen is known to half a point,
+# so the pull's end may be this many points off; the power is logged with two
+# digits. A camera still on its way back is off by far more.
+PULL_SLACK = 1.5
+POWER_DIGITS = 0.01
 SHOT_FRAMES = 1200
 # How long a level must stand untouched before its first shot.
 SETTLE_FRAMES = 600
@@ -324,10 +326,11 @@ class Player:
         y = py + math.sin(angle) * length
         down = ready + AIM_DELAY
         up = down + DRAG_FRAMES
-        events = [(down, "mouse-down %.1f %.1f" % (px, py)),
-                  (down + 2, "mouse-move %.1f %.1f" % ((px + x) / 2, (py + y) / 2)),
-                  (down + 4, "mouse-move %.1f %.1f" % (x, y)),
-                  (up, "mouse-up %.1f %.1f" % (x, y))]
+        # The program takes the pointer in whole points.
+        events = [(down, "mouse-down %d %d" % (round(px), round(py))),
+                  (down + 2, "mouse-move %d %d" % (round((px + x) / 2), round((py + y) / 2))),
+                  (down + 4, "mouse-move %d %d" % (round(x), round(y))),
+                  (up, "mouse-up %d %d" % (round(x), round(y)))]
         if aim.tap is not None:
             tap = up + max(1, round(aim.tap * 60))
             events += [(tap, "mouse-down %d %d" % TAP_POINT), (tap + 2, "mouse-up %d %d" % TAP_POINT)]
@@ -366,7 +369,7 @@ class Player:
         for number, ((aim, _), power) in enumerate(zip(shots, powers), 1):
             # A full pull goes past the longest; a shorter one shows whether
             # the pull was measured on the view it was calibrated on.
-            if abs(min(1.0, aim.pull) - power) > POWER_TOLERANCE:
+            if abs(min(1.0, aim.pull) - power) > PULL_SLACK / level.full_pull + POWER_DIGITS:
                 raise SystemExit("level %d shot %d: a pull of %.3g gave the power %.2f: the camera was not back on "
                                  "the aiming view %d frames after the flyer was ready"
                                  % (level.number, number, aim.pull, power, AIM_DELAY))
@@ -420,14 +423,15 @@ class Player:
             if not 0.1 < power < 1:
                 raise SystemExit("level %d: a pull of %.1f points from the pouch at %.1f,%.1f gave the power %.2f"
                                  % ((level.number, points) + level.pouch + (power,)))
-            level.full_pull = points / power
+            # The pull as far as the pointer's whole points took it.
+            level.full_pull = (level.pouch[0] - round(level.pouch[0] - points)) / power
         return ready
 
     def fingerprint(self, number):
         h = hashlib.sha256()
         files = [os.path.join(SOURCE, "levels", "level%d.lua" % number), os.path.join(SOURCE, "blocks", "blocks.lua"),
                  os.path.join(SOURCE, "scripts", "damageFactors.lua"), os.path.join(SOURCE, "scripts", "starLimits.lua"),
-                 self.program]
+                 self.program, os.path.abspath(__file__)]
         files += sorted(os.path.join(SOURCE, "scripts_common", n) for n in os.listdir(os.path.join(SOURCE, "scripts_common")))
         for path in files:
             with open(path, "rb") as f:
