@@ -23,10 +23,13 @@ Every attempt is a run of the program with an input script made for it. The
 level starts through the menus as a player starts it, from a data root in
 which the levels before it are won (the tool wins them first with their best
 lines, kept in the work folder while the level and the game stay the same).
-Nothing here depends on how long a flight takes: each shot is aimed when the
-log says its flyer is ready, and a run ends once the log tells how its last
-shot went. A level that breaks before its first shot (a fort that does not
-stand by itself) stops the tool.
+Nothing here depends on how long a flight takes: each shot is aimed a fixed
+time after the log says its flyer is ready (once the camera is back on the
+aiming view, where the pull was measured), and a run ends once the log tells
+how its last shot went. The menus are tapped where ui.lua lays them out. A
+level that does not start from its tile, a shot whose power is not the pull
+aimed, and a level that breaks before its first shot (a fort that does not
+stand by itself) stop the tool.
 
 The runs discard their drawing (Mesa's GALLIUM_NOOP), which makes them many
 times faster; the game's logic runs the same, and --draw keeps the drawing to
@@ -38,6 +41,7 @@ the first gives three stars to its first flyer.
 """
 
 import argparse
+import ast
 import concurrent.futures
 import hashlib
 import json
@@ -56,16 +60,81 @@ import threading
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SOURCE = os.path.join(TOP, "data", "source")
 
-# The menus as ui.lua lays them out (screen points): the title's Play button
-# and the level choice's tiles. A level that does not start from these taps
-# stops the tool with a message saying so.
-PLAY_BUTTON = (512, 470)
+# The menus: where the title's Play button and the level choice's tiles are.
+# The game does not log them, so they are worked out from the layout's
+# own numbers in ui.lua (and the level count in gamelogic.lua) the way its
+# titleLayout() and levelsLayout() place them. A level that does not start
+# from these taps stops the tool with a message saying so.
+UI_LUA = os.path.join(SOURCE, "scripts_common", "ui.lua")
+GAMELOGIC_LUA = os.path.join(SOURCE, "scripts_common", "gamelogic.lua")
 
 
-def level_tile(level):
-    column = (level - 1) % 3
-    row = (level - 1) // 3
-    return 332 + column * 180, 300 + row * 200
+def arithmetic(text, names):
+    """The value of a Lua expression of numbers, names and + - * /."""
+
+    def value(node):
+        if isinstance(node, ast.Constant) and isinstance(node.value, (int, float)):
+            return node.value
+        if isinstance(node, ast.Name) and node.id in names:
+            return names[node.id]
+        if isinstance(node, ast.UnaryOp) and isinstance(node.op, ast.USub):
+            return -value(node.operand)
+        if isinstance(node, ast.BinOp) and type(node.op) in (ast.Add, ast.Sub, ast.Mult, ast.Div):
+            a, b = value(node.left), value(node.right)
+            return {ast.Add: a + b, ast.Sub: a - b, ast.Mult: a * b, ast.Div: a / b if b else math.inf}[type(node.op)]
+        raise ValueError(text)
+
+    return value(ast.parse(text.strip(), mode="eval").body)
+
+
+class Menus:
+    """The title's Play button and the level tiles, in screen points."""
+
+    NEEDED = ("DESIGN_WIDTH", "TILE_WIDTH", "TILE_HEIGHT", "TILE_BLOCK", "GRID_WIDTH", "CELL_HEIGHT", "GRID_TOP")
+
+    def __init__(self):
+        with open(UI_LUA, encoding="utf-8") as f:
+            ui = f.read()
+        # The layout's constants: "[local] A, B = 1, 2 * B" at the start of a line.
+        names = {}
+        for m in re.finditer(r"^(?:local\s+)?([A-Z_][A-Z0-9_]*(?:\s*,\s*[A-Z_][A-Z0-9_]*)*)\s*=\s*([^\n]+)$", ui, re.M):
+            left = [n.strip() for n in m.group(1).split(",")]
+            right = m.group(2).split("--")[0].split(",")
+            if len(left) != len(right):
+                continue
+            try:
+                values = [arithmetic(r, names) for r in right]
+            except (ValueError, SyntaxError):
+                continue
+            names.update(zip(left, values))
+        missing = [n for n in self.NEEDED if n not in names]
+        title = re.search(r"function titleLayout.*?local row = (\d+).*?\bid = \"play\", [^\n]*x = cx, y = row", ui, re.S)
+        with open(GAMELOGIC_LUA, encoding="utf-8") as f:
+            count = re.search(r"^\s*levelCount = (\d+),", f.read(), re.M)
+        if missing or not title or not count:
+            raise SystemExit("the menus' layout is not where the tool looks for it: ui.lua's %s, gamelogic.lua's "
+                             "levelCount" % ", ".join(missing + ([] if title else ["titleLayout() Play row"])))
+        self.names = names
+        self.play_button = (names["DESIGN_WIDTH"] / 2, int(title.group(1)))
+        self.count = int(count.group(1))
+
+    def grid(self):
+        """levelGrid(): up to twelve levels in four columns, more in more."""
+        columns = 4 if self.count <= 12 else math.ceil(self.count / 3)
+        return columns, max(1, math.ceil(self.count / columns))
+
+    def tile(self, level):
+        """The middle of a level's tile, as levelsLayout() places it: the grid
+        starts GRID_TOP down, GRID_WIDTH wide in the middle of the screen, the
+        tile block shrunk to fit its cell and centred in it."""
+        n = self.names
+        columns, _ = self.grid()
+        cell_w, cell_h = n["GRID_WIDTH"] / columns, n["CELL_HEIGHT"]
+        f = min(1, (cell_h - 8) / n["TILE_BLOCK"], (cell_w - 8) / (n["TILE_WIDTH"] * 1.6))
+        column, row = (level - 1) % columns, (level - 1) // columns
+        x = n["DESIGN_WIDTH"] / 2 - n["GRID_WIDTH"] / 2 + cell_w * (column + 0.5)
+        top = n["GRID_TOP"] + cell_h * row + (cell_h - n["TILE_BLOCK"] * f) / 2
+        return round(x), round(top + n["TILE_HEIGHT"] * f / 2)
 
 
 # Where a tap in flight goes: on no button.
@@ -89,10 +158,21 @@ TAPPING_FLYERS = ("FLYER_COMET", "FLYER_HEAVY")
 NEWCOMER_LOOKS = 3
 
 # Frames from the level choice's tap to the level, from a flyer's ready line
-# to its drag, of the drag, and the most a shot may take to settle.
+# to its drag, of the drag, and the most a shot may take to settle. The
+# camera is still on its way back from the last flight when the next flyer
+# is ready, and the pull is measured on the screen: the drag waits until it
+# is back on the aiming view (about two seconds), where a pull's length in
+# points means the same power on every shot. Every shot's power is checked
+# against its pull all the same.
 START_FRAME = 40
-DRAG_DELAY = 8
+AIM_DELAY = 180
 DRAG_FRAMES = 10
+# How far a launch's power may be from the pull aimed: the pointer moves in
+# whole points and the pouch's place on the screen is known to half a point,
+# so the pull's end may be this many points off; the power is logged with two
+# digits. A camera still on its way back is off by far more.
+PULL_SLACK = 1.5
+POWER_DIGITS = 0.01
 SHOT_FRAMES = 1200
 # How long a level must stand untouched before its first shot.
 SETTLE_FRAMES = 600
@@ -126,7 +206,7 @@ class Aim:
 class Outcome:
     """Where a line stands after its last shot."""
 
-    def __init__(self, state, score, targets=None, stars=0, next_ready=None, next_kind=None, broken=()):
+    def __init__(self, state, score, targets=None, stars=0, next_ready=None, next_kind=None, broken=(), powers=()):
         self.state = state              # "ready" (the next flyer waits), "won", "lost" or "unknown"
         self.score = score
         self.targets = targets
@@ -134,6 +214,7 @@ class Outcome:
         self.next_ready = next_ready    # frame of the next flyer's ready line
         self.next_kind = next_kind
         self.broken = frozenset(broken)  # the objects broken so far
+        self.powers = list(powers)      # the launches' powers
 
 
 class Line:
@@ -180,6 +261,7 @@ class Player:
         except (OSError, ValueError):
             self.cache = {}
         self.roots = {0: None}
+        self.menus = Menus()
 
     # Running the program ------------------------------------------------------------------
 
@@ -230,8 +312,9 @@ class Player:
             return lines
 
     def start_events(self, level):
-        tx, ty = level_tile(level)
-        return [(20, "mouse-down %d %d" % PLAY_BUTTON), (22, "mouse-up %d %d" % PLAY_BUTTON),
+        tx, ty = self.menus.tile(level)
+        play = self.menus.play_button
+        return [(20, "mouse-down %d %d" % play), (22, "mouse-up %d %d" % play),
                 (START_FRAME, "mouse-down %d %d" % (tx, ty)), (START_FRAME + 2, "mouse-up %d %d" % (tx, ty))]
 
     def shot_events(self, level, aim, ready):
@@ -241,12 +324,13 @@ class Player:
         angle = math.radians(aim.angle)
         x = px - math.cos(angle) * length
         y = py + math.sin(angle) * length
-        down = ready + DRAG_DELAY
+        down = ready + AIM_DELAY
         up = down + DRAG_FRAMES
-        events = [(down, "mouse-down %d %d" % (px, py)),
-                  (down + 2, "mouse-move %.1f %.1f" % ((px + x) / 2, (py + y) / 2)),
-                  (down + 4, "mouse-move %.1f %.1f" % (x, y)),
-                  (up, "mouse-up %.1f %.1f" % (x, y))]
+        # The program takes the pointer in whole points.
+        events = [(down, "mouse-down %d %d" % (round(px), round(py))),
+                  (down + 2, "mouse-move %d %d" % (round((px + x) / 2), round((py + y) / 2))),
+                  (down + 4, "mouse-move %d %d" % (round(x), round(y))),
+                  (up, "mouse-up %d %d" % (round(x), round(y)))]
         if aim.tap is not None:
             tap = up + max(1, round(aim.tap * 60))
             events += [(tap, "mouse-down %d %d" % TAP_POINT), (tap + 2, "mouse-up %d %d" % TAP_POINT)]
@@ -265,18 +349,31 @@ class Player:
             return lines[-1].startswith(following) or OVER.match(lines[-1]) is not None
 
         lines = self.run(level.number, events, last + extra_frames, self.roots[level.number - 1], keep, decided)
-        return self.outcome(level, lines, len(shots))
+        return self.outcome(level, lines, shots)
 
-    def outcome(self, level, lines, shots):
-        """Where the level stands after shot number shots."""
+    def check_started(self, level, lines):
         started = [m for m in map(STARTED.match, lines) if m]
         if not started or int(started[0].group(1)) != level.number:
-            raise SystemExit("level %d did not start from the level choice (tile at %d,%d): does level_tile() "
-                             "still follow the layout of ui.lua?" % ((level.number,) + level_tile(level.number)))
-        launches = [m for m in map(LAUNCH.match, lines) if m]
-        if len(launches) < shots:
+            raise SystemExit("level %d did not start from the level choice (Play at %d,%d, the tile at %d,%d): do "
+                             "the tool's Menus still follow titleLayout() and levelsLayout() of ui.lua?"
+                             % ((level.number,) + self.menus.play_button + self.menus.tile(level.number)))
+        return started[0]
+
+    def outcome(self, level, lines, shots):
+        """Where the level stands after the shots (aim, ready frame)."""
+        self.check_started(level, lines)
+        powers = [float(m.group(3)) for m in map(LAUNCH.match, lines) if m]
+        if len(powers) < len(shots):
             raise SystemExit("level %d: %d of %d shots were launched; the log:\n%s"
-                             % (level.number, len(launches), shots, "\n".join(lines[-20:])))
+                             % (level.number, len(powers), len(shots), "\n".join(lines[-20:])))
+        for number, ((aim, _), power) in enumerate(zip(shots, powers), 1):
+            # A full pull goes past the longest; a shorter one shows whether
+            # the pull was measured on the view it was calibrated on.
+            if abs(min(1.0, aim.pull) - power) > PULL_SLACK / level.full_pull + POWER_DIGITS:
+                raise SystemExit("level %d shot %d: a pull of %.3g gave the power %.2f: the camera was not back on "
+                                 "the aiming view %d frames after the flyer was ready"
+                                 % (level.number, number, aim.pull, power, AIM_DELAY))
+        shots = len(shots)
         score, targets, broken = 0, level.targets, []
         for line in lines:
             m = BREAK.match(line)
@@ -285,50 +382,56 @@ class Player:
             m = READY.match(line)
             if m and int(m.group(1)) == shots + 1:
                 return Outcome("ready", int(m.group(4)), int(m.group(5)), next_ready=int(m.group(3)),
-                               next_kind=m.group(2), broken=broken)
+                               next_kind=m.group(2), broken=broken, powers=powers)
             m = OVER.match(line)
             if m:
                 won = m.group(2) == "won"
-                return Outcome(m.group(2), int(m.group(3)), 0 if won else None, int(m.group(4)), broken=broken)
+                return Outcome(m.group(2), int(m.group(3)), 0 if won else None, int(m.group(4)), broken=broken,
+                               powers=powers)
             m = READY.match(line)
             if m:
                 score, targets = int(m.group(4)), int(m.group(5))
-        return Outcome("unknown", score, targets, broken=broken)
+        return Outcome("unknown", score, targets, broken=broken, powers=powers)
 
     # Getting ready for a level --------------------------------------------------------------
 
     def prepare(self, level):
-        """Finds the launcher's pouch on the screen and the length of the longest
-        pull: a short pull's power tells the camera's scale."""
-        probe = Aim(0, 1.0)
+        """Finds the launcher's pouch on the aiming view and the length of the
+        longest pull there, in screen points: a short pull's power tells the
+        view's scale, and a second pull of nearly the longest pins it down."""
         level.pouch = (0, 0)
-        level.full_pull = 30.0
         events = self.start_events(level.number)
         lines = self.run(level.number, events, START_FRAME + SETTLE_FRAMES, self.roots[level.number - 1])
-        started = [m for m in map(STARTED.match, lines) if m]
-        if not started or int(started[0].group(1)) != level.number:
-            raise SystemExit("level %d did not start from the level choice (tile at %d,%d): does level_tile() "
-                             "still follow the layout of ui.lua?" % ((level.number,) + level_tile(level.number)))
+        started = self.check_started(level, lines)
         # A fort must stand by itself.
         broken = [l for l in lines if l.startswith("[game] break ")]
         if broken:
             raise SystemExit("level %d breaks before the first shot: %s" % (level.number, "; ".join(broken)))
-        level.targets = int(started[0].group(2))
-        level.pouch = (int(started[0].group(4)), int(started[0].group(5)))
+        level.targets = int(started.group(2))
+        # The log gives the pouch in whole points, cut off: its middle is half a point on.
+        level.pouch = (int(started.group(4)) + 0.5, int(started.group(5)) + 0.5)
         ready = int([m for m in map(READY.match, lines) if m][0].group(3))
-        more, up = self.shot_events(level, probe, ready)
-        lines = self.run(level.number, events + more, up + 5, self.roots[level.number - 1])
-        power = float([m for m in map(LAUNCH.match, lines) if m][0].group(3))
-        if not 0.1 < power < 1:
-            raise SystemExit("level %d: a pull of 30 points gave power %.2f" % (level.number, power))
-        level.full_pull = 30.0 / power
+        level.full_pull = 30.0
+        for points in (30.0, None):
+            if points is None:
+                points = 0.95 * level.full_pull
+            level.full_pull = points
+            more, up = self.shot_events(level, Aim(0, 1.0), ready)
+            lines = self.run(level.number, events + more, up + 5, self.roots[level.number - 1])
+            launches = [m for m in map(LAUNCH.match, lines) if m]
+            power = float(launches[0].group(3)) if launches else 0.0
+            if not 0.1 < power < 1:
+                raise SystemExit("level %d: a pull of %.1f points from the pouch at %.1f,%.1f gave the power %.2f"
+                                 % ((level.number, points) + level.pouch + (power,)))
+            # The pull as far as the pointer's whole points took it.
+            level.full_pull = (level.pouch[0] - round(level.pouch[0] - points)) / power
         return ready
 
     def fingerprint(self, number):
         h = hashlib.sha256()
         files = [os.path.join(SOURCE, "levels", "level%d.lua" % number), os.path.join(SOURCE, "blocks", "blocks.lua"),
                  os.path.join(SOURCE, "scripts", "damageFactors.lua"), os.path.join(SOURCE, "scripts", "starLimits.lua"),
-                 self.program]
+                 self.program, os.path.abspath(__file__)]
         files += sorted(os.path.join(SOURCE, "scripts_common", n) for n in os.listdir(os.path.join(SOURCE, "scripts_common")))
         for path in files:
             with open(path, "rb") as f:
