@@ -288,6 +288,28 @@ TEST_F(SampleGameScreensTest, twiceThePixelsGiveTheSameLayout)
 	}
 }
 
+// Winning a level offers the next one; winning the last says the game is
+// done and offers none.
+TEST_F(SampleGameScreensTest, theLastLevelWonEndsTheGame)
+{
+	start(1024, 768);
+	run("__count = Game.levelCount");
+	const int last = int(app->getGameLua()->getNumber("__count"));
+	for (int level : {1, last - 1, last})
+	{
+		SCOPED_TRACE("level " + std::to_string(level) + " of " + std::to_string(last));
+		const std::string setUp = "won(" + std::to_string(level) + ")";
+		const Layout layout = layoutOf({"won", setUp.c_str()}, "en_EN");
+		std::map<std::string, int> ids;
+		for (const Box& b : layout.items)
+			++ids[b.id];
+		EXPECT_EQ(level == last ? 0 : 1, ids["next"]);
+		EXPECT_EQ(level == last ? 0 : 1, ids["LEVEL_WON"]);
+		EXPECT_EQ(level == last ? 1 : 0, ids["GAME_COMPLETE"]);
+		EXPECT_EQ(1, ids["retry"]);
+	}
+}
+
 // The leaderboard screen lists the game's boards: one for each level and
 // one for the total, each a board of its own with the service.
 TEST_F(SampleGameScreensTest, thereIsALeaderboardForEveryLevel)
