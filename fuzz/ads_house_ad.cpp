@@ -6,7 +6,6 @@
 #include "ads/linux/HouseAd_linux.h"
 #include "gr/FakeContext.h"
 #include "pf/linux/LauncherImpl.h"
-#include <gr/Image.h>
 #include <io/detail/Roots.h>
 #include <pf/Launcher.h>
 #include <cstdint>
@@ -18,26 +17,6 @@
 namespace
 {
 
-class SizedImage : public gr::Image
-{
-public:
-	SizedImage(int width, int height) : m_width(width), m_height(height) {}
-	void draw(gr::Context*, float, float, int, int, int, int, float, float) override {}
-	void draw(gr::Context*, float, float, float, float, const math::float2*) override {}
-	void draw(gr::Context*, const math::float3*, const math::float2*, gr::Shader*) override {}
-	void draw(gr::Context*, const math::float3*, const math::float2*, const math::float4*, gr::Shader*) override {}
-	void blt(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&) override {}
-	void clear() override {}
-	int width() const override { return m_width; }
-	int height() const override { return m_height; }
-	gr::SurfaceFormat format() const override { return gr::SurfaceFormat::SURFACE_A8R8G8B8; }
-	void getData(void**, int*) override {}
-
-private:
-	int m_width;
-	int m_height;
-};
-
 class SizedImages : public grtest::FakeContext
 {
 public:
@@ -48,7 +27,7 @@ public:
 		int w = 0, h = 0;
 		if (std::sscanf(text, "%dx%d", &w, &h) != 2)
 			return nullptr;
-		return new SizedImage(w, h);
+		return new grtest::SizedImage(w, h);
 	}
 };
 

@@ -21,9 +21,9 @@ enum class Found
 	DAMAGED,
 };
 
-void warn(const char* format, const char* a, const char* b = "")
+void warn(const std::string& message)
 {
-	lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING, format, a, b);
+	lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING, "%s", message.c_str());
 }
 
 Found readCount(int& count)
@@ -75,11 +75,11 @@ void RatingPrompt::appLaunched()
 		try
 		{
 			io::AppDataFolder::rename(FILE_NAME, aside);
-			warn("%s held no launch count; it is kept as %s", FILE_NAME, aside.c_str());
+			warn(std::string(FILE_NAME) + " held no launch count; it is kept as " + aside);
 		}
 		catch (const lang::Exception& e)
 		{
-			warn("Launch not counted: %s%s", e.what());
+			warn(std::string("Launch not counted: ") + e.what());
 			return;
 		}
 	}
@@ -97,7 +97,7 @@ void RatingPrompt::appLaunched()
 	}
 	catch (const lang::Exception& e)
 	{
-		warn("Launch not counted: %s%s", e.what());
+		warn(std::string("Launch not counted: ") + e.what());
 	}
 	cJSON_free(text);
 }

@@ -39,10 +39,13 @@ namespace
 typedef std::vector<std::string> Events;
 
 // An image whose size the file gives as "WxH"; draws are written down.
-class TextImage : public gr::Image
+class TextImage : public grtest::SizedImage
 {
 public:
-	TextImage(int w, int h, std::vector<std::string>& log) : m_width(w), m_height(h), m_log(log) {}
+	TextImage(int w, int h, std::vector<std::string>& log) :
+		grtest::SizedImage(w, h, gr::SurfaceFormat::SURFACE_B8G8R8), m_log(log)
+	{
+	}
 
 	void draw(gr::Context*, float x, float y, int srcX, int srcY, int srcWidth, int srcHeight, float dstWidth,
 		float dstHeight) override
@@ -52,19 +55,9 @@ public:
 			int(dstHeight), srcX, srcY, srcWidth, srcHeight);
 		m_log.push_back(line);
 	}
-	void draw(gr::Context*, float, float, float, float, const math::float2*) override {}
-	void draw(gr::Context*, const math::float3*, const math::float2*, gr::Shader*) override {}
-	void draw(gr::Context*, const math::float3*, const math::float2*, const math::float4*, gr::Shader*) override {}
-	void blt(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&) override {}
-	void clear() override {}
-	int width() const override { return m_width; }
-	int height() const override { return m_height; }
-	gr::SurfaceFormat format() const override { return gr::SurfaceFormat::SURFACE_B8G8R8; }
-	void getData(void**, int*) override {}
+	using grtest::SizedImage::draw;
 
 private:
-	int m_width;
-	int m_height;
 	std::vector<std::string>& m_log;
 };
 

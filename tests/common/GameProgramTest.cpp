@@ -30,13 +30,20 @@ namespace
 
 namespace fs = std::filesystem;
 
-// The start-up callbacks and a frame that prints the input tables.
-const char* const INPUT_LOGIC = R"(
+// The callbacks the program calls, doing nothing; writeGameLogic puts them
+// first, so a script defines only those it uses.
+const char* const NO_OP_LOGIC = R"(
 	function updateValues() end
 	function onLoadLuaFileFail() end
 	function createStartUpAssets() end
 	function gamePaused() end
 	function gameResumed() end
+	function update() end
+	function draw() end
+)";
+
+// A frame that prints the input tables.
+const char* const INPUT_LOGIC = R"(
 	frame = 0
 	local function text(value) return _G.tostring(value) end
 	function update(dt, rawDt)
@@ -46,7 +53,6 @@ const char* const INPUT_LOGIC = R"(
 			.. " KEY_BACK " .. text(keyPressed.KEY_BACK) .. "," .. text(keyReleased.KEY_BACK) .. "," .. text(keyHold.KEY_BACK)
 			.. " wheel " .. text(cursor.wheel) .. "," .. text(cursor.wheelTriggered))
 	end
-	function draw() end
 )";
 
 class GameProgramTest : public ProgramFixture
@@ -65,7 +71,7 @@ protected:
 	{
 		const fs::path path = dir / "bundle" / "data_ipad" / "scripts_common" / "gamelogic.lua";
 		fs::create_directories(path.parent_path());
-		const std::vector<unsigned char> bytes = packBundleFile(coretest::withPlatformCallbacks(luaText));
+		const std::vector<unsigned char> bytes = packBundleFile(coretest::withPlatformCallbacks(NO_OP_LOGIC + luaText));
 		std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
 			std::streamsize(bytes.size()));
 	}
@@ -212,10 +218,6 @@ TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)
 {
 	writeGameLogic(R"(
 		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
-		function onLoadLuaFileFail() end
-		function createStartUpAssets() end
-		function gamePaused() end
-		function gameResumed() end
 		frame = 0
 		function update()
 			frame = frame + 1
@@ -225,7 +227,6 @@ TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)
 				requestExit()
 			end
 		end
-		function draw() end
 	)");
 	ASSERT_EQ(0, runProgram({"--frames", "100"})) << output;
 	EXPECT_EQ(std::vector<std::string>{"nil"}, printed("marker "));
@@ -242,10 +243,6 @@ TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 {
 	writeGameLogic(R"(
 		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
-		function onLoadLuaFileFail() end
-		function createStartUpAssets() end
-		function gamePaused() end
-		function gameResumed() end
 		frame = 0
 		function update()
 			frame = frame + 1
@@ -255,7 +252,6 @@ TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 				_G.error("script failure")
 			end
 		end
-		function draw() end
 	)");
 	ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
 	EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), printed("frame "));
@@ -303,10 +299,6 @@ TEST_F(GameProgramTest, EffectsOutliveTheSheetTheScriptsRelease)
 	writeSheet("fx", 0xFFFF8000u);
 	writeSheet("wood", 0xFF806040u);
 	writeGameLogic(R"(
-		function updateValues() end
-		function onLoadLuaFileFail() end
-		function gamePaused() end
-		function gameResumed() end
 		function createStartUpAssets()
 			ResourceManager.native_createSpriteSheet('fx.dat')
 			ResourceManager.native_createSpriteSheet('wood.dat')
@@ -341,14 +333,11 @@ TEST_F(GameProgramTest, EffectsOutliveTheSheetTheScriptsRelease)
 	}
 }
 
-// The start-up callbacks, and a frame that saves the settings at frame 3
-// and says whether that worked; the settings' marker shows what was loaded.
+// A frame that saves the settings at frame 3 and says whether that worked;
+// the settings' marker, printed at start-up, shows what was loaded.
 const char* const SAVING_LOGIC = R"(
 	function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
 	function onLoadLuaFileFail(message) _G.print("failed " .. message) end
-	function createStartUpAssets() end
-	function gamePaused() end
-	function gameResumed() end
 	frame = 0
 	function update()
 		frame = frame + 1
@@ -357,7 +346,6 @@ const char* const SAVING_LOGIC = R"(
 			_G.print("saved " .. _G.tostring(savePersistentLuaFile("settings.lua", "settings")))
 		end
 	end
-	function draw() end
 )";
 
 // The data root turns read-only between two runs: saving fails, the game
@@ -441,11 +429,6 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 	EXPECT_EQ(128 + SIGTERM, waitForProgram(pid, 20)) << "SIGTERM did not end the start-up\n" << readLog(log);
 
 	writeGameLogic(R"(
-		function updateValues() end
-		function onLoadLuaFileFail() end
-		function createStartUpAssets() end
-		function gamePaused() end
-		function gameResumed() end
 		frame = 0
 		function update()
 			frame = frame + 1
@@ -454,7 +437,6 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 				_G.print("running")
 			end
 		end
-		function draw() end
 	)");
 	pid = startProgram(QUARRY_PROGRAM, args, log);
 	ASSERT_LT(0, pid);
@@ -463,12 +445,6 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 	EXPECT_EQ(0, waitForProgram(pid, 60)) << readLog(log);
 	writeGameLogic(R"(
 		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
-		function onLoadLuaFileFail() end
-		function createStartUpAssets() end
-		function gamePaused() end
-		function gameResumed() end
-		function update() end
-		function draw() end
 	)");
 	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
 	EXPECT_EQ(std::vector<std::string>{"kept"}, printed("marker "));

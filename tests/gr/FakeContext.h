@@ -13,6 +13,31 @@
 namespace grtest
 {
 
+/** An image of a given size that draws nothing. */
+class SizedImage : public gr::Image
+{
+public:
+	SizedImage(int width, int height, gr::SurfaceFormat format = gr::SurfaceFormat::SURFACE_A8R8G8B8) :
+		m_width(width), m_height(height), m_format(format)
+	{
+	}
+	void draw(gr::Context*, float, float, int, int, int, int, float, float) override {}
+	void draw(gr::Context*, float, float, float, float, const math::float2*) override {}
+	void draw(gr::Context*, const math::float3*, const math::float2*, gr::Shader*) override {}
+	void draw(gr::Context*, const math::float3*, const math::float2*, const math::float4*, gr::Shader*) override {}
+	void blt(int, int, const void*, int, int, int, int, const gr::SurfaceFormat&) override {}
+	void clear() override {}
+	int width() const override { return m_width; }
+	int height() const override { return m_height; }
+	gr::SurfaceFormat format() const override { return m_format; }
+	void getData(void**, int*) override {}
+
+private:
+	int m_width;
+	int m_height;
+	gr::SurfaceFormat m_format;
+};
+
 /**
  * A headless context for tests: records scene calls and image loads and
  * stores whatever the setters give it; creates nothing on the GPU.
