@@ -14,6 +14,7 @@
 #include <io/FileInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
+#include <cJSON.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -488,6 +489,33 @@ TEST_F(GameProgramTest, ASaveSyncsItsFolderAfterTheRename)
 	}
 	EXPECT_LE(4, renames) << "the frame's save and the shutdown's three";
 	EXPECT_EQ(std::vector<std::string>{}, unsynced);
+}
+
+// The analytics log of a run that ended in the middle of an append (a
+// crash, a power cut) ends in a line without its newline. The next run's
+// lines are JSON each, the first of them on a line of its own, and the
+// fragment stays as it was.
+TEST_F(GameProgramTest, ARunAfterACutAnalyticsLineAddsLinesOfTheirOwn)
+{
+	const std::string fragment = R"({"time":2,"event":"Level won","par)";
+	std::ofstream(dir / "appdata" / "analytics.jsonl", std::ios::binary) << fragment;
+	writeGameLogic("");
+	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
+
+	std::ifstream in(dir / "appdata" / "analytics.jsonl", std::ios::binary);
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	ASSERT_LE(3u, lines.size()) << "the fragment, the session's start and its end";
+	EXPECT_EQ(fragment, lines[0]);
+	for (size_t i = 1; i < lines.size(); ++i)
+	{
+		cJSON* json = cJSON_Parse(lines[i].c_str());
+		EXPECT_TRUE(cJSON_IsObject(json)) << "line " << i + 1 << ": " << lines[i];
+		cJSON_Delete(json);
+	}
+	EXPECT_NE(std::string::npos, lines[1].find(R"("session":"start")")) << lines[1];
+	EXPECT_NE(std::string::npos, lines.back().find(R"("session":"end")")) << lines.back();
 }
 
 } // namespace
