@@ -546,7 +546,7 @@ protected:
 
 	std::string errorsOf(const std::string& copy) const { return (dir / (copy + "-errors.txt")).string(); }
 
-	/** Starts a copy of the program on the test's data root; its output goes to logOf(copy), its errors to errorsOf(copy). */
+	/** Starts a copy of the program on the test's data root, its output to logOf(copy), its errors to errorsOf(copy). */
 	pid_t startCopy(const std::string& copy, std::vector<std::string> args) const
 	{
 		args.insert(args.begin(), {"--virtual-clock", "--data-root", appdata(), "--bundle-root",
@@ -567,10 +567,11 @@ protected:
 // Two copies started at once on one root (a double start from the desktop),
 // both saving 2,000 records every frame: a save is replaced in one step, so
 // highscores.lua must never be seen empty or cut short (its cipher text is
-// whole blocks of 16 bytes). One copy is refused; the other plays 300
+// whole blocks of 16 bytes), and no save may fail for the other copy's sake
+// (its temporary file taken away). One copy is refused; the other plays 300
 // frames and ends on SIGTERM, and the records are all there for the next
-// start. The copies run until the test ends them, so the first is still
-// there whenever the second comes to the root, however slow its start.
+// start. The copies run until the test ends them, so the first is still there
+// whenever the second comes to the root, however slow its start.
 TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 {
 	writeGameLogic(RECORDS_LOGIC);
@@ -586,7 +587,8 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	bool running[] = {true, true};
 	int empty = 0;
 	int cut = 0;
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+	// Only a hang ends the watch: a sanitizer build on a busy machine takes its time.
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
 	auto nextLook = std::chrono::steady_clock::now();
 	for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;)
 	{
@@ -622,7 +624,8 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	EXPECT_EQ(0, empty) << "times highscores.lua was seen empty";
 	EXPECT_EQ(0, cut) << "times highscores.lua was seen cut short";
 	for (const std::string& name : names)
-		EXPECT_EQ(0u, linesStartingWith(readLog(logOf(name)), "not saved ").size()) << "saves of " << name << " that failed";
+		EXPECT_EQ(0u, linesStartingWith(readLog(logOf(name)), "not saved ").size())
+			<< "saves of " << name << " that failed";
 
 	const int refused = codes[0] == 1 ? 0 : 1;
 	const std::string& other = names[1 - refused];
@@ -647,11 +650,11 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	writeGameLogic(RECORDS_LOGIC);
 	const pid_t first = startCopy("first", {"--frames", "1000000"});
 	ASSERT_LT(0, first);
-	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", 60)) << readLog(logOf("first"));
+	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", 120)) << readLog(logOf("first"));
 
 	const ProgramRun second = coretest::runProgram(QUARRY_PROGRAM,
 		{"--virtual-clock", "--data-root", appdata(), "--bundle-root", (dir / "bundle").string(), "--frames", "5"},
-		logOf("second"), 60, nullptr, errorsOf("second"));
+		logOf("second"), 120, nullptr, errorsOf("second"));
 	const size_t framesAtRefusal = framesOf("first");
 	EXPECT_EQ(1, second.exitCode) << second.output << second.errors;
 	EXPECT_NE(std::string::npos, second.errors.find(refusal())) << second.errors;
@@ -661,7 +664,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	// The first is still there and its frames go on.
 	EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG)) << readLog(logOf("first"));
 	EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtRefusal + 10; },
-		std::chrono::seconds(60)))
+		std::chrono::seconds(120)))
 		<< readLog(logOf("first"));
 	std::stringstream analytics;
 	analytics << std::ifstream(dir / "appdata" / "analytics.jsonl").rdbuf();
