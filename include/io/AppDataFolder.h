@@ -48,6 +48,15 @@ public:
 	 */
 	static void append(const std::string& name, const std::string& bytes);
 
+	/**
+	 * Appends line, which ends in a newline, to the text file name as
+	 * append does, as a line of its own: when the file does not end in a
+	 * newline (its last line was cut short by a crash or a power loss in
+	 * the middle of an append, or by hand), a newline goes first, so the
+	 * fragment stays a line by itself, as it was, and the new line is whole.
+	 */
+	static void appendLine(const std::string& name, const std::string& line);
+
 	/** Makes the folders that name lies in, where missing. Throws io::IOException when one cannot be made. */
 	static void makeFolders(const std::string& name);
 

@@ -14,6 +14,7 @@
 #include <io/FileInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
+#include <cJSON.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <string>
 #include <utility>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace coretest
@@ -488,6 +490,213 @@ TEST_F(GameProgramTest, ASaveSyncsItsFolderAfterTheRename)
 	}
 	EXPECT_LE(4, renames) << "the frame's save and the shutdown's three";
 	EXPECT_EQ(std::vector<std::string>{}, unsynced);
+}
+
+// The analytics log of a run that ended in the middle of an append (a
+// crash, a power cut) ends in a line without its newline. The next run's
+// lines are JSON each, the first of them on a line of its own, and the
+// fragment stays as it was.
+TEST_F(GameProgramTest, ARunAfterACutAnalyticsLineAddsLinesOfTheirOwn)
+{
+	const std::string fragment = R"({"time":2,"event":"Level won","par)";
+	std::ofstream(dir / "appdata" / "analytics.jsonl", std::ios::binary) << fragment;
+	writeGameLogic("");
+	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
+
+	std::ifstream in(dir / "appdata" / "analytics.jsonl", std::ios::binary);
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	ASSERT_LE(3u, lines.size()) << "the fragment, the session's start and its end";
+	EXPECT_EQ(fragment, lines[0]);
+	for (size_t i = 1; i < lines.size(); ++i)
+	{
+		cJSON* json = cJSON_Parse(lines[i].c_str());
+		EXPECT_TRUE(cJSON_IsObject(json)) << "line " << i + 1 << ": " << lines[i];
+		cJSON_Delete(json);
+	}
+	EXPECT_NE(std::string::npos, lines[1].find(R"("session":"start")")) << lines[1];
+	EXPECT_NE(std::string::npos, lines.back().find(R"("session":"end")")) << lines.back();
+}
+
+// A player's 2,000 records in "highscores", made on the first frame of a
+// root that has none, saved every frame; the start-up prints how many it
+// found, each frame its number.
+const char* const RECORDS_LOGIC = R"(
+	function updateValues() _G.print("records " .. (highscores.records and #highscores.records or 0)) end
+	frame = 0
+	function update()
+		frame = frame + 1
+		if not highscores.records then
+			highscores.records = {}
+			for i = 1, 2000 do highscores.records[i] = {score = i * 10, level = i % 10 + 1} end
+		end
+		highscores.records[1].score = frame
+		if not savePersistentLuaFile("highscores.lua", "highscores") then _G.print("not saved " .. frame) end
+		_G.print("frame " .. frame)
+	end
+)";
+
+class DataRootTest : public GameProgramTest
+{
+protected:
+	std::string appdata() const { return (dir / "appdata").string(); }
+
+	std::string logOf(const std::string& copy) const { return (dir / (copy + ".txt")).string(); }
+
+	std::string errorsOf(const std::string& copy) const { return (dir / (copy + "-errors.txt")).string(); }
+
+	/** Starts a copy of the program on the test's data root, its output to logOf(copy), its errors to errorsOf(copy). */
+	pid_t startCopy(const std::string& copy, std::vector<std::string> args) const
+	{
+		args.insert(args.begin(), {"--virtual-clock", "--data-root", appdata(), "--bundle-root",
+									  (dir / "bundle").string()});
+		return startProgram(QUARRY_PROGRAM, args, logOf(copy), nullptr, errorsOf(copy));
+	}
+
+	/** The message a refused copy writes. */
+	std::string refusal() const
+	{
+		return "Another copy of the game is running on the data root " + appdata() + "; this one ends";
+	}
+
+	/** The frames the copy's game has run, as far as its log says. */
+	size_t framesOf(const std::string& copy) const { return linesStartingWith(readLog(logOf(copy)), "frame ").size(); }
+};
+
+// Two copies started at once on one root (a double start from the desktop),
+// both saving 2,000 records every frame: a save is replaced in one step, so
+// highscores.lua must never be seen empty or cut short (its cipher text is
+// whole blocks of 16 bytes), and no save may fail for the other copy's sake
+// (its temporary file taken away). One copy is refused; the other plays 300
+// frames and ends on SIGTERM, and the records are all there for the next
+// start. The copies run until the test ends them, so the first is still there
+// whenever the second comes to the root, however slow its start.
+TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+	const fs::path save = dir / "appdata" / "highscores.lua";
+	ASSERT_TRUE(fs::is_regular_file(save));
+
+	const std::string names[] = {"a", "b"};
+	const pid_t copies[] = {startCopy(names[0], {"--frames", "1000000"}), startCopy(names[1], {"--frames", "1000000"})};
+	ASSERT_LT(0, copies[0]);
+	ASSERT_LT(0, copies[1]);
+	int codes[] = {-1, -1};
+	bool running[] = {true, true};
+	int empty = 0;
+	int cut = 0;
+	// Only a hang ends the watch: a sanitizer build on a busy machine takes its time.
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+	auto nextLook = std::chrono::steady_clock::now();
+	for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;)
+	{
+		struct stat info;
+		if (stat(save.c_str(), &info) == 0)
+		{
+			if (info.st_size == 0)
+				++empty;
+			else if (info.st_size % 16 != 0)
+				++cut;
+		}
+		if (std::chrono::steady_clock::now() < nextLook)
+			continue;
+		nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+		done = true;
+		for (int i = 0; i < 2; ++i)
+		{
+			int status = 0;
+			if (running[i] && waitpid(copies[i], &status, WNOHANG) == copies[i])
+			{
+				running[i] = false;
+				codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+			}
+			done = done && (!running[i] || framesOf(names[i]) >= 300);
+		}
+	}
+	for (int i = 0; i < 2; ++i)
+		if (running[i])
+		{
+			kill(copies[i], SIGTERM);
+			codes[i] = waitForProgram(copies[i], 60);
+		}
+	EXPECT_EQ(0, empty) << "times highscores.lua was seen empty";
+	EXPECT_EQ(0, cut) << "times highscores.lua was seen cut short";
+	for (const std::string& name : names)
+		EXPECT_EQ(0u, linesStartingWith(readLog(logOf(name)), "not saved ").size())
+			<< "saves of " << name << " that failed";
+
+	const int refused = codes[0] == 1 ? 0 : 1;
+	const std::string& other = names[1 - refused];
+	EXPECT_EQ(1, codes[refused]) << readLog(logOf("a")) << readLog(logOf("b"));
+	EXPECT_EQ(0, codes[1 - refused]) << readLog(logOf(other));
+	EXPECT_NE(std::string::npos, readLog(errorsOf(names[refused])).find(refusal()))
+		<< readLog(errorsOf(names[refused]));
+	EXPECT_EQ(0u, framesOf(names[refused])) << "the refused copy ran the game";
+	EXPECT_LE(300u, framesOf(other));
+
+	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"2000"}, printed("records ")) << output;
+}
+
+// A copy started while another one plays on the root is refused at once,
+// with the message on its standard error and exit code 1, and writes
+// nothing there (no session of its own in the analytics log); the first
+// plays on. Once the first is killed (-9: the kernel drops its hold), the
+// next start runs, and finds the records whole.
+TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	const pid_t first = startCopy("first", {"--frames", "1000000"});
+	ASSERT_LT(0, first);
+	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", 120)) << readLog(logOf("first"));
+
+	const ProgramRun second = coretest::runProgram(QUARRY_PROGRAM,
+		{"--virtual-clock", "--data-root", appdata(), "--bundle-root", (dir / "bundle").string(), "--frames", "5"},
+		logOf("second"), 120, nullptr, errorsOf("second"));
+	const size_t framesAtRefusal = framesOf("first");
+	EXPECT_EQ(1, second.exitCode) << second.output << second.errors;
+	EXPECT_NE(std::string::npos, second.errors.find(refusal())) << second.errors;
+	EXPECT_EQ(std::string::npos, second.output.find("records ")) << "the refused copy started the game\n"
+																 << second.output;
+
+	// The first is still there and its frames go on.
+	EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG)) << readLog(logOf("first"));
+	EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtRefusal + 10; },
+		std::chrono::seconds(120)))
+		<< readLog(logOf("first"));
+	std::stringstream analytics;
+	analytics << std::ifstream(dir / "appdata" / "analytics.jsonl").rdbuf();
+	const std::string sessions = analytics.str();
+	size_t starts = 0;
+	for (size_t at = sessions.find("\"session\":\"start\""); at != std::string::npos;
+		 at = sessions.find("\"session\":\"start\"", at + 1))
+		++starts;
+	EXPECT_EQ(1u, starts) << sessions;
+
+	kill(first, SIGKILL);
+	EXPECT_EQ(128 + SIGKILL, waitForProgram(first, 60));
+	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"2000"}, printed("records ")) << output;
+	EXPECT_EQ(2u, printed("frame ").size()) << output;
+}
+
+// A root whose lock file cannot be had (here a link in its place, which is
+// not followed) is played on: the log warns that a second copy would not be
+// refused, and the game runs and saves.
+TEST_F(DataRootTest, ARootThatTakesNoLockIsPlayedOnWithAWarning)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	fs::create_symlink(dir / "elsewhere", dir / "appdata" / ".quarry.lock");
+	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
+	EXPECT_NE(std::string::npos, output.find("[WARNING] (AppController): The data root " + appdata()
+									 + " cannot be locked (errno " + std::to_string(ELOOP)
+									 + "): a second copy of the game on it would not be refused"))
+		<< output;
+	EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+	EXPECT_EQ(2u, printed("frame ").size()) << output;
+	EXPECT_TRUE(printed("not saved ").empty()) << output;
 }
 
 } // namespace

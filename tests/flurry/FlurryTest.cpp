@@ -219,6 +219,45 @@ TEST_F(FlurryTest, ALineGoesInWholeOrNotAtAll)
 	io::detail::setAppdataPath(appData.dir());
 }
 
+// A crash or a power cut in the middle of an append, or a file cut by hand,
+// leaves a line without its newline. The events of the next run start on a
+// line of their own, each of them JSON, and what was there stays as it was:
+// the fragment as a line by itself, and no empty line after a whole one.
+TEST_F(FlurryTest, EventsAfterALineCutShortStartALineOfTheirOwn)
+{
+	const std::string whole = R"({"time":1,"session":"start"})" "\n";
+	const std::string fragment = R"({"time":2,"event":"Level won","par)";
+	const struct
+	{
+		const char* name;
+		std::string before;
+		std::vector<std::string> kept;
+	} cases[] = {
+		{"whole lines, then a fragment", whole + fragment, {whole.substr(0, whole.size() - 1), fragment}},
+		{"a fragment only", fragment, {fragment}},
+		{"whole lines only", whole, {whole.substr(0, whole.size() - 1)}},
+		{"an empty file", "", {}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		appData.write(flurry::EventLog::FILE_NAME, c.before);
+		lang::Ptr<flurry::Flurry> analytics = new flurry::Flurry();
+		analytics->startSession(flurry::FlurryKeys::IPAD_LITE);
+		analytics->logEvent("Level won", "level", "3");
+		analytics->endSession();
+
+		std::vector<std::string> texts;
+		std::istringstream in(appData.read(flurry::EventLog::FILE_NAME));
+		for (std::string text; std::getline(in, text);)
+			texts.push_back(text);
+		ASSERT_EQ(c.kept.size() + 3, texts.size());
+		EXPECT_EQ(c.kept, std::vector<std::string>(texts.begin(), texts.begin() + c.kept.size()));
+		EXPECT_EQ((std::vector<Line>{{"session start", {}}, {"Level won", {{"level", "3"}}}, {"session end", {}}}),
+			parse(texts[c.kept.size()] + "\n" + texts[c.kept.size() + 1] + "\n" + texts[c.kept.size() + 2]));
+	}
+}
+
 // The log is appended to only as a regular file of its own: a link in its
 // place is not written through, a FIFO not written into.
 TEST_F(FlurryTest, TheLogIsNeverWrittenThroughALinkOrIntoAFifo)

@@ -129,8 +129,9 @@ void EventLog::append(cJSON* line)
 		const int64_t size = io::AppDataFolder::sizeOf(FILE_NAME);
 		if (size > 0 && size + static_cast<int64_t>(text.size()) > ROTATE_SIZE)
 			io::AppDataFolder::rename(FILE_NAME, PREVIOUS_FILE_NAME);
-		// Whole lines only: a part of one would run into the next event.
-		io::AppDataFolder::append(FILE_NAME, text);
+		// Whole lines only, each on a line of its own: a part of one would run
+		// into the next event, and so would a line a crash cut short before.
+		io::AppDataFolder::appendLine(FILE_NAME, text);
 	}
 	catch (const lang::Exception& e)
 	{

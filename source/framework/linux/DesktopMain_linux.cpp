@@ -1,5 +1,6 @@
 #include "DesktopMain_linux.h"
 #include "CommandLine_linux.h"
+#include "DataRootLock_linux.h"
 #include "FrameScript_linux.h"
 #include "SDLHost_linux.h"
 #include <lang/Exception.h>
@@ -61,6 +62,23 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 	try
 	{
 		makeFolders(options.launch.appDataRoot);
+		// One program owns a root for its whole run (DataRootLock says why):
+		// a second one would break the saves of the first.
+		const DataRootLock rootLock(options.launch.appDataRoot);
+		if (rootLock.state() == DataRootLock::TAKEN)
+		{
+			fprintf(stderr, "Another copy of the game is running on the data root %s; this one ends\n",
+				options.launch.appDataRoot.c_str());
+			return 1;
+		}
+		// A root that takes no lock (a file system without flock, a read-only
+		// root that was never locked) is still played on, with a warning:
+		// refusing it would cost the one program its game for a second one
+		// that may never come.
+		if (rootLock.state() == DataRootLock::UNAVAILABLE)
+			lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
+				"The data root %s cannot be locked (errno %d): a second copy of the game on it would not be refused",
+				options.launch.appDataRoot.c_str(), rootLock.error());
 		SDLHost host(options.scale, options.virtualClock);
 		AppController controller(host, contextFactory, hooks);
 		return host.run(controller, options, script);

@@ -11,7 +11,8 @@ namespace framework
  * application in an SDL window until it terminates. Returns the exit code:
  * 0 after a normal run (the game's own code when it asked to quit), 1 when
  * the launch or the run failed with an exception of any type (after the
- * normal shutdown, see SDLHost::run), 2 for a bad command line.
+ * normal shutdown, see SDLHost::run) or another program holds the data root
+ * (see DataRootLock), 2 for a bad command line.
  */
 int runDesktop(int argc, const char* const* argv, const AppController::Hooks& hooks,
 	const AppController::ContextFactory& contextFactory);

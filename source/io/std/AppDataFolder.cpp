@@ -12,6 +12,63 @@
 namespace io
 {
 
+namespace
+{
+
+void appendTo(const std::string& name, const std::string& bytes, bool ownLine)
+{
+	AppDataEntry entry(name);
+	// Without waiting: a FIFO with no reader fails here when only written,
+	// and any FIFO is refused below.
+	const int descriptor = entry.open((ownLine ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NONBLOCK, 0600);
+	if (descriptor < 0)
+	{
+		const int error = errno;
+		throw IOException(lang::Format("Failed to open {0} for appending, with errno {1}", entry.path(), error));
+	}
+	struct stat info;
+	int error = 0;
+	if (fstat(descriptor, &info) != 0)
+		error = errno;
+	else if (!S_ISREG(info.st_mode))
+		error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+	// A line cut short keeps its own line; the new one must not run on from it.
+	std::string text;
+	if (error == 0 && ownLine && info.st_size > 0)
+	{
+		char last = '\n';
+		if (pread(descriptor, &last, 1, info.st_size - 1) < 0)
+			error = errno;
+		else if (last != '\n')
+			text = "\n";
+	}
+	text += bytes;
+	size_t done = 0;
+	while (error == 0 && done < text.size())
+	{
+		const ssize_t n = ::write(descriptor, text.data() + done, text.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			error = n < 0 ? errno : EIO;
+		else
+			done += static_cast<size_t>(n);
+	}
+	// A part of the bytes would run into whatever is appended next.
+	if (error != 0 && done > 0 && ftruncate(descriptor, info.st_size) != 0)
+	{
+		const int cut = errno;
+		::close(descriptor);
+		throw IOException(lang::Format("Failed to append to {0} (errno {1}), and the {2} bytes written could not be "
+			"cut off again (errno {3})", entry.path(), error, std::to_string(done), cut));
+	}
+	::close(descriptor);
+	if (error != 0)
+		throw IOException(lang::Format("Failed to append to {0}, with errno {1}", entry.path(), error));
+}
+
+} // namespace
+
 AppDataFolder::Kind AppDataFolder::kindOf(const std::string& name)
 {
 	AppDataEntry entry(name);
@@ -51,43 +108,12 @@ void AppDataFolder::rename(const std::string& from, const std::string& to)
 
 void AppDataFolder::append(const std::string& name, const std::string& bytes)
 {
-	AppDataEntry entry(name);
-	// Without waiting: a FIFO with no reader fails here, one with a reader
-	// is refused below.
-	const int descriptor = entry.open(O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0600);
-	if (descriptor < 0)
-	{
-		const int error = errno;
-		throw IOException(lang::Format("Failed to open {0} for appending, with errno {1}", entry.path(), error));
-	}
-	struct stat info;
-	int error = 0;
-	if (fstat(descriptor, &info) != 0)
-		error = errno;
-	else if (!S_ISREG(info.st_mode))
-		error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-	size_t done = 0;
-	while (error == 0 && done < bytes.size())
-	{
-		const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			error = n < 0 ? errno : EIO;
-		else
-			done += static_cast<size_t>(n);
-	}
-	// A part of the bytes would run into whatever is appended next.
-	if (error != 0 && done > 0 && ftruncate(descriptor, info.st_size) != 0)
-	{
-		const int cut = errno;
-		::close(descriptor);
-		throw IOException(lang::Format("Failed to append to {0} (errno {1}), and the {2} bytes written could not be "
-			"cut off again (errno {3})", entry.path(), error, std::to_string(done), cut));
-	}
-	::close(descriptor);
-	if (error != 0)
-		throw IOException(lang::Format("Failed to append to {0}, with errno {1}", entry.path(), error));
+	appendTo(name, bytes, false);
+}
+
+void AppDataFolder::appendLine(const std::string& name, const std::string& line)
+{
+	appendTo(name, line, true);
 }
 
 void AppDataFolder::makeFolders(const std::string& name)

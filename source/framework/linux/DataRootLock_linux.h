@@ -1,0 +1,64 @@
+#ifndef FRAMEWORK_LINUX_DATAROOTLOCK_H
+#define FRAMEWORK_LINUX_DATAROOTLOCK_H
+
+#include <string>
+
+namespace framework
+{
+
+/**
+ * The claim of one running program on its data root: an exclusive flock on
+ * FILE_NAME in the root, held while the object lives. The kernel drops it
+ * when the process ends in any way, kill -9 included, so no stale lock is
+ * ever left to clean up.
+ *
+ * Each save replaces its file through NAME.tmp, and a save that finds a
+ * NAME.tmp takes it for the leftover of a save cut short and removes it. A
+ * second program on the same root would so remove the temporary file the
+ * first is still writing and make its own, and the first would rename that
+ * one, still empty, over the save. Temporary names of their own would not
+ * make two programs safe either: each would save its own, older view of the
+ * player's progress over the other's. So a root belongs to one program.
+ */
+class DataRootLock
+{
+public:
+	enum State
+	{
+		/** This program holds the root. */
+		HELD,
+		/** Another program holds it. */
+		TAKEN,
+		/** The lock file could not be opened or locked; error() says why. */
+		UNAVAILABLE,
+	};
+
+	/** The lock file's name in the root. */
+	static const char* const FILE_NAME;
+
+	/**
+	 * Tries to take the root (an existing folder) without waiting. The lock
+	 * file is opened without following a link and is not inherited by
+	 * child processes; it is made (empty) when missing, and nothing else is
+	 * written.
+	 */
+	explicit DataRootLock(const std::string& root);
+	~DataRootLock();
+
+	DataRootLock(const DataRootLock&) = delete;
+	DataRootLock& operator=(const DataRootLock&) = delete;
+
+	State state() const { return m_state; }
+
+	/** errno of the failure when UNAVAILABLE; 0 otherwise. */
+	int error() const { return m_error; }
+
+private:
+	int m_descriptor;
+	State m_state;
+	int m_error;
+};
+
+} // framework
+
+#endif
