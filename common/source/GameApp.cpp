@@ -471,7 +471,13 @@ float GameApp::wheelZoomStep() const
 
 void GameApp::mouseWheel(int delta)
 {
-	if (!m_gameLua || gameCenterScreenShowing())
+	// While a screen shows, the wheel scrolls its list and the game's zoom stays.
+	if (gameCenterScreenShowing())
+	{
+		gameCenterScreens()->mouseWheel(delta);
+		return;
+	}
+	if (!m_gameLua)
 		return;
 	m_wheelMoved = true;
 	m_wheelSeen = false;

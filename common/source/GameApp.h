@@ -36,7 +36,7 @@ class GameLua;
  * frame: the wheel, pinch and eased zoom, the watched keys, the volume keys,
  * the game core's update and drawing, and the crash report. Over the game
  * it draws the ads and, over those, a Game Center screen, which while it
- * shows takes the touches and keys that begin.
+ * shows takes the touches and keys that begin, and the wheel.
  *
  * The shell creates it through framework::init (GameMain.cpp) after
  * framework::configure filled the start-up settings. Main thread only.

@@ -26,6 +26,8 @@ const uint32_t ROW_EVEN = 0xFF252D3Eu;
 const uint32_t ROW_ODD = 0xFF2B3447u;
 const uint32_t CLOSE_BUTTON = 0xFF4A5670u;
 const uint32_t CLOSE_CROSS = 0xFFFFFFFFu;
+const uint32_t SCROLL_TRACK = HEADER;
+const uint32_t SCROLL_THUMB = 0xFF7A88A8u;
 
 bool inside(const gr::Rect& r, int x, int y)
 {
@@ -52,7 +54,7 @@ std::string percentText(double percent)
 
 // --- layout ---
 
-GameCenterScreens::Layout::Layout(int w, int h, size_t rows) : width(w), height(h)
+GameCenterScreens::Layout::Layout(int w, int h, size_t count, int offset) : width(w), height(h), rows(count)
 {
 	const int margin = h / 16;
 	panel = gr::Rect(w / 8, margin, w - w / 8, h - margin);
@@ -63,6 +65,8 @@ GameCenterScreens::Layout::Layout(int w, int h, size_t rows) : width(w), height(
 	closeButton = gr::Rect(header.right() - pad - closeSize, header.top() + pad, header.right() - pad,
 		header.top() + pad + closeSize);
 	list = gr::Rect(panel.left() + pad, header.bottom() + pad, panel.right() - pad, panel.bottom() - pad);
+	// The bar takes the middle third of the margin right of the list.
+	scrollTrack = gr::Rect(list.right() + pad / 3, list.top(), panel.right() - pad / 3, list.bottom());
 	titleSize = std::max(1, h / 24);
 	rowSize = std::max(1, h / 32);
 	// Rows share the list's height, but never get lower than their text.
@@ -70,12 +74,30 @@ GameCenterScreens::Layout::Layout(int w, int h, size_t rows) : width(w), height(
 	if (rows > 0)
 		rowHeight = std::min(rowHeight, list.height() / static_cast<int>(rows));
 	rowHeight = std::max(rowHeight, rowSize * 3 / 2);
+	scroll = std::min(std::max(offset, 0), maxScroll());
 }
 
 gr::Rect GameCenterScreens::Layout::row(size_t index) const
 {
-	const int top = list.top() + static_cast<int>(index) * rowHeight;
+	const int top = list.top() + static_cast<int>(index) * rowHeight - scroll;
 	return gr::Rect(list.left(), top, list.right(), top + rowHeight);
+}
+
+int GameCenterScreens::Layout::maxScroll() const
+{
+	return std::max(0, static_cast<int>(rows) * rowHeight - list.height());
+}
+
+gr::Rect GameCenterScreens::Layout::scrollThumb() const
+{
+	const int range = maxScroll();
+	if (range == 0)
+		return gr::Rect();
+	// As long as the share of the rows shown, but never shorter than it is wide.
+	const int track = scrollTrack.height();
+	const int length = std::max(scrollTrack.width() * 2, track * list.height() / (list.height() + range));
+	const int top = scrollTrack.top() + (track - length) * scroll / range;
+	return gr::Rect(scrollTrack.left(), top, scrollTrack.right(), top + length);
 }
 
 gr::Rect GameCenterScreens::Layout::markCell(size_t index) const
@@ -89,11 +111,6 @@ gr::Rect GameCenterScreens::Layout::valueCell(size_t index) const
 	const gr::Rect r = row(index);
 	const int right = markCell(index).left();
 	return gr::Rect(right - r.width() / 3, r.top(), right, r.bottom());
-}
-
-size_t GameCenterScreens::Layout::visibleRows(size_t rows) const
-{
-	return std::min(rows, static_cast<size_t>(std::max(0, list.height() / rowHeight)));
 }
 
 // --- the screens ---
@@ -111,7 +128,13 @@ GameCenterScreens::~GameCenterScreens()
 
 GameCenterScreens::Layout GameCenterScreens::layout() const
 {
-	return Layout(m_context ? m_context->width() : 0, m_context ? m_context->height() : 0, m_rows.size());
+	return Layout(m_context ? m_context->width() : 0, m_context ? m_context->height() : 0, m_rows.size(), m_scroll);
+}
+
+void GameCenterScreens::scrollTo(int scroll)
+{
+	m_scroll = scroll;
+	m_scroll = layout().scroll;
 }
 
 bool GameCenterScreens::makeFonts()
@@ -161,6 +184,8 @@ void GameCenterScreens::present(pf::GameCenterDelegate::Screen& screen)
 	m_loading = true;
 	m_rows.clear();
 	m_pressed = false;
+	m_dragging = false;
+	m_scroll = 0;
 	++m_generation;
 	lang::Debug::printf("GameCenter screen shown: %s\n", m_leaderboard ? "leaderboard" : "achievements");
 	if (m_leaderboard)
@@ -280,15 +305,21 @@ void GameCenterScreens::draw(gr::Context* context)
 	const gr::Rect& c = l.closeButton;
 	context->fillRect2D(CLOSE_BUTTON, c.left(), c.top(), c.width(), c.height());
 	const int inset = c.width() / 4;
-	context->drawLine2D(CLOSE_CROSS, c.left() + inset, c.top() + inset, c.right() - inset, c.bottom() - inset, 3);
-	context->drawLine2D(CLOSE_CROSS, c.left() + inset, c.bottom() - inset, c.right() - inset, c.top() + inset, 3);
+	// As thick for the size of the screen as the rest: 3 pixels at 768.
+	const int stroke = std::max(1, l.height / 256);
+	context->drawLine2D(CLOSE_CROSS, c.left() + inset, c.top() + inset, c.right() - inset, c.bottom() - inset, stroke);
+	context->drawLine2D(CLOSE_CROSS, c.left() + inset, c.bottom() - inset, c.right() - inset, c.top() + inset, stroke);
 
+	// A row scrolled partly out is cut at the list's edges, off the title bar and the panel's margin.
+	context->getRenderState2D().clipRect = l.list;
 	if (m_loading)
 		m_textFont->drawString(context, LOADING, float(l.list.left() + l.list.width() / 2),
 			float(l.list.top() + l.rowHeight / 2), anchor(game::Anchor::VCENTER, game::Anchor::HCENTER));
 
-	const size_t visible = l.visibleRows(m_rows.size());
-	for (size_t i = 0; i < visible; ++i)
+	const size_t first = static_cast<size_t>(l.scroll / l.rowHeight);
+	const size_t end = std::min(m_rows.size(),
+		static_cast<size_t>((l.scroll + l.list.height() + l.rowHeight - 1) / l.rowHeight));
+	for (size_t i = first; i < end; ++i)
 	{
 		const Row& row = m_rows[i];
 		const gr::Rect r = l.row(i);
@@ -305,6 +336,15 @@ void GameCenterScreens::draw(gr::Context* context)
 				anchor(game::Anchor::VCENTER, game::Anchor::HCENTER));
 		}
 	}
+	context->getRenderState2D().clipRect = gr::RenderState2D().clipRect;
+
+	if (l.maxScroll() > 0)
+	{
+		const gr::Rect thumb = l.scrollThumb();
+		const gr::Rect& t = l.scrollTrack;
+		context->fillRect2D(SCROLL_TRACK, t.left(), t.top(), t.width(), t.height());
+		context->fillRect2D(SCROLL_THUMB, thumb.left(), thumb.top(), thumb.width(), thumb.height());
+	}
 
 	context->flush();
 	context->getRenderState2D() = saved;
@@ -316,22 +356,34 @@ bool GameCenterScreens::touchBegan(const framework::TouchEvent& event)
 {
 	if (!m_showing)
 		return false;
+	const Layout l = layout();
 	m_pressId = event.id;
 	m_pressed = true;
-	m_pressedOnClose = inside(layout().closeButton, event.x, event.y);
+	m_pressedOnClose = inside(l.closeButton, event.x, event.y);
+	m_dragging = inside(l.list, event.x, event.y);
+	m_dragStartY = event.y;
+	m_dragStartScroll = l.scroll;
 	return true;
 }
 
 bool GameCenterScreens::touchMoved(const framework::TouchEvent& event)
 {
-	return m_pressed && event.id == m_pressId;
+	if (!m_pressed || event.id != m_pressId)
+		return false;
+	// The rows go with the finger.
+	if (m_dragging && m_showing)
+		scrollTo(m_dragStartScroll - (event.y - m_dragStartY));
+	return true;
 }
 
 bool GameCenterScreens::touchEnded(const framework::TouchEvent& event)
 {
 	if (!m_pressed || event.id != m_pressId)
 		return false;
+	if (m_dragging && m_showing)
+		scrollTo(m_dragStartScroll - (event.y - m_dragStartY));
 	m_pressed = false;
+	m_dragging = false;
 	if (m_pressedOnClose && inside(layout().closeButton, event.x, event.y))
 		close();
 	return true;
@@ -343,5 +395,16 @@ bool GameCenterScreens::keyDown(framework::App::KeyType key)
 		return false;
 	if (key == framework::App::KEY_ESCAPE)
 		close();
+	return true;
+}
+
+bool GameCenterScreens::mouseWheel(int steps)
+{
+	if (!m_showing)
+		return false;
+	const Layout l = layout();
+	// Wide enough that no count of steps overflows; the layout clamps it.
+	const long long to = l.scroll - static_cast<long long>(steps) * WHEEL_ROWS * l.rowHeight;
+	scrollTo(static_cast<int>(std::min<long long>(std::max<long long>(to, 0), l.maxScroll())));
 	return true;
 }

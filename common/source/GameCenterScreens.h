@@ -31,12 +31,17 @@ class Context;
  * once it is shown; until the answers arrive (GameCenterService::dispatch)
  * it says so.
  *
- * A screen is modal: while it shows, the touches that begin and the keys
- * that go down are its own (the application hands them over first, see
- * GameApp). Its close button and Escape close it: it then tells its
- * delegate that it finished, as a platform screen does, and the delegate
- * dismisses it. One screen at a time: another cannot be made while one
- * shows. Main thread only.
+ * A list longer than its area scrolls, with the wheel and with a drag
+ * that starts in it, between the first row at the top and the last row at
+ * the bottom; a bar beside it shows that there is more and where the rows
+ * shown lie. A screen shown again starts at its top.
+ *
+ * A screen is modal: while it shows, the touches that begin, the keys that
+ * go down and the wheel are its own (the application hands them over
+ * first, see GameApp). Its close button and Escape close it: it then tells
+ * its delegate that it finished, as a platform screen does, and the
+ * delegate dismisses it. One screen at a time: another cannot be made
+ * while one shows. Main thread only.
  */
 class GameCenterScreens : public pf::GameCenterDelegate::Presenter
 {
@@ -68,6 +73,9 @@ public:
 		}
 	};
 
+	/** Rows that one step of the wheel scrolls. */
+	static const int WHEEL_ROWS = 3;
+
 	/** Where the parts of a screen go on a screen of the given pixel size. */
 	struct Layout
 	{
@@ -76,19 +84,28 @@ public:
 		gr::Rect panel;
 		gr::Rect header;
 		gr::Rect closeButton;
-		/** The rows' area; rows below it are not drawn. */
+		/** The rows' area; nothing of a row is drawn outside it. */
 		gr::Rect list;
+		/** Beside the list, where the scroll bar goes when the rows do not fit. */
+		gr::Rect scrollTrack;
 		int rowHeight = 0;
 		int titleSize = 0;
 		int rowSize = 0;
+		size_t rows = 0;
+		/** How many pixels of the rows lie above the list's top, within 0..maxScroll(). */
+		int scroll = 0;
 
-		Layout(int width, int height, size_t rows);
+		Layout(int width, int height, size_t rows, int scroll = 0);
+		/** Where a row is, scrolled; it may lie outside the list. */
 		gr::Rect row(size_t index) const;
 		/** Where a row's value is drawn, right-aligned and centred vertically. */
 		gr::Rect valueCell(size_t index) const;
 		/** Where a row's mark is drawn, centred. */
 		gr::Rect markCell(size_t index) const;
-		size_t visibleRows(size_t rows) const;
+		/** The scroll that puts the last row at the list's bottom; 0 when every row fits. */
+		int maxScroll() const;
+		/** The scroll bar's thumb; empty when every row fits. */
+		gr::Rect scrollThumb() const;
 	};
 
 	/** The screens over the service; context gives the screen's size. Neither is owned. */
@@ -127,6 +144,8 @@ public:
 	bool touchEnded(const framework::TouchEvent& event);
 	/** A key that goes down while a screen shows is the screen's: true then. Escape closes it. */
 	bool keyDown(framework::App::KeyType key);
+	/** The wheel while a screen shows is the screen's: true then. Positive steps go up the list. */
+	bool mouseWheel(int steps);
 
 	/** Closes the screen as the player does; nothing when none shows. */
 	void close();
@@ -148,6 +167,12 @@ private:
 	const void* m_pressId = nullptr;
 	bool m_pressed = false;
 	bool m_pressedOnClose = false;
+	/** A press in the list drags it: where the touch and the scroll were when it went down. */
+	bool m_dragging = false;
+	int m_dragStartY = 0;
+	int m_dragStartScroll = 0;
+	/** Kept within the layout's limits whenever it changes. */
+	int m_scroll = 0;
 	/** Made for the screen height they are made for. */
 	int m_fontsHeight = 0;
 	std::unique_ptr<game::SystemFont> m_titleFont;
@@ -156,6 +181,7 @@ private:
 	std::unique_ptr<game::SystemFont> m_markFont;
 
 	bool makeFonts();
+	void scrollTo(int scroll);
 	void loadLeaderboards();
 	void loadAchievements();
 	template <class F>

@@ -1,7 +1,8 @@
 // The leaderboard screen drawn through a real OpenGL ES back end (2.0 or
 // 1.1, one binary each) on headless Mesa, over the local Game Center
 // service of this machine: the score written in the service's file is the
-// text in the screen's score cell, pixel for pixel.
+// text in the screen's score cell, pixel for pixel, also in the last row of
+// a list that has to scroll to show it.
 
 #include "GameCenter.h"
 #include "GameCenterScreens.h"
@@ -10,6 +11,8 @@
 #include <game/LabelPool.h>
 #include <game/SystemFont.h>
 #include <pf/GameCenterService.h>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -67,31 +70,47 @@ protected:
 		context().flush();
 		return inkOf(captureRaw(), gr::Rect(100, 100, 600, 400), background);
 	}
+
+	/** The game's boards and the service's scores (PLAYER: this machine's player); the glue made and signed in. */
+	std::unique_ptr<GameCenter> startGlue(const std::string& leaderboards, const std::string& scores)
+	{
+		const std::string player = pf::GameCenterService::createDefault()->getPlayerID();
+		size_t at;
+		std::string file = scores;
+		while ((at = file.find("PLAYER")) != std::string::npos)
+			file.replace(at, 6, player);
+		appData->write("gamecenter.json", "{\"scores\": {" + file + "}, \"achievements\": {}}");
+		run("function enableGameCenter() end function disableGameCenter() end function hideLoadingInitGameCenter() end"
+			" function hideLoadingLeaderboards() end function gameCenterAchievementsLoaded() end"
+			" leaderboards = " + leaderboards + " achievements = {}");
+		std::unique_ptr<GameCenter> glue(new GameCenter(nullptr, game.get(), &context()));
+		glue->startUp();
+		for (int i = 0; i < 5; ++i)
+			glue->checkForCallbacks();
+		return glue;
+	}
+
+	std::vector<uint8_t> drawn(GameCenterScreens* screens)
+	{
+		context().clear(0xFF000000u, true, false, false);
+		screens->draw(&context());
+		context().flush();
+		return captureRaw();
+	}
 };
 
 TEST_F(GL_SUITE(GameCenterScreenTest), TheLeaderboardShowsTheScoreWrittenInTheServicesFile)
 {
-	const std::string player = pf::GameCenterService::createDefault()->getPlayerID();
-	appData->write("gamecenter.json",
-		"{\"scores\": {\"quarry.total\": {\"" + player + "\": 4711, \"G:someone\": 99999}}, \"achievements\": {}}");
-	run("function enableGameCenter() end function disableGameCenter() end function hideLoadingInitGameCenter() end"
-		" function hideLoadingLeaderboards() end function gameCenterAchievementsLoaded() end"
-		" leaderboards = { total = 'quarry.total' } achievements = {}");
-	GameCenter glue(nullptr, game.get(), &context());
-	glue.startUp();
-	for (int i = 0; i < 5; ++i)
-		glue.checkForCallbacks();
+	std::unique_ptr<GameCenter> glue =
+		startGlue("{ total = 'quarry.total' }", "\"quarry.total\": {\"PLAYER\": 4711, \"G:someone\": 99999}");
 	run("showLeaderboards()");
 	for (int i = 0; i < 5; ++i)
-		glue.checkForCallbacks();
-	GameCenterScreens* screens = glue.presenter();
+		glue->checkForCallbacks();
+	GameCenterScreens* screens = glue->presenter();
 	ASSERT_NE(nullptr, screens);
 	ASSERT_TRUE(screens->isShowingLeaderboard());
 
-	context().clear(0xFF000000u, true, false, false);
-	screens->draw(&context());
-	context().flush();
-	const std::vector<uint8_t> frame = captureRaw();
+	const std::vector<uint8_t> frame = drawn(screens);
 	const GameCenterScreens::Layout layout = screens->layout();
 	const gr::Rect cell = layout.valueCell(0);
 	// The cell's corner is the row's own colour; the text is right-aligned and centred.
@@ -105,6 +124,82 @@ TEST_F(GL_SUITE(GameCenterScreenTest), TheLeaderboardShowsTheScoreWrittenInTheSe
 	EXPECT_TRUE(expected.pixels == shown.pixels) << "the cell does not show 4711";
 	// Another score would look different.
 	EXPECT_FALSE(reference("99999", layout.rowSize, background).pixels == shown.pixels);
+}
+
+// Twenty boards do not fit: the last one, the total, is not in the panel
+// at first. Dragged up to the end, the list shows it at the list's bottom
+// with its score; rows that scrolled up are cut at the list's top, so
+// nothing outside the list and the scroll bar changed, and the bar's thumb
+// went from the top to the bottom.
+TEST_F(GL_SUITE(GameCenterScreenTest), TheLastOfTwentyBoardsShowsItsScoreOnceScrolledTo)
+{
+	std::string boards = "{ total = 'quarry.total'";
+	for (int i = 1; i < 20; ++i)
+		boards += ", level" + std::to_string(i) + " = 'quarry.level" + std::to_string(i) + "'";
+	std::unique_ptr<GameCenter> glue =
+		startGlue(boards + " }", "\"quarry.total\": {\"PLAYER\": 4711}, \"quarry.level3\": {\"PLAYER\": 815}");
+	run("showLeaderboards()");
+	for (int i = 0; i < 5; ++i)
+		glue->checkForCallbacks();
+	GameCenterScreens* screens = glue->presenter();
+	ASSERT_NE(nullptr, screens);
+	ASSERT_TRUE(screens->isShowingLeaderboard());
+	ASSERT_EQ(20u, screens->rows().size());
+	ASSERT_EQ("total", screens->rows().back().title);
+
+	const GameCenterScreens::Layout layout = screens->layout();
+	// Where the last row's score is once the list ends at its bottom.
+	const gr::Rect column = layout.valueCell(0);
+	const gr::Rect cell(column.left(), layout.list.bottom() - layout.rowHeight, column.right(), layout.list.bottom());
+	const std::vector<uint8_t> before = drawn(screens);
+	const uint32_t rowBefore = pixel(before, cell.left(), cell.top());
+	EXPECT_FALSE(inkOf(before, cell, rowBefore).pixels == reference("4711", layout.rowSize, rowBefore).pixels)
+		<< "the total shows before scrolling";
+
+	const char finger = 0;
+	const int x = layout.list.left() + layout.list.width() / 2;
+	const int y = layout.list.bottom() - 5;
+	typedef framework::TouchEvent Touch;
+	screens->touchBegan(Touch(&finger, x, y));
+	screens->touchMoved(Touch(&finger, x, y - 300));
+	screens->touchMoved(Touch(&finger, x, layout.header.top()));
+	screens->touchEnded(Touch(&finger, x, layout.header.top()));
+	ASSERT_TRUE(screens->isShowing());
+
+	const std::vector<uint8_t> after = drawn(screens);
+	const uint32_t rowAfter = pixel(after, cell.left(), cell.top());
+	const Ink shown = inkOf(after, cell, rowAfter);
+	ASSERT_FALSE(shown.pixels.empty()) << "no text in the last row's score cell";
+	const Ink expected = reference("4711", layout.rowSize, rowAfter);
+	EXPECT_EQ(expected.width, shown.width);
+	EXPECT_EQ(expected.height, shown.height);
+	EXPECT_TRUE(expected.pixels == shown.pixels) << "the last row does not show 4711";
+
+	// The rows moved; outside their area and the margin right of it, where
+	// the bar is, not a pixel did.
+	const gr::Rect track(layout.list.right(), layout.list.top(), layout.panel.right(), layout.list.bottom());
+	int changedOutside = 0;
+	int changedInList = 0;
+	for (int py = 0; py < HEIGHT; ++py)
+		for (int px = 0; px < WIDTH; ++px)
+		{
+			const bool inList = px >= layout.list.left() && px < layout.list.right() && py >= layout.list.top() &&
+				py < layout.list.bottom();
+			const bool onBar =
+				px >= track.left() && px < track.right() && py >= track.top() && py < track.bottom();
+			const bool changed = pixel(before, px, py) != pixel(after, px, py);
+			changedInList += inList && changed;
+			changedOutside += !inList && !onBar && changed;
+		}
+	EXPECT_LT(0, changedInList);
+	EXPECT_EQ(0, changedOutside) << "a row drawn outside the list";
+
+	// The thumb went down the track: its colour left the top for the bottom.
+	const int middle = track.left() + track.width() / 2;
+	const uint32_t thumb = pixel(before, middle, track.top());
+	EXPECT_NE(thumb, pixel(before, middle, track.bottom() - 1));
+	EXPECT_EQ(thumb, pixel(after, middle, track.bottom() - 1));
+	EXPECT_NE(thumb, pixel(after, middle, track.top()));
 }
 
 } // namespace

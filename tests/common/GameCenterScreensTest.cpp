@@ -94,12 +94,13 @@ protected:
 		GameLuaFixture::TearDown();
 	}
 
-	void start(lang::Ptr<pf::GameCenterService> over = nullptr)
+	void start(lang::Ptr<pf::GameCenterService> over = nullptr,
+		const std::string& boards = "{ total = 'q.total', level10 = 'q.level10', level1 = 'q.level1', level2 = 'q.level2' }")
 	{
 		glue.reset();
 		screens.reset();
 		run(kCallbacks);
-		run("leaderboards = { total = 'q.total', level10 = 'q.level10', level1 = 'q.level1', level2 = 'q.level2' }\n"
+		run("leaderboards = " + boards + "\n"
 			"achievements = {\n"
 			"  firstWin = { id = 'q.first', icon = 'i' },\n"
 			"  secret = { id = 'q.secret', icon = 'i', hidden = true },\n"
@@ -128,6 +129,19 @@ protected:
 	}
 
 	void writeStore(const std::string& json) { appData.write("gamecenter.json", json); }
+
+	/** The leaderboard screen of count boards, level1 on, the last one "total", all answered. */
+	void showBoards(int count)
+	{
+		std::string boards = "{ total = 'q.total'";
+		for (int i = 1; i < count; ++i)
+			boards += ", level" + std::to_string(i) + " = 'q.level" + std::to_string(i) + "'";
+		start(nullptr, boards + " }");
+		run("showLeaderboards()");
+		frames();
+		ASSERT_TRUE(screens->isShowingLeaderboard());
+		ASSERT_EQ(size_t(count), screens->rows().size());
+	}
 };
 
 TEST_F(GameCenterScreensTest, TheLeaderboardListsEveryBoardWithThePlayersBestScoreFromTheStore)
@@ -275,6 +289,182 @@ TEST_F(GameCenterScreensTest, DrawsOverTheFrameInScreenPixelsAndLeavesTheGamesSt
 	for (const Draw& d : context.draws)
 		bands += d.kind == Draw::FILL && d.x == float(l.list.left()) && d.height == float(l.rowHeight);
 	EXPECT_EQ(4, bands);
+}
+
+// A list that does not fit scrolls with the wheel and with a drag that
+// starts in it, never past its first row at the top nor its last row at the
+// bottom; one that fits does not. Each case starts at the top of a newly
+// shown screen; wheel steps go up the list, a drag moves the rows with the
+// finger. Expected: rows and pixels of scroll from the top, or the end.
+TEST_F(GameCenterScreensTest, ALongListScrollsWithTheWheelAndADragWithinItsEnds)
+{
+	enum Kind
+	{
+		WHEEL,
+		LIST_DRAG, // from the middle of the list
+		TITLE_DRAG, // from the title bar
+		CLOSE_DRAG, // from the close button
+	};
+	struct Step
+	{
+		Kind kind;
+		int amount; // wheel steps, or pixels the finger moves down
+	};
+	const int END = -1;
+	struct Case
+	{
+		const char* what;
+		int boards;
+		std::vector<Step> steps;
+		int rows;
+		int pixels; // END: the last row at the list's bottom
+	};
+	const Case cases[] = {
+		{"the wheel up at the top", 20, {{WHEEL, 1}}, 0, 0},
+		{"a wheel step down", 20, {{WHEEL, -1}}, GameCenterScreens::WHEEL_ROWS, 0},
+		{"down and up again", 20, {{WHEEL, -1}, {WHEEL, 1}}, 0, 0},
+		{"many steps down", 20, {{WHEEL, -50}}, 0, END},
+		{"all the way down and one up", 20, {{WHEEL, -50}, {WHEEL, 1}}, -GameCenterScreens::WHEEL_ROWS, END},
+		{"a drag up", 20, {{LIST_DRAG, -50}}, 0, 50},
+		{"two drags up", 20, {{LIST_DRAG, -50}, {LIST_DRAG, -30}}, 0, 80},
+		{"a drag up past the end", 20, {{LIST_DRAG, -2000}}, 0, END},
+		{"a drag down at the top", 20, {{LIST_DRAG, 200}}, 0, 0},
+		{"to the end and a drag down", 20, {{WHEEL, -50}, {LIST_DRAG, 40}}, 0, END - 40},
+		{"a drag from the title bar", 20, {{TITLE_DRAG, -100}}, 0, 0},
+		{"a drag from the close button", 20, {{CLOSE_DRAG, 100}}, 0, 0},
+		{"one row too many", 16, {{WHEEL, -1}}, 0, END},
+		{"a list that fits, the wheel", 15, {{WHEEL, -3}}, 0, 0},
+		{"a list that fits, a drag", 4, {{LIST_DRAG, -100}}, 0, 0},
+	};
+	typedef framework::TouchEvent Touch;
+	const char finger = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		showBoards(c.boards);
+		ASSERT_FALSE(HasFatalFailure());
+		const GameCenterScreens::Layout top = screens->layout();
+		ASSERT_EQ(0, top.scroll);
+		ASSERT_EQ(top.list.top(), top.row(0).top());
+		for (const Step& step : c.steps)
+		{
+			if (step.kind == WHEEL)
+			{
+				EXPECT_TRUE(screens->mouseWheel(step.amount));
+				continue;
+			}
+			const gr::Rect from = step.kind == LIST_DRAG ? top.list
+				: step.kind == TITLE_DRAG ? gr::Rect(top.header.left(), top.header.top(), top.header.left() + 40,
+												top.header.bottom())
+										 : top.closeButton;
+			const int x = from.left() + from.width() / 2;
+			const int y = from.top() + from.height() / 2;
+			EXPECT_TRUE(screens->touchBegan(Touch(&finger, x, y)));
+			EXPECT_TRUE(screens->touchMoved(Touch(&finger, x, y + step.amount / 2)));
+			EXPECT_TRUE(screens->touchMoved(Touch(&finger, x, y + step.amount)));
+			EXPECT_TRUE(screens->touchEnded(Touch(&finger, x, y + step.amount)));
+		}
+		ASSERT_TRUE(screens->isShowing()) << "no step closes the screen";
+		const GameCenterScreens::Layout l = screens->layout();
+		const int base = c.pixels <= END ? l.maxScroll() + (c.pixels - END) : c.pixels;
+		EXPECT_EQ(base + c.rows * l.rowHeight, l.scroll);
+		if (c.pixels == END && c.rows == 0)
+		{
+			EXPECT_LT(0, l.maxScroll());
+			EXPECT_EQ(l.list.bottom(), l.row(c.boards - 1).bottom()) << "the last row ends at the list's bottom";
+		}
+		screens->close();
+	}
+}
+
+// While the finger moves the list follows it; the rows shown again start at
+// the top, and a screen takes no wheel once closed. A drag that started in
+// the list and ends on the close button does not close.
+TEST_F(GameCenterScreensTest, TheListFollowsTheFingerAndAScreenShownAgainStartsAtTheTop)
+{
+	showBoards(20);
+	ASSERT_FALSE(HasFatalFailure());
+	typedef framework::TouchEvent Touch;
+	const char finger = 0;
+	const char other = 0;
+	const GameCenterScreens::Layout l = screens->layout();
+	const int x = l.list.left() + 20;
+	const int y = l.list.bottom() - 10;
+	EXPECT_TRUE(screens->touchBegan(Touch(&finger, x, y)));
+	EXPECT_TRUE(screens->touchMoved(Touch(&finger, x, y - 30)));
+	EXPECT_EQ(30, screens->layout().scroll);
+	EXPECT_FALSE(screens->touchMoved(Touch(&other, x, y - 100))) << "another finger's move is not the drag";
+	EXPECT_EQ(30, screens->layout().scroll);
+	const gr::Rect close = l.closeButton;
+	EXPECT_TRUE(screens->touchMoved(Touch(&finger, close.left() + 2, close.top() + 2)));
+	EXPECT_TRUE(screens->touchEnded(Touch(&finger, close.left() + 2, close.top() + 2)));
+	EXPECT_TRUE(screens->isShowing()) << "a drag from the list does not press the close button";
+	EXPECT_EQ(l.maxScroll(), screens->layout().scroll);
+
+	screens->close();
+	EXPECT_FALSE(screens->mouseWheel(-1)) << "a closed screen takes no wheel";
+	run("showLeaderboards()");
+	frames();
+	ASSERT_TRUE(screens->isShowingLeaderboard());
+	EXPECT_EQ(0, screens->layout().scroll);
+	EXPECT_EQ(l.list.top(), screens->layout().row(0).top());
+}
+
+// A long list draws the rows that lie in its area, in whole or in part,
+// each cut to it, and a bar beside it whose thumb goes from the track's top
+// to its bottom; the game's own clip comes back after. A list that fits has
+// no bar.
+TEST_F(GameCenterScreensTest, ALongListIsCutToItsAreaAndABarShowsWhereItIs)
+{
+	const auto fillsWithin = [this](const gr::Rect& area) {
+		std::vector<Draw> found;
+		for (const Draw& d : context.draws)
+			if (d.kind == Draw::FILL && d.x >= float(area.left()) && d.x + d.width <= float(area.right()) &&
+				d.y >= float(area.top()) && d.y + d.height <= float(area.bottom()))
+				found.push_back(d);
+		return found;
+	};
+	const gr::Rect noClip = gr::RenderState2D().clipRect;
+	const gr::Rect gameClip(10, 20, 30, 40);
+
+	showBoards(20);
+	ASSERT_FALSE(HasFatalFailure());
+	for (int end = 0; end < 2; ++end)
+	{
+		SCOPED_TRACE(end ? "at the end" : "at the top");
+		if (end)
+			screens->mouseWheel(-50);
+		const GameCenterScreens::Layout l = screens->layout();
+		context.draws.clear();
+		context.getRenderState2D().clipRect = gameClip;
+		screens->draw(&context);
+		std::vector<std::pair<float, gr::Rect>> bands;
+		for (const Draw& d : context.draws)
+			if (d.kind == Draw::FILL && d.x == float(l.list.left()) && d.height == float(l.rowHeight))
+				bands.push_back({d.y, d.state.clipRect});
+		// The rows that show in part or whole: 15 and a part of the next one.
+		ASSERT_EQ(16u, bands.size());
+		EXPECT_EQ(float(l.row(end ? 4 : 0).top()), bands.front().first);
+		EXPECT_EQ(float(l.row(end ? 19 : 15).top()), bands.back().first);
+		for (const auto& band : bands)
+			EXPECT_EQ(l.list, band.second);
+
+		const std::vector<Draw> bar = fillsWithin(l.scrollTrack);
+		ASSERT_EQ(2u, bar.size()) << "the track and its thumb";
+		EXPECT_EQ(noClip, bar[1].state.clipRect);
+		const gr::Rect thumb = l.scrollThumb();
+		EXPECT_EQ(float(thumb.top()), bar[1].y);
+		EXPECT_EQ(float(thumb.height()), bar[1].height);
+		EXPECT_EQ(end ? l.scrollTrack.bottom() : l.scrollTrack.top(), end ? thumb.bottom() : thumb.top());
+		EXPECT_EQ(gameClip, context.getRenderState2D().clipRect);
+	}
+
+	screens->close();
+	showBoards(4);
+	ASSERT_FALSE(HasFatalFailure());
+	context.draws.clear();
+	screens->draw(&context);
+	EXPECT_TRUE(fillsWithin(screens->layout().scrollTrack).empty()) << "no bar for a list that fits";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the shell's input script plays touches, keys and the wheel into it.
 
 #include "BundleFile.h"
+#include "GameCenterScreens.h"
 #include "GameAppFixture.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
@@ -212,6 +213,91 @@ TEST_F(GameProgramTest, TheLeaderboardScreenOpensFromTheScriptsAndEscapeClosesIt
 	const int expected[] = {0x1E, 0x25, 0x33};
 	for (int i = 0; i < 3; ++i)
 		EXPECT_NEAR(expected[i], panel[i], 8) << "the panel, channel " << i;
+}
+
+// Twenty boards do not fit the leaderboard screen: in the real program the
+// wheel scrolls its list to the end, and so does a drag up that starts in
+// the list, even one that ends on the close button, at either scale and in
+// either orientation the game allows; the
+// scroll bar's thumb, at the top of the margin right of the list at first,
+// is then at its bottom. The game sees neither the wheel nor the drag.
+TEST_F(GameProgramTest, TheWheelAndADragScrollALongLeaderboardToItsEnd)
+{
+	std::string boards = "{ total = 'quarry.total'";
+	for (int i = 1; i < 20; ++i)
+		boards += ", level" + std::to_string(i) + " = 'quarry.level" + std::to_string(i) + "'";
+	writeGameLogic(std::string(INPUT_LOGIC) + "leaderboards = " + boards + " }" + R"(
+		achievements = {}
+		function resolutionChanged() end
+		local report = update
+		function update(dt, rawDt)
+			report(dt, rawDt)
+			if frame == 5 then showLeaderboards() end
+		end
+	)");
+	// The script's touches are in points.
+	const GameCenterScreens::Layout points(1024, 768, 20);
+	const int x = points.list.left() + points.list.width() / 2;
+	const gr::Rect close = points.closeButton;
+	const std::string at = " " + std::to_string(close.left() + 5) + " " + std::to_string(close.top() + 5) + "\n";
+	const std::string drag = "8 touch-began 1 " + std::to_string(x) + " " + std::to_string(points.list.bottom() - 5) +
+		"\n9 touch-moved 1 " + std::to_string(x) + " " + std::to_string(points.list.top()) + "\n10 touch-moved 1" + at +
+		"11 touch-ended 1" + at;
+	struct Case
+	{
+		const char* what;
+		int scale;
+		std::string script;
+		bool scrolled;
+	};
+	const Case cases[] = {
+		{"no input", 1, "", false},
+		{"the wheel", 1, "8 wheel -1\n9 wheel -10\n", true},
+		{"a drag", 1, drag, true},
+		{"the wheel, turned to the other landscape", 1, "6 rotate 4\n8 wheel -10\n", true},
+		{"no input at scale 2", 2, "", false},
+		{"a drag at scale 2", 2, drag, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::ofstream(dir / "input.txt") << c.script;
+		const fs::path png = dir / "screen.png";
+		ASSERT_EQ(0, runProgram({"--frames", "13", "--scale", std::to_string(c.scale), "--script",
+						 (dir / "input.txt").string(), "--capture-frame", "12", "--capture-file", png.string()}))
+			<< output;
+		EXPECT_NE(std::string::npos, output.find("GameCenter screen shown: leaderboard")) << output;
+		EXPECT_EQ(std::string::npos, output.find("GameCenter screen closed")) << output;
+		const std::vector<std::string> seen = printed("seen ");
+		ASSERT_EQ(13u, seen.size()) << output;
+		for (int frame = 8; frame <= 13; ++frame)
+			EXPECT_NE(std::string::npos, seen[frame - 1].find("LBUTTON false,false,false KEY_BACK false,false,false "
+																"wheel nil,nil"))
+				<< seen[frame - 1];
+
+		const int width = 1024 * c.scale;
+		const int height = 768 * c.scale;
+		img::ImageReader reader(new io::FileInputStream(png.string()), io::FileFormat::PNG);
+		ASSERT_EQ(width, reader.surfaceWidth());
+		ASSERT_EQ(height, reader.surfaceHeight());
+		std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+		reader.readSurface(pixels.data(), width * 4, width, height, gr::SurfaceFormat::SURFACE_A8B8G8R8, nullptr,
+			gr::SurfaceFormat::SURFACE_UNKNOWN);
+		const auto brightness = [&pixels, width](int px, int py) {
+			const unsigned char* p = &pixels[(size_t(py) * size_t(width) + size_t(px)) * 4];
+			return p[0] + p[1] + p[2];
+		};
+		// The thumb is the lighter part of the bar.
+		const GameCenterScreens::Layout layout(width, height, 20);
+		const int barX = (layout.list.right() + layout.panel.right()) / 2;
+		const int top = brightness(barX, layout.list.top() + 2);
+		const int bottom = brightness(barX, layout.list.bottom() - 3);
+		if (c.scrolled)
+			EXPECT_GT(bottom, top + 60) << "the thumb at the bottom";
+		else
+			EXPECT_GT(top, bottom + 60) << "the thumb at the top";
+		fs::remove(png);
+	}
 }
 
 // The game's requestExit ends the run through the normal shutdown: exit
