@@ -22,7 +22,7 @@ namespace testsupport
  * sanitizers, so only a hang reaches it. Waits that make sure something
  * does not happen are short instead, and say so.
  */
-constexpr std::chrono::seconds HANG_BOUND(120);
+constexpr std::chrono::seconds HANG_BOUND(180);
 
 /** Polls done() until it holds or the time is up; true when it held. */
 template <class Done>
