@@ -26,6 +26,13 @@ function(quarry_warnings target)
   endif()
 endfunction()
 
+# What every test process (and every program a test starts, which inherits
+# it) runs with. llvmpipe starts a raster thread per processor in each
+# process that makes a GL context; with CTest running a test per processor
+# beside it, that is many times more threads than the machine has, and a
+# busy machine slows every start. One thread each draws the same pictures.
+set(QUARRY_TEST_ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT}" "LP_NUM_THREADS=1")
+
 # quarry_test(<name> SOURCES ... DEPS ... [ENV VAR=value ...])
 # One GoogleTest executable per module, registered with CTest test by test.
 function(quarry_test name)
@@ -40,15 +47,13 @@ function(quarry_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${Q_WORKING_DIRECTORY}
-    PROPERTIES ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT}"
     DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests splits a list-valued property into separate
-  # arguments, so the extra variables are set on the discovered tests by a
-  # file that CTest reads after the discovery.
-  if(Q_ENV)
-    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
-    file(WRITE ${env_file}
-      "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[QUARRY_SOURCE_DIR=${QUARRY_ROOT};${Q_ENV}]==])\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
-  endif()
+  # arguments, so the environment is set on the discovered tests by a file
+  # that CTest reads after the discovery.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+  set(env ${QUARRY_TEST_ENVIRONMENT} ${Q_ENV})
+  file(WRITE ${env_file}
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

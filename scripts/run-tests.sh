@@ -15,7 +15,9 @@ if command -v Xvfb >/dev/null 2>&1; then
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 1 50); do
+    # However busy the machine, Xvfb is up within two minutes.
+    for _ in $(seq 1 1200); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
       [ -e "/tmp/.X11-unix/X$n" ] && break
       sleep 0.1
     done

@@ -307,11 +307,11 @@ TEST(AudioMixerStressTest, MainThreadAgainstFeederThread)
 		// The clip reference goes here; the mixer's copies keep it alive.
 	}
 	mixer.stopClips();
-	const bool mixed = testsupport::waitUntil([&] { return mixes >= 10; }, std::chrono::seconds(30),
+	const bool mixed = testsupport::waitUntil([&] { return mixes >= 10; }, testsupport::HANG_BOUND,
 		std::chrono::milliseconds(1));
 	done = true;
 	feeder.join();
-	EXPECT_TRUE(mixed) << "the feeder thread mixed " << mixes << " times in 30 s";
+	EXPECT_TRUE(mixed) << "the feeder thread mixed " << mixes << " times in " << testsupport::HANG_BOUND.count() << " s";
 	mixer.flushQueueAndRemoveEndedClips();
 	for (int track = 0; track < audio::AudioMixer::TRACK_COUNT; ++track)
 		EXPECT_EQ(mixer.getPlayingClipCount(track), 0);

@@ -1,4 +1,5 @@
 #include "Sounds.h"
+#include "support/BoundedWait.h"
 #include <audio/AudioClip.h>
 #include <audio/AudioInput.h>
 #include <audio/AudioOutput.h>
@@ -7,6 +8,7 @@
 #include "audio/OpenAL/AudioOutputImpl_OpenAL.h"
 #include "audio/null/AudioOutputImpl_null.h"
 #include <lang/Exception.h>
+#include <lang/System.h>
 #include <lang/Thread.h>
 #include <gtest/gtest.h>
 #include <AL/al.h>
@@ -63,11 +65,9 @@ float sourceGain(audio::AudioOutput& output)
 	return gain;
 }
 
-bool waitUntilEnded(audio::AudioOutput& output, int id, int millis)
+bool waitUntilEnded(audio::AudioOutput& output, int id)
 {
-	for (int waited = 0; waited < millis && output.isClipPlaying(id); waited += 10)
-		lang::Thread::sleep(10);
-	return !output.isClipPlaying(id);
+	return testsupport::waitUntil([&] { return !output.isClipPlaying(id); }, testsupport::HANG_BOUND);
 }
 
 std::string errorOf(const audio::AudioConfiguration& config, bool input)
@@ -184,7 +184,7 @@ TEST(AudioOutputTest, ClipsPlayToTheirEndAndWaitWhileStopped)
 	const int id = output.playClip(clip, 1.0f, false, 0);
 	ASSERT_GE(id, 0);
 	EXPECT_TRUE(output.isClipPlaying(clip));
-	EXPECT_TRUE(waitUntilEnded(output, id, 5000));
+	EXPECT_TRUE(waitUntilEnded(output, id));
 
 	const int looping = output.playClip(clip, 1.0f, true, 1);
 	output.stopOutput();
@@ -216,7 +216,7 @@ TEST(AudioOutputTest, TwoOutputsShareTheDevice)
 	EXPECT_EQ(sourceState(*second), AL_PLAYING);
 	lang::Ptr<audio::AudioClip> clip = toneClip(2205, second->configuration());
 	const int id = second->playClip(clip, 1.0f, false, 0);
-	EXPECT_TRUE(waitUntilEnded(*second, id, 5000)) << "the remaining output is still fed";
+	EXPECT_TRUE(waitUntilEnded(*second, id)) << "the remaining output is still fed";
 
 	// The first output goes away for good; the second keeps the device.
 	first = nullptr;
@@ -287,11 +287,16 @@ protected:
 TEST(AudioOutputTest, FeederWaitsBetweenRefills)
 {
 	lang::Ptr<CountingOutput> output = new CountingOutput(STEREO16);
+	const int64_t start = lang::System::currentTimeMillis();
 	output->startOutput();
+	// A busy machine may hold the feeder back for a while; it still refills.
+	const bool refilled = testsupport::waitUntil([&] { return output->fills.load() >= 2; }, testsupport::HANG_BOUND);
 	lang::Thread::sleep(300);
 	output->stopOutput();
-	EXPECT_GE(output->fills.load(), 2);
-	EXPECT_LE(output->fills.load(), 300);
+	const int64_t millis = lang::System::currentTimeMillis() - start;
+	EXPECT_TRUE(refilled);
+	// One a millisecond is still far below what asking over and over gives.
+	EXPECT_LE(output->fills.load(), millis) << "in " << millis << " ms";
 }
 
 TEST(AudioOutputTest, SilentOutputPlaysClipsInRealTime)

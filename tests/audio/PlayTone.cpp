@@ -48,8 +48,8 @@ int main()
 		const int id = output->playClip(clip, 1.0f, false, 0);
 		if (id < 0)
 			status = 1;
-		// The clip lasts 0.5 s; give it at most 5 s.
-		for (int i = 0; i < 500 && output->isClipPlaying(id); ++i)
+		// The clip lasts 0.5 s; only a hang takes two minutes, however busy the machine.
+		for (int i = 0; i < 12000 && output->isClipPlaying(id); ++i)
 			lang::Thread::sleep(10);
 		if (output->isClipPlaying(id))
 			status = 2;

@@ -80,7 +80,7 @@ protected:
 	}
 
 	/** Runs the program headless on the virtual clock; its exit code, -1 when it had to be killed. */
-	int runProgram(std::vector<std::string> args, int seconds = 60)
+	int runProgram(std::vector<std::string> args, int seconds = HANG_SECONDS)
 	{
 		return runHeadless(QUARRY_PROGRAM, (dir / "bundle").string(), std::move(args), seconds);
 	}
@@ -470,7 +470,7 @@ TEST_F(GameProgramTest, FifosInTheDataRootDoNotHoldUpTheStartUp)
 		"appsettings.json", "analytics.jsonl", "gamecenter.json", "ratingprompt.json", "localnotifications.json"};
 	for (const char* name : names)
 		ASSERT_EQ(0, mkfifo((dir / "appdata" / name).c_str(), 0600)) << name;
-	ASSERT_EQ(0, runProgram({"--frames", "5"}, 60)) << "the start-up waited on a FIFO\n" << output;
+	ASSERT_EQ(0, runProgram({"--frames", "5"})) << "the start-up waited on a FIFO\n" << output;
 	EXPECT_EQ(std::vector<std::string>{"true"}, printed("saved "));
 	for (const char* name : {"settings.lua", "highscores.lua", "bi_data.lua"})
 	{
@@ -492,7 +492,7 @@ TEST_F(GameProgramTest, ASaveThatRunsForeverIsSetAsideAndTheGameStarts)
 	ASSERT_TRUE(encodePersistentFile("marker = 'looping'\nwhile true do end\n", bytes));
 	std::ofstream(dir / "appdata" / "settings.lua", std::ios::binary)
 		.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-	ASSERT_EQ(0, runProgram({"--frames", "5"}, 60)) << "the start-up ran the save on\n" << output;
+	ASSERT_EQ(0, runProgram({"--frames", "5"})) << "the start-up ran the save on\n" << output;
 	EXPECT_EQ(std::vector<std::string>{"looping"}, printed("marker "));
 	EXPECT_EQ(std::vector<std::string>{"settings.lua"}, printed("failed Load failed:"));
 	EXPECT_TRUE(fs::exists(dir / "appdata" / "settings.lua.bad"));
@@ -511,10 +511,10 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 	writeGameLogic("_G.print('starting')\nwhile true do end\n");
 	pid_t pid = startProgram(QUARRY_PROGRAM, args, log);
 	ASSERT_LT(0, pid);
-	ASSERT_TRUE(waitForOutput(log, "starting", 60)) << "the start-up never reached the game logic\n"
+	ASSERT_TRUE(waitForOutput(log, "starting", HANG_SECONDS)) << "the start-up never reached the game logic\n"
 												   << readLog(log);
 	kill(pid, SIGTERM);
-	EXPECT_EQ(128 + SIGTERM, waitForProgram(pid, 20)) << "SIGTERM did not end the start-up\n" << readLog(log);
+	EXPECT_EQ(128 + SIGTERM, waitForProgram(pid, HANG_SECONDS)) << "SIGTERM did not end the start-up\n" << readLog(log);
 
 	writeGameLogic(R"(
 		frame = 0
@@ -528,9 +528,9 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 	)");
 	pid = startProgram(QUARRY_PROGRAM, args, log);
 	ASSERT_LT(0, pid);
-	ASSERT_TRUE(waitForOutput(log, "running", 60)) << readLog(log);
+	ASSERT_TRUE(waitForOutput(log, "running", HANG_SECONDS)) << readLog(log);
 	kill(pid, SIGTERM);
-	EXPECT_EQ(0, waitForProgram(pid, 60)) << readLog(log);
+	EXPECT_EQ(0, waitForProgram(pid, HANG_SECONDS)) << readLog(log);
 	writeGameLogic(R"(
 		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
 	)");
@@ -554,7 +554,7 @@ TEST_F(GameProgramTest, ASaveSyncsItsFolderAfterTheRename)
 		{"-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync,fdatasync", "-E", options, "-o", trace,
 			QUARRY_PROGRAM, "--virtual-clock", "--data-root", appdata, "--bundle-root", (dir / "bundle").string(),
 			"--frames", "5"},
-		(dir / "output.txt").string(), 120);
+		(dir / "output.txt").string(), 2 * HANG_SECONDS);
 	if (run.exitCode != 0 && run.output.find("Operation not permitted") != std::string::npos)
 		GTEST_SKIP() << "strace may not trace here: " << run.output;
 	ASSERT_EQ(0, run.exitCode) << run.output;

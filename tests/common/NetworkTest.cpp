@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include "GameLuaFixture.h"
+#include "support/BoundedWait.h"
 #include "game/FakeGraphics.h"
 #include "pf/linux/LauncherImpl.h"
 #include "support/Gate.h"
@@ -209,11 +210,11 @@ protected:
 		return result;
 	}
 
-	/** Waits (10 s at most) until done() holds. */
+	/** Waits until done() holds, false when only a hang would take this long. */
 	template <class F>
 	bool waitFor(F done)
 	{
-		const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+		const Clock::time_point end = Clock::now() + testsupport::HANG_BOUND;
 		while (!done())
 		{
 			if (Clock::now() > end)
@@ -341,9 +342,10 @@ TEST_F(NetworkTest, ShuttingDownDuringHangingTransfersReturnsPromptly)
 	game.reset();
 	const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 	std::cout << "shutdown with two hanging transfers took " << millis << " ms\n";
-	// A generous guard against hanging (the figure above is the measurement);
-	// both workers are joined once the destructor returns.
-	EXPECT_LT(millis, 5000);
+	// Only against hanging, however busy the machine (the figure above is the
+	// measurement): a transfer left to run waits 30 s for its stalled answer.
+	// Both workers are joined once the destructor returns.
+	EXPECT_LT(millis, 20000);
 	EXPECT_FALSE(slowAnswered);
 	// The fetch waiting behind the hanging one is dropped, not started.
 	EXPECT_FALSE(wasServed("/never"));

@@ -34,6 +34,9 @@ struct ProgramRun
 	std::string errors;
 };
 
+/** testsupport::HANG_BOUND in the whole seconds that the waits here take. */
+constexpr int HANG_SECONDS = static_cast<int>(testsupport::HANG_BOUND.count());
+
 /**
  * Starts the program with args; its output goes to logPath, its standard
  * error too unless errorPath names a file of its own. The environment is the

@@ -99,13 +99,17 @@ protected:
 		return {std::stoi(started.back()[1]), std::stoi(started.back()[2])};
 	}
 
-	/** Runs the game for frames with the input script; its exit code. */
+	/**
+	 * Runs the game for frames with the input script; its exit code. A play
+	 * of a few hundred frames takes minutes on a busy machine under the
+	 * sanitizers; only a hang takes ten.
+	 */
 	int play(int frames, const std::string& input, std::vector<std::string> more = {})
 	{
 		std::ofstream(dir / "input.txt") << input;
 		std::vector<std::string> args = {"--frames", std::to_string(frames), "--script", (dir / "input.txt").string()};
 		args.insert(args.end(), more.begin(), more.end());
-		const int exitCode = runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, args, 120);
+		const int exitCode = runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, args, 600);
 		runLines = game();
 		return exitCode;
 	}
@@ -275,7 +279,7 @@ TEST_F(SampleGameTest, aFirstStartWithoutSoundSaysSoInOneLine)
 	const auto firstStart = [&](const std::vector<std::pair<std::string, std::string>>& extra) {
 		fs::remove_all(dir / "appdata");
 		const std::vector<std::string> env = environment(extra);
-		return runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, {"--frames", "10"}, 120, &env);
+		return runHeadless(QUARRY_PROGRAM, QUARRY_GAME_DATA, {"--frames", "10"}, HANG_SECONDS, &env);
 	};
 	const auto soundLines = [&]() { return linesStartingWith(output, "[ERROR] (Audio): "); };
 	const std::string silent = "No sound device could be opened; audio output runs silent";

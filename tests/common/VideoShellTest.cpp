@@ -83,7 +83,7 @@ TEST_F(VideoShellTest, FramesRunAgainAfterAVideoPlayedFromLua)
 				end
 			end
 		)";
-		const int code = runHeadless(QUARRY_GAMECORE_SHELL, (dir / "bundle").string(), {}, 60);
+		const int code = runHeadless(QUARRY_GAMECORE_SHELL, (dir / "bundle").string(), {}, HANG_SECONDS);
 		ASSERT_EQ(0, code) << "the run did not end by itself (-1: killed)\n" << output;
 
 		std::vector<std::string> fromFrame3;

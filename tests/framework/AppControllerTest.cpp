@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "support/BoundedWait.h"
 #include <framework/AppActivationListeners.h>
 #include <gr/GraphicsException.h>
 #include <gtest/gtest.h>
@@ -293,12 +294,10 @@ TEST_F(AppControllerTest, PlaylistThatEndsRestartsTheLoopTheGameStoppedForIt)
 	controller->os()->stopUpdate();
 	ASSERT_FALSE(host.link.isRunning());
 	// A movie that cannot play ends its one-item playlist.
-	for (int i = 0; i < 500 && !host.link.isRunning(); ++i)
-	{
+	EXPECT_TRUE(testsupport::waitUntil([&] {
 		pf::VideoPlayer::pollAll();
-		usleep(10000);
-	}
-	EXPECT_TRUE(host.link.isRunning());
+		return host.link.isRunning();
+	}, testsupport::HANG_BOUND));
 	EXPECT_FALSE(controller->os()->stoppedByGame());
 }
 

@@ -136,29 +136,13 @@ protected:
 	int waitFor(pid_t pid)
 	{
 		int status = 0;
-		// Far more than any of these short runs takes, even under the sanitizers.
-		if (!testsupport::waitForChild(pid, std::chrono::seconds(120), &status))
+		if (!testsupport::waitForChild(pid, testsupport::HANG_BOUND, &status))
 		{
-			ADD_FAILURE() << "the program (pid " << pid << ") did not end within 120 s; killed";
+			ADD_FAILURE() << "the program (pid " << pid << ") did not end within " << testsupport::HANG_BOUND.count()
+						  << " s; killed";
 			return -1;
 		}
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-	}
-
-	// As waitFor, but a program still running after the time is killed and
-	// the test fails.
-	int waitForAtMost(pid_t pid, int seconds, const std::string& what)
-	{
-		for (int i = 0; i < seconds * 20; ++i)
-		{
-			int status = 0;
-			if (waitpid(pid, &status, WNOHANG) == pid)
-				return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-			usleep(50000);
-		}
-		kill(pid, SIGKILL);
-		ADD_FAILURE() << what << ": still running after " << seconds << " s";
-		return waitFor(pid);
 	}
 };
 
@@ -246,7 +230,7 @@ TEST_F(EndToEnd, LaunchNotificationUrlRotationAndActivationReachTheApplication)
 
 // The game stops its frame loop (the test application does on Pause):
 // the frames it skips count, so the run ends at its limit whether or not
-// the game starts the loop again. A hang shows as CTest's timeout.
+// the game starts the loop again. A run that hangs is killed and fails.
 TEST_F(EndToEnd, RunEndsAtTheFrameLimitWhenTheGameStopsItsLoop)
 {
 	struct Case
@@ -355,11 +339,13 @@ TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)
 	pid_t pid = spawn({"--virtual-clock"}, output);
 	// kill(0) would signal the whole test run.
 	ASSERT_GT(pid, 0);
-	for (int i = 0; i < 600 && readFile(output).find("frame 20 step") == std::string::npos; ++i)
-		usleep(50000);
+	// Before frame 20 the program may still be starting, when SIGTERM ends it at once.
+	const bool running = testsupport::waitUntil(
+		[&] { return readFile(output).find("frame 20 step") != std::string::npos; }, testsupport::HANG_BOUND);
 	kill(pid, SIGTERM);
 	int code = waitFor(pid);
 	const std::string log = readFile(output);
+	ASSERT_TRUE(running) << "no frame 20 within " << testsupport::HANG_BOUND.count() << " s\n" << log;
 	EXPECT_EQ(code, 0) << log;
 	std::vector<std::string> lines = appLines(log);
 	ASSERT_FALSE(lines.empty()) << log;
@@ -376,8 +362,8 @@ TEST_F(EndToEnd, ScriptThatIsNoRegularFileIsRefused)
 	const std::string output = dir + "/out.txt";
 	for (const std::string& script : {dir, std::string("/dev/zero"), fifo})
 	{
-		const int code = waitForAtMost(
-			spawn({"--virtual-clock", "--frames", "5", "--script", script}, output), 30, script);
+		SCOPED_TRACE(script);
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--script", script}, output));
 		const std::string log = readFile(output);
 		EXPECT_EQ(code, 2) << script << "\n" << log;
 		EXPECT_NE(log.find("Cannot read script " + script + ": not a regular file\n"), std::string::npos) << log;

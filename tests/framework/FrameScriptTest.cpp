@@ -1,3 +1,4 @@
+#include "support/BoundedWait.h"
 #include <framework/linux/FrameScript_linux.h>
 #include <gtest/gtest.h>
 #include <io/IOException.h>
@@ -197,11 +198,11 @@ TEST_F(FrameScriptFile, OnlyRegularFilesAreRead)
 	for (const std::string& path : {dir, std::string("/dev/zero"), std::string("/dev/null"), fifo})
 	{
 		std::future<std::string> result = std::async(std::launch::async, [&] { return failure(path); });
-		if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+		if (result.wait_for(testsupport::HANG_BOUND) != std::future_status::ready)
 		{
 			// Give the blocked open its writer, so the test ends.
 			close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-			ADD_FAILURE() << path << ": still loading after 10 s";
+			ADD_FAILURE() << path << ": still loading after " << testsupport::HANG_BOUND.count() << " s";
 		}
 		EXPECT_EQ(result.get(), "IOException: Cannot read script " + path + ": not a regular file");
 	}

@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "pf/TestVideos.h"
+#include "support/BoundedWait.h"
 #include "support/TempBundle.h"
 #include <framework/linux/DesktopMain_linux.h>
 #include <framework/linux/SDLHost_linux.h>
@@ -281,8 +282,8 @@ TEST(SDLHostRun, FramesRunAgainAfterTheGamesVideo)
 	// a quit event ends it after a while so the failure shows.
 	std::atomic<bool> finished(false);
 	std::thread watchdog([&] {
-		for (int i = 0; i < 600 && !finished; ++i)
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		testsupport::waitUntil([&] { return finished.load(); }, testsupport::HANG_BOUND,
+			std::chrono::milliseconds(50));
 		if (!finished)
 		{
 			SDL_Event quit;

@@ -7,7 +7,10 @@
 //   --compare REF.png   also compare with a PNG of the same size (e.g. a
 //                       --capture-frame file): "... differ N maxdiff D", the
 //                       number of pixels whose RGB differs and the largest
-//                       difference of one channel
+//                       difference of one channel; screenshots are taken
+//                       until they are the same, for at most two minutes
+//                       (the last frame may still be on its way to the
+//                       server, for long on a busy machine)
 //   --wait LOG TEXT RRGGBB COUNT SECONDS
 //                       first wait until a line of the log file holds TEXT,
 //                       then take screenshots until at least COUNT pixels
@@ -173,6 +176,26 @@ long lastFrame(const std::string& log)
 	return at == std::string::npos ? 0 : strtol(log.c_str() + at + 6, nullptr, 10);
 }
 
+struct Difference
+{
+	long differ = 0;
+	int maxDiff = 0;
+};
+
+Difference compare(const Shot& shot, const Shot& ref)
+{
+	Difference d;
+	for (size_t p = 0; p < shot.rgb.size(); p += 3)
+	{
+		int worst = 0;
+		for (size_t c = 0; c < 3; ++c)
+			worst = std::max(worst, std::abs(int(shot.rgb[p + c]) - int(ref.rgb[p + c])));
+		d.differ += worst > 0;
+		d.maxDiff = std::max(d.maxDiff, worst);
+	}
+	return d;
+}
+
 int usage(const char* name)
 {
 	fprintf(stderr, "usage: %s [--compare REF.png] [--wait LOG TEXT RRGGBB COUNT SECONDS] OUT.png TITLE\n", name);
@@ -235,8 +258,16 @@ int main(int argc, char** argv)
 		return 1;
 	}
 
+	Shot ref;
+	if (reference && !readPng(reference, ref))
+	{
+		fprintf(stderr, "%s cannot be read\n", reference);
+		XCloseDisplay(display);
+		return 1;
+	}
 	std::string waited;
 	Shot shot;
+	Difference difference;
 	if (waitLog)
 	{
 		const long startFrame = lastFrame(log);
@@ -250,7 +281,14 @@ int main(int argc, char** argv)
 			lastFrame(readFile(waitLog)));
 		waited = text;
 	}
-	else if (!take(display, window, shot))
+	if (reference)
+	{
+		const Clock::time_point compareGiveUp = Clock::now() + std::chrono::seconds(120);
+		while (take(display, window, shot) && ref.width == shot.width && ref.height == shot.height &&
+			(difference = compare(shot, ref)).differ > 0 && Clock::now() < compareGiveUp)
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	if (!waitLog && !reference && !take(display, window, shot))
 		shot.width = 0;
 	XCloseDisplay(display);
 	if (shot.width == 0)
@@ -267,24 +305,13 @@ int main(int argc, char** argv)
 	std::string compared;
 	if (reference)
 	{
-		Shot ref;
-		if (!readPng(reference, ref) || ref.width != shot.width || ref.height != shot.height)
+		if (ref.width != shot.width || ref.height != shot.height)
 		{
-			fprintf(stderr, "%s cannot be read or is not %dx%d\n", reference, shot.width, shot.height);
+			fprintf(stderr, "%s is not %dx%d\n", reference, shot.width, shot.height);
 			return 1;
 		}
-		long differ = 0;
-		int maxDiff = 0;
-		for (size_t p = 0; p < shot.rgb.size(); p += 3)
-		{
-			int worst = 0;
-			for (size_t c = 0; c < 3; ++c)
-				worst = std::max(worst, std::abs(int(shot.rgb[p + c]) - int(ref.rgb[p + c])));
-			differ += worst > 0;
-			maxDiff = std::max(maxDiff, worst);
-		}
 		char text[80];
-		snprintf(text, sizeof text, " differ %ld maxdiff %d", differ, maxDiff);
+		snprintf(text, sizeof text, " differ %ld maxdiff %d", difference.differ, difference.maxDiff);
 		compared = text;
 	}
 	printf("size %d %d background %ld bar %ld%s%s\n", shot.width, shot.height, countNear(shot, 0x2040C0),

@@ -18,10 +18,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it once it is ready.
+# Xvfb picks a free display number itself and writes it once it is ready
+# (within two minutes, however busy the machine).
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5> "$out/display" 2> "$out/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
 	[ -s "$out/display" ] && break
 	sleep 0.1
 done

@@ -23,8 +23,6 @@ for renderer in 1 0; do
 		echo "renderer $renderer: no capture of frame 20 or no stop after it:"; cat "$log"
 		exit 1
 	fi
-	# Let the last swap reach the X server.
-	sleep 0.5
 	"$shot" --compare "$out/capture$renderer.png" "$out/window$renderer.png" Quarry | tee "$out/shot$renderer.txt"
 	stop_quarry || true
 

@@ -1,4 +1,5 @@
 #include "ResourceFixtures.h"
+#include "support/BoundedWait.h"
 
 #include <audio/AudioClip.h>
 #include <audio/AudioOutput.h>
@@ -246,9 +247,7 @@ TEST_F(LuaResourcesTest, defaultsAndFlags)
 		"tiny = res.playAudio('tiny')");
 	const int tiny = int(number("tiny"));
 	ASSERT_GE(tiny, 0);
-	for (int waited = 0; waited < 2000 && r->isAudioPlaying(tiny); waited += 10)
-		lang::Thread::sleep(10);
-	EXPECT_FALSE(r->isAudioPlaying(tiny));
+	EXPECT_TRUE(testsupport::waitUntil([&] { return !r->isAudioPlaying(tiny); }, testsupport::HANG_BOUND));
 
 	// Track 0 unless given: with no room on track 0, only a play on track 1 starts.
 	r->getAudioOutput()->setClipCountLimit(0, 0);

@@ -1,4 +1,5 @@
 #include "RecordingListener.h"
+#include "support/BoundedWait.h"
 #include <lang/Exception.h>
 #include <lang/Func1.h>
 #include <lang/Func2.h>
@@ -77,9 +78,7 @@ TEST(ThreadTest, DetachedThreadFinishesOnItsOwn)
 	}
 	EXPECT_FALSE(job.done);
 	job.release = true;
-	for (int i = 0; i < 500 && !job.done; ++i)
-		lang::Thread::sleep(10);
-	EXPECT_TRUE(job.done);
+	EXPECT_TRUE(testsupport::waitUntil([&] { return bool(job.done); }, testsupport::HANG_BOUND));
 }
 
 TEST(ThreadTest, EscapingExceptionsEndTheThreadQuietly)

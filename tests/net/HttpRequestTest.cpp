@@ -327,8 +327,9 @@ TEST(HttpRequestCancelTest, CancelStopsAStalledTransfer)
 	EXPECT_EQ("Cancelled", error);
 	const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - cancelledAt).count();
 	std::cout << "cancelled transfer returned after " << millis << " ms\n";
-	// A generous guard against hanging; the figure above is the measurement.
-	EXPECT_LT(millis, 5000);
+	// Only against hanging, however busy the machine (the figure above is the
+	// measurement): a transfer that is not cancelled waits 30 s for the stalled answer.
+	EXPECT_LT(millis, 20000);
 
 	// A cancelled flag refuses further requests without a connection.
 	server.resetCounts();

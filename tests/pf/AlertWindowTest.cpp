@@ -83,7 +83,7 @@ int pressInBox(const std::string& display, const std::string& title, KeySym key)
 	if (!x)
 		return NO_DISPLAY;
 	Window box = 0;
-	if (!testsupport::waitUntil([&] { return (box = findWindow(x, title)) != 0; }, std::chrono::seconds(30)))
+	if (!testsupport::waitUntil([&] { return (box = findWindow(x, title)) != 0; }, testsupport::HANG_BOUND))
 	{
 		XCloseDisplay(x);
 		return NO_BOX;
@@ -101,7 +101,7 @@ int pressInBox(const std::string& display, const std::string& title, KeySym key)
 	XSendEvent(x, box, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
 	XFlush(x);
 	int outcome = PRESSED;
-	if (!testsupport::waitUntil([&] { return findWindow(x, title) == 0; }, std::chrono::seconds(10)))
+	if (!testsupport::waitUntil([&] { return findWindow(x, title) == 0; }, testsupport::HANG_BOUND))
 	{
 		XKillClient(x, box);
 		XSync(x, False);
@@ -171,16 +171,18 @@ TEST_F(AlertWindowTest, KeysCloseTheBoxWithTheirButtons)
 		}
 		const int index = pf::AlertView::show(title, "Unsaved levels", c.buttons, &delegate);
 		const std::string sdlError = SDL_GetError();
-		// The box is gone once show() returned: the player has seen it go
-		// by now, unless it never showed.
+		// The box is gone once show() returned: the player sees it go in a
+		// moment, however busy the machine, unless it never showed.
 		int status = 0;
-		if (!testsupport::waitForChild(player, std::chrono::seconds(5), &status))
+		if (!testsupport::waitForChild(player, std::chrono::seconds(30), &status))
 			FAIL() << "no message box titled \"" << title << "\" showed on " << display << "; show() answered "
 				   << index << " (SDL: " << sdlError << "; a server without X core fonts refuses the box)";
 		ASSERT_TRUE(WIFEXITED(status)) << "the player ended with " << testsupport::describeStatus(status);
 		ASSERT_NE(WEXITSTATUS(status), NO_DISPLAY) << "the player could not open " << display;
-		ASSERT_NE(WEXITSTATUS(status), NO_BOX) << "no message box titled \"" << title << "\" showed within 30 s";
-		ASSERT_NE(WEXITSTATUS(status), BOX_STAYED) << "the box stayed open 10 s after its key";
+		ASSERT_NE(WEXITSTATUS(status), NO_BOX) << "no message box titled \"" << title << "\" showed within "
+											 << testsupport::HANG_BOUND.count() << " s";
+		ASSERT_NE(WEXITSTATUS(status), BOX_STAYED) << "the box stayed open " << testsupport::HANG_BOUND.count()
+												 << " s after its key";
 		ASSERT_EQ(WEXITSTATUS(status), PRESSED);
 		EXPECT_EQ(index, c.index);
 		EXPECT_TRUE(delegate.isDone());
@@ -251,11 +253,12 @@ TEST(AlertRefusedTest, AnAlertTheServerCannotShowIsAnsweredWithCancel)
 		if (poll(&p, 1, 0) > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0)
 			line.append(buffer, static_cast<size_t>(n));
 		return n < 0 || (p.revents & POLLHUP) != 0 || (!line.empty() && line.back() == '\n');
-	}, std::chrono::seconds(30));
+	}, testsupport::HANG_BOUND);
 	close(report[0]);
 	int status = 0;
-	const bool ended = testsupport::waitForChild(game, std::chrono::seconds(10), &status);
-	ASSERT_TRUE(answered) << "the alerts on " << server.display() << " did not return within 30 s";
+	const bool ended = testsupport::waitForChild(game, testsupport::HANG_BOUND, &status);
+	ASSERT_TRUE(answered) << "the alerts on " << server.display() << " did not return within "
+						  << testsupport::HANG_BOUND.count() << " s";
 	ASSERT_TRUE(ended) << "the game's process did not end after its alerts";
 	ASSERT_EQ(testsupport::describeStatus(status), "exit 0") << "the game's process had no window (exit 2) or no pipe (exit 3)";
 

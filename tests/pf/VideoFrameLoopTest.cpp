@@ -1,6 +1,7 @@
 #include "TempAppData.h"
 #include "TempBundle.h"
 #include "TestVideos.h"
+#include "support/BoundedWait.h"
 
 #include <framework/Fakes.h>
 #include <pf/VideoPlayer.h>
@@ -68,7 +69,7 @@ TEST(VideoFrameLoop, LoopRunsAgainAfterThePlaylist)
 	};
 
 	// The run loop: every refresh gives the players their turn.
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
 	int framesDuringVideo = -1;
 	while (std::chrono::steady_clock::now() < deadline && static_cast<int>(app->steps.size()) < framesBeforeVideo + 5)
 	{

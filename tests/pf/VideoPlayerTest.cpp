@@ -1,5 +1,6 @@
 #include "TempBundle.h"
 #include "TestVideos.h"
+#include "support/BoundedWait.h"
 #include "support/NullOS.h"
 
 #include <pf/VideoPlayer.h>
@@ -95,10 +96,10 @@ protected:
 
 	void TearDown() override { pf::VideoPlayer::setOSInterface(nullptr); }
 
-	/** Gives the players their frames until done() or ten seconds passed. */
+	/** Gives the players their frames until done() or the time for a hang passed. */
 	static bool pumpUntil(const std::function<bool()>& done)
 	{
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
 		while (!done())
 		{
 			if (std::chrono::steady_clock::now() > deadline)

@@ -1,5 +1,6 @@
 #include "TempBundle.h"
 #include "TestVideos.h"
+#include "support/BoundedWait.h"
 
 #include <pf/VideoPlayer.h>
 #include <pf/linux/VideoPlayerImpl.h>
@@ -72,7 +73,7 @@ protected:
 		// Black before the movie; no SDL surface, which would replace the window.
 		XSetWindowBackground(display, xid, BlackPixel(display, DefaultScreen(display)));
 		XClearWindow(display, xid);
-		pump([] { return false; }, 200);
+		pump([] { return false; }, std::chrono::milliseconds(200));
 	}
 
 	void TearDown() override
@@ -85,9 +86,10 @@ protected:
 	}
 
 	/** The shell's run loop: events, then the players' turn; until done() or the time is up. */
-	static bool pump(const std::function<bool()>& done, int millis = 10000)
+	static bool pump(const std::function<bool()>& done,
+		std::chrono::milliseconds timeout = testsupport::HANG_BOUND)
 	{
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+		const auto deadline = std::chrono::steady_clock::now() + timeout;
 		while (!done())
 		{
 			if (std::chrono::steady_clock::now() > deadline)
@@ -132,7 +134,7 @@ TEST_F(VideoWindowTest, MoviePlaysInTheGameWindow)
 
 	ASSERT_TRUE(pump([&] { return heard.heard("started green.ogg"); })) << ::testing::PrintToString(heard.log);
 	// The screenshot shows the movie's frames, scaled to the whole window.
-	ASSERT_TRUE(pump([&] { return isGreen(pixelAt(160, 120)); }, 3000));
+	ASSERT_TRUE(pump([&] { return isGreen(pixelAt(160, 120)); }));
 	for (const auto& [x, y] : {std::pair<int, int>{4, 4}, {315, 235}, {40, 200}})
 	{
 		const Pixel p = pixelAt(x, y);
@@ -147,7 +149,7 @@ TEST_F(VideoWindowTest, MoviePlaysInTheGameWindow)
 	click.button.x = 10;
 	click.button.y = 10;
 	SDL_PushEvent(&click);
-	ASSERT_TRUE(pump([&] { return heard.heard("cancelled"); }, 3000)) << ::testing::PrintToString(heard.log);
+	ASSERT_TRUE(pump([&] { return heard.heard("cancelled"); })) << ::testing::PrintToString(heard.log);
 	EXPECT_EQ(heard.log, (std::vector<std::string>{"started green.ogg", "cancelled"}));
 
 	// Escape leaves a movie the user controls, as the player's own Done would.
@@ -159,7 +161,7 @@ TEST_F(VideoWindowTest, MoviePlaysInTheGameWindow)
 	escape.key.windowID = SDL_GetWindowID(window);
 	escape.key.keysym.sym = SDLK_ESCAPE;
 	SDL_PushEvent(&escape);
-	ASSERT_TRUE(pump([&] { return heard.heard("ended green.ogg 2"); }, 3000)) << ::testing::PrintToString(heard.log);
+	ASSERT_TRUE(pump([&] { return heard.heard("ended green.ogg 2"); })) << ::testing::PrintToString(heard.log);
 }
 
 } // namespace

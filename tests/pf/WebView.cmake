@@ -25,6 +25,5 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_webview_serial})
 # a display set) fails here. It holds the screenshot test, so it runs alone.
 add_test(NAME test_webview_one_process COMMAND test_webview --gtest_repeat=2)
 set_tests_properties(test_webview_one_process PROPERTIES
-  ENVIRONMENT "QUARRY_SOURCE_DIR=${QUARRY_ROOT}"
-  RUN_SERIAL TRUE
-  TIMEOUT 300)
+  ENVIRONMENT "${QUARRY_TEST_ENVIRONMENT}"
+  RUN_SERIAL TRUE)

@@ -3,6 +3,7 @@
 #include "lang/RecordingListener.h"
 #include "lua/LuaTestUtil.h"
 #include "pf/detail/WebViewImpl.h"
+#include "support/BoundedWait.h"
 
 #include <lua/LuaState.h>
 #include <lua/WebViewLuaInterface.h>
@@ -56,7 +57,7 @@ protected:
 	}
 
 	// Runs the frame loop's part until done() or the time is up.
-	static bool pumpUntil(const std::function<bool()>& done, double seconds = 20)
+	static bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count())
 	{
 		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
 		while (!done())
@@ -163,6 +164,8 @@ TEST_F(WebViewWindowTest, ForeignFrameCannotReachLua)
 		"view:loadLocalPage('web/frames.html')\n");
 
 	ASSERT_TRUE(pumpUntil([&] { return luatest::eval(state, "done") == "true"; }));
+	ASSERT_TRUE(pumpUntil([&] { return refusals() >= 2; })) << "refused " << refusals();
+	// Time for a forged call that got through to reach Lua.
 	pumpFor(0.3);
 	EXPECT_EQ("0", luatest::eval(state, "#Bridge.got"));
 	// Both forged calls reached the view and were turned away.
@@ -211,12 +214,14 @@ TEST_F(WebViewWindowTest, OnlyThePageShowsAndHidesItsView)
 	view->setListener(&listener);
 	view->loadLocalUrl("web/shows.html");
 	ASSERT_TRUE(pumpUntil([&] { return listener.done; }));
+	ASSERT_TRUE(pumpUntil([&] { return refusals() >= 2; })) << "refused " << refusals();
+	// Time for a hide that got through to take effect.
 	pumpFor(0.6);
 	EXPECT_EQ(1.0f, view->impl().alpha()) << "the page showed its view and the frame could not hide it";
 	EXPECT_GE(refusals(), 2);
 
 	view->executeJavaScript("Quarvel.Platform.WebView.hide()");
-	EXPECT_TRUE(pumpUntil([&] { return view->impl().alpha() == 0.0f; }, 5));
+	EXPECT_TRUE(pumpUntil([&] { return view->impl().alpha() == 0.0f; }));
 }
 
 TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)
@@ -247,17 +252,26 @@ TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)
 		view->loadLocalUrl("web/green.html");
 		ASSERT_TRUE(pumpUntil([&] { return loaded; }));
 		view->show();
-		pumpUntil([&] {
-			SDL_PumpEvents();
-			paintGame();
-			return false;
-		}, 1.5);
-
 		Display* x = XOpenDisplay(std::getenv("DISPLAY"));
 		ASSERT_NE(nullptr, x);
 		const int width = DisplayWidth(x, DefaultScreen(x));
 		const int height = DisplayHeight(x, DefaultScreen(x));
-		XImage* shot = XGetImage(x, DefaultRootWindow(x), 0, 0, width, height, AllPlanes, ZPixmap);
+		XImage* shot = nullptr;
+		auto rgb = [&](int px, int py) { return XGetPixel(shot, px, py) & 0xffffff; };
+		// The page at its rectangle relative to the game window, the game around it.
+		auto pageOverGame = [&] {
+			return rgb(100 + 40 + 150, 100 + 30 + 100) == 0x00ff00u && rgb(100 + 40 + 5, 100 + 30 + 5) == 0x00ff00u &&
+				rgb(100 + 20, 100 + 20) == 0xff0000u && rgb(100 + 600, 100 + 400) == 0xff0000u;
+		};
+		// However long the web process takes to paint on a busy machine.
+		pumpUntil([&] {
+			SDL_PumpEvents();
+			paintGame();
+			if (shot)
+				XDestroyImage(shot);
+			shot = XGetImage(x, DefaultRootWindow(x), 0, 0, width, height, AllPlanes, ZPixmap);
+			return shot && pageOverGame();
+		});
 		ASSERT_NE(nullptr, shot);
 		std::ofstream ppm("webview-over-game.ppm", std::ios::binary);
 		ppm << "P6\n" << width << " " << height << "\n255\n";
@@ -267,8 +281,6 @@ TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)
 				const unsigned long p = XGetPixel(shot, px, py);
 				ppm.put(static_cast<char>((p >> 16) & 255)).put(static_cast<char>((p >> 8) & 255)).put(static_cast<char>(p & 255));
 			}
-		auto rgb = [&](int px, int py) { return XGetPixel(shot, px, py) & 0xffffff; };
-		// The page at its rectangle relative to the game window, the game around it.
 		EXPECT_EQ(0x00ff00u, rgb(100 + 40 + 150, 100 + 30 + 100));
 		EXPECT_EQ(0x00ff00u, rgb(100 + 40 + 5, 100 + 30 + 5));
 		EXPECT_EQ(0xff0000u, rgb(100 + 20, 100 + 20));

@@ -15,6 +15,15 @@
 namespace testsupport
 {
 
+/**
+ * How long a test waits for what comes unless the code under test hangs: a
+ * program's start, a window, a frame, another process's answer. Far more
+ * than any of them takes on a machine busy with other work or under the
+ * sanitizers, so only a hang reaches it. Waits that make sure something
+ * does not happen are short instead, and say so.
+ */
+constexpr std::chrono::seconds HANG_BOUND(180);
+
 /** Polls done() until it holds or the time is up; true when it held. */
 template <class Done>
 bool waitUntil(Done done, std::chrono::milliseconds timeout,

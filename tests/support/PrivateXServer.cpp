@@ -76,7 +76,7 @@ PrivateXServer::PrivateXServer(const std::vector<std::string>& arguments)
 	}
 
 	std::string number;
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	const auto deadline = std::chrono::steady_clock::now() + HANG_BOUND;
 	while (number.empty() || number.back() != '\n')
 	{
 		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -84,7 +84,7 @@ PrivateXServer::PrivateXServer(const std::vector<std::string>& arguments)
 		pollfd p = {ready[0], POLLIN, 0};
 		if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
 		{
-			m_error = "Xvfb did not report a display within 20 s";
+			m_error = "Xvfb did not report a display within " + std::to_string(HANG_BOUND.count()) + " s";
 			break;
 		}
 		char buffer[16];
