@@ -674,7 +674,7 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	int empty = 0;
 	int cut = 0;
 	// Only a hang ends the watch: a sanitizer build on a busy machine takes its time.
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+	const auto deadline = std::chrono::steady_clock::now() + 2 * testsupport::HANG_BOUND;
 	auto nextLook = std::chrono::steady_clock::now();
 	for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;)
 	{
@@ -705,7 +705,7 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 		if (running[i])
 		{
 			kill(copies[i], SIGTERM);
-			codes[i] = waitForProgram(copies[i], 60);
+			codes[i] = waitForProgram(copies[i], HANG_SECONDS);
 		}
 	EXPECT_EQ(0, empty) << "times highscores.lua was seen empty";
 	EXPECT_EQ(0, cut) << "times highscores.lua was seen cut short";
@@ -736,11 +736,11 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	writeGameLogic(RECORDS_LOGIC);
 	const pid_t first = startCopy("first", {"--frames", "1000000"});
 	ASSERT_LT(0, first);
-	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", 120)) << readLog(logOf("first"));
+	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", HANG_SECONDS)) << readLog(logOf("first"));
 
 	const ProgramRun second = coretest::runProgram(QUARRY_PROGRAM,
 		{"--virtual-clock", "--data-root", appdata(), "--bundle-root", (dir / "bundle").string(), "--frames", "5"},
-		logOf("second"), 120, nullptr, errorsOf("second"));
+		logOf("second"), HANG_SECONDS, nullptr, errorsOf("second"));
 	const size_t framesAtRefusal = framesOf("first");
 	EXPECT_EQ(1, second.exitCode) << second.output << second.errors;
 	EXPECT_NE(std::string::npos, second.errors.find(refusal())) << second.errors;
@@ -750,7 +750,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	// The first is still there and its frames go on.
 	EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG)) << readLog(logOf("first"));
 	EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtRefusal + 10; },
-		std::chrono::seconds(120)))
+		testsupport::HANG_BOUND))
 		<< readLog(logOf("first"));
 	std::stringstream analytics;
 	analytics << std::ifstream(dir / "appdata" / "analytics.jsonl").rdbuf();
@@ -762,7 +762,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	EXPECT_EQ(1u, starts) << sessions;
 
 	kill(first, SIGKILL);
-	EXPECT_EQ(128 + SIGKILL, waitForProgram(first, 60));
+	EXPECT_EQ(128 + SIGKILL, waitForProgram(first, HANG_SECONDS));
 	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
 	EXPECT_EQ(std::vector<std::string>{"2000"}, printed("records ")) << output;
 	EXPECT_EQ(2u, printed("frame ").size()) << output;
