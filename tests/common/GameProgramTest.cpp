@@ -485,8 +485,7 @@ TEST_F(GameProgramTest, ADamagedSandboxStoreIsSetAsideBeforeAPurchaseIsSavedOver
 		EXPECT_NE(std::string::npos, output.find("sandbox_store.json did not load (")) << output;
 		EXPECT_EQ(std::vector<std::string>{"coins,2,3"}, printed("payment ")) << "an empty store lists nothing";
 		EXPECT_EQ(damaged, readFile(movable ? fs::path(file.string() + ".bad") : file));
-		if (movable)
-			EXPECT_TRUE(fs::exists(file));
+		EXPECT_TRUE(fs::exists(file));
 	}
 #else
 	GTEST_SKIP() << "the build has no sandbox store (QUARRY_SANDBOX_STORE)";
