@@ -7,7 +7,6 @@
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
-#include <lang/log.h>
 #include <lua/LuaState.h>
 #include <openssl/evp.h>
 #include <cstdint>
@@ -69,29 +68,6 @@ public:
 private:
 	std::string m_name;
 };
-
-// Out of the way of the next save, which would otherwise replace the only
-// copy of the player's data with whatever the game holds by then. False
-// when it could not be moved: then it must not be saved over either.
-bool moveAside(const std::string& fileName, const std::string& reason)
-{
-	const std::string aside = fileName + ".bad";
-	try
-	{
-		io::AppDataFolder::rename(fileName, aside);
-	}
-	catch (const lang::Exception& e)
-	{
-		lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"%s did not load (%s) and could not be moved aside, so it is not saved over: %s", fileName.c_str(),
-			reason.c_str(), e.what());
-		return false;
-	}
-	lang::log::log("PersistentFile", __FILE__, __func__, __LINE__, lang::log::WARNING,
-		"%s did not load (%s); it is kept as %s", fileName.c_str(), reason.c_str(),
-		io::AppDataFolder::pathOf(aside).c_str());
-	return true;
-}
 
 // Text the writer makes runs about one instruction per byte or less, and
 // what it builds takes a few times its size in memory; hostile text (a
@@ -209,14 +185,17 @@ PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fil
 		if (kind == io::AppDataFolder::NONE)
 			load.state = PersistentFileLoad::MISSING;
 		else
-			load.keptInPlace = !moveAside(fileName, load.reason);
+			load.keptInPlace = !io::AppDataFolder::setAside(fileName, load.reason, "PersistentFile");
 		return load;
 	}
 
 	PersistentFileLoad load = decodePersistentFile(lua, fileName, bytes);
-	// An empty file holds nothing worth keeping, and must not replace an
-	// older copy that may.
+	// Out of the way of the next save, which would otherwise replace the only
+	// copy of the player's data with whatever the game holds by then; one
+	// that cannot be moved must not be saved over either. An empty file
+	// holds nothing worth keeping, and must not replace an older copy that
+	// may.
 	if (load.state == PersistentFileLoad::DAMAGED && !bytes.empty())
-		load.keptInPlace = !moveAside(fileName, load.reason);
+		load.keptInPlace = !io::AppDataFolder::setAside(fileName, load.reason, "PersistentFile");
 	return load;
 }

@@ -68,20 +68,12 @@ int RatingPrompt::launchCount()
 void RatingPrompt::appLaunched()
 {
 	int count = 0;
-	if (readCount(count) == Found::DAMAGED)
+	// Kept for a look, as damaged saves are; the count starts anew.
+	if (readCount(count) == Found::DAMAGED
+		&& !io::AppDataFolder::setAside(FILE_NAME, "it holds no launch count", "GameLua"))
 	{
-		// Kept for a look, as damaged saves are; the count starts anew.
-		const std::string aside = std::string(FILE_NAME) + ".bad";
-		try
-		{
-			io::AppDataFolder::rename(FILE_NAME, aside);
-			warn(std::string(FILE_NAME) + " held no launch count; it is kept as " + aside);
-		}
-		catch (const lang::Exception& e)
-		{
-			warn(std::string("Launch not counted: ") + e.what());
-			return;
-		}
+		warn(std::string("Launch not counted: ") + FILE_NAME + " could not be moved aside");
+		return;
 	}
 	cJSON* root = cJSON_CreateObject();
 	cJSON_AddNumberToObject(root, "launches", count < INT_MAX ? count + 1 : count);

@@ -41,6 +41,14 @@ public:
 	static void rename(const std::string& from, const std::string& to);
 
 	/**
+	 * Moves name, which did not load for the reason why, to name.bad (as
+	 * rename does), and logs under logTag where it went, or why it could not
+	 * go. Nothing written later may replace the only copy of what it held:
+	 * when it could not be moved (false), it must not be written over either.
+	 */
+	static bool setAside(const std::string& name, const std::string& why, const char* logTag);
+
+	/**
 	 * Appends bytes to the regular file name, made when missing (mode 0600),
 	 * whole or not at all: when they do not all fit (a full disk, a file
 	 * size limit), what did is cut off again. Throws io::IOException when

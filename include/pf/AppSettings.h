@@ -12,6 +12,8 @@ namespace pf
  * The user's switches ("notifications", "notificationsSound"), kept in a
  * small file of ours in the app-data root. Every call reads the file
  * afresh, so all instances see each other's changes; nothing here throws.
+ * A file that does not load is set aside as FILE_NAME.bad, and the
+ * switches take their defaults.
  */
 class AppSettings : public lang::Object
 {
@@ -32,7 +34,8 @@ public:
 
 	/**
 	 * Stores a boolean (the system's settings screen does this elsewhere).
-	 * Returns false when the file could not be written.
+	 * Returns false when the file could not be written, or when a damaged
+	 * one there could not be set aside (it is not written over).
 	 */
 	bool setBoolean(const std::string& key, bool value);
 

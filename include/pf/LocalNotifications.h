@@ -15,7 +15,8 @@ namespace pf
  * a file in the app-data root, so it survives restarts; checkForNotifications
  * (called once per frame) delivers the due ones to the listeners while the
  * game runs, also those that fell due while it was not running. The user
- * switch "notifications" (pf::AppSettings) turns scheduling off.
+ * switch "notifications" (pf::AppSettings) turns scheduling off. A schedule
+ * file that does not load is set aside as STORE_NAME.bad.
  *
  * Main thread only; one instance per process, since each keeps the
  * schedule in memory and writes it back on every change.
@@ -45,14 +46,18 @@ public:
 	/**
 	 * Schedules eventName to fire the given seconds from now, replacing a
 	 * scheduled one of the same name. False when the user switched
-	 * notifications off (or the delay is not a number).
+	 * notifications off, the delay is not a number, or the schedule could
+	 * not be saved (then it stays as it was).
 	 */
 	bool addNotificationAfter(const std::string& eventName, float seconds, const std::string& text);
 
-	/** Cancels the first scheduled notification of that name; true when there was one. */
+	/**
+	 * Cancels the first scheduled notification of that name; true when there
+	 * was one and the schedule without it was saved.
+	 */
 	bool removeNotification(const std::string& eventName);
 
-	/** Cancels every scheduled notification. */
+	/** Cancels every scheduled notification, unless the schedule could not be saved. */
 	void removeAllNotifications();
 
 	/** Adds a listener to the process-wide list unless it is already there. */

@@ -8,12 +8,16 @@
 
 #include <cJSON.h>
 
+#include <string>
+
 namespace pf
 {
 
-bool AppDataFile::read(const std::string& name, std::string& data)
+bool AppDataFile::read(const std::string& name, std::string& data, std::string* why)
 {
 	data.clear();
+	if (why)
+		why->clear();
 	try
 	{
 		// Opening a missing file would log an exception on every call.
@@ -28,9 +32,11 @@ bool AppDataFile::read(const std::string& name, std::string& data)
 		}
 		return true;
 	}
-	catch (const lang::Exception&)
+	catch (const lang::Exception& e)
 	{
 		data.clear();
+		if (why)
+			*why = e.what();
 		return false;
 	}
 }
@@ -60,6 +66,50 @@ bool AppDataFile::writeJson(const std::string& name, const cJSON* root)
 	const bool written = write(name, text);
 	cJSON_free(text);
 	return written;
+}
+
+AppDataFile::Found AppDataFile::readJson(const std::string& name, cJSON*& root,
+	const std::function<std::string(const cJSON*)>& accept, std::string* bytes)
+{
+	root = nullptr;
+	std::string text;
+	std::string why;
+	if (!read(name, text, &why))
+	{
+		if (why.empty())
+			return MISSING;
+		why = "it cannot be read: " + why;
+	}
+	else
+	{
+		const char* end = nullptr;
+		root = cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
+		if (!root)
+			why = text.empty() ? std::string("it is empty")
+				: "it does not parse as JSON, at byte " + std::to_string(end ? end - text.data() : 0) + " of "
+					+ std::to_string(text.size());
+		else
+			why = accept(root);
+	}
+	if (why.empty())
+	{
+		if (bytes)
+			bytes->swap(text);
+		return READ;
+	}
+	cJSON_Delete(root);
+	root = nullptr;
+	return io::AppDataFolder::setAside(name, why, "pf") ? SET_ASIDE : KEPT_IN_PLACE;
+}
+
+std::string AppDataFile::isObject(const cJSON* root)
+{
+	return cJSON_IsObject(root) ? std::string() : std::string("its top level is no JSON object");
+}
+
+std::string AppDataFile::isArray(const cJSON* root)
+{
+	return cJSON_IsArray(root) ? std::string() : std::string("its top level is no JSON array");
 }
 
 } // pf

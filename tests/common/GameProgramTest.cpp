@@ -477,9 +477,123 @@ TEST_F(GameProgramTest, FifosInTheDataRootDoNotHoldUpTheStartUp)
 		EXPECT_TRUE(fs::is_fifo(dir / "appdata" / (std::string(name) + ".bad"))) << name;
 		EXPECT_TRUE(fs::is_regular_file(dir / "appdata" / name)) << name;
 	}
+	for (const char* name : {"appsettings.json", "gamecenter.json", "ratingprompt.json", "localnotifications.json"})
+		EXPECT_TRUE(fs::is_fifo(dir / "appdata" / (std::string(name) + ".bad"))) << name;
 	EXPECT_EQ((std::vector<std::string>{"highscores.lua", "settings.lua", "bi_data.lua", "gamepurchases.lua"}),
 		printed("failed Load failed:"))
 		<< output;
+}
+
+// Schedules a notification on the second frame and prints whether it was.
+const char* const SCHEDULING_LOGIC = R"(
+	frame = 0
+	function update()
+		frame = frame + 1
+		if frame == 2 then
+			_G.print("scheduled " .. _G.tostring(addNotificationAfter("fresh", 600, "Later")))
+		end
+	end
+)";
+
+// A notification scheduled until 2100.
+const char* const SCHEDULE = R"([{"eventName": "earlier", "fireDate": 4102444800000, "alertBody": "Earlier", "sound": false}])";
+
+std::string readFile(const fs::path& path)
+{
+	std::stringstream text;
+	text << std::ifstream(path, std::ios::binary).rdbuf();
+	return text.str();
+}
+
+// The notification schedule and the settings, damaged: the start-up moves
+// them to ".bad" and says so, and the new schedule goes to a file of its
+// own. With a folder in the way of ".bad" they stay as they are, and the
+// game hears that nothing was scheduled.
+TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem)
+{
+	writeGameLogic(SCHEDULING_LOGIC);
+	const fs::path data = dir / "appdata";
+	const std::string schedule = SCHEDULE;
+	const std::pair<std::string, std::string> files[] = {
+		{"localnotifications.json", schedule.substr(0, schedule.size() - 1)},
+		{"appsettings.json", R"({"notifications": false, "useTestAds": tru)"},
+	};
+	for (const bool movable : {true, false})
+	{
+		SCOPED_TRACE(movable ? "moved aside" : "kept in place");
+		for (const auto& [name, damaged] : files)
+		{
+			std::ofstream(data / name, std::ios::binary) << damaged;
+			fs::remove_all(data / (name + ".bad"));
+			if (!movable)
+				fs::create_directories(data / (name + ".bad") / "kept");
+		}
+		ASSERT_EQ(0, runProgram({"--frames", "3"})) << output;
+		for (const auto& [name, damaged] : files)
+		{
+			EXPECT_EQ(damaged, readFile(data / (movable ? name + ".bad" : name))) << name;
+			EXPECT_NE(std::string::npos, output.find(name + " did not load (")) << name << "\n" << output;
+		}
+		EXPECT_EQ(std::vector<std::string>{movable ? "true" : "false"}, printed("scheduled ")) << output;
+		if (movable)
+		{
+			const std::string now = readFile(data / "localnotifications.json");
+			EXPECT_NE(std::string::npos, now.find("\"fresh\"")) << now;
+			EXPECT_EQ(std::string::npos, now.find("\"earlier\"")) << now;
+		}
+	}
+}
+
+// The sandbox store's file, damaged: it is moved to ".bad" with its
+// products and a paid purchase not yet delivered, before the next purchase
+// writes the queue; with a folder in the way it stays as it is. Only builds
+// with the sandbox store have it.
+TEST_F(GameProgramTest, ADamagedSandboxStoreIsSetAsideBeforeAPurchaseIsSavedOverIt)
+{
+#if QUARRY_SANDBOX_STORE_BUILT
+	writeGameLogic(R"(
+		function onPayment(id, status, error) _G.print("payment " .. id .. "," .. status .. "," .. error) end
+		frame = 0
+		function update()
+			frame = frame + 1
+			if frame == 2 then iapBuyItem("coins", "onPayment") end
+		end
+	)");
+	const fs::path file = dir / "appdata" / "sandbox_store.json";
+	const std::string damaged = R"({"products": [{"id": "coins", "title": "Coins", "price": 0.99}],
+		"unfinished": [{"transaction": "sandbox-4", "state": "purchased", "product": "coins"}], "nextTransaction": 5)";
+	for (const bool movable : {true, false})
+	{
+		SCOPED_TRACE(movable ? "moved aside" : "kept in place");
+		std::ofstream(file, std::ios::binary) << damaged;
+		fs::remove_all(file.string() + ".bad");
+		if (!movable)
+			fs::create_directories(file.string() + ".bad/kept");
+		ASSERT_EQ(0, runProgram({"--frames", "4"})) << output;
+		EXPECT_NE(std::string::npos, output.find("sandbox_store.json did not load (")) << output;
+		EXPECT_EQ(std::vector<std::string>{"coins,2,3"}, printed("payment ")) << "an empty store lists nothing";
+		EXPECT_EQ(damaged, readFile(movable ? fs::path(file.string() + ".bad") : file));
+		EXPECT_TRUE(fs::exists(file));
+	}
+#else
+	GTEST_SKIP() << "the build has no sandbox store (QUARRY_SANDBOX_STORE)";
+#endif
+}
+
+// A disk with no free block: the game hears that its notification was not
+// scheduled, and the schedule keeps what it held.
+TEST_F(GameProgramTest, ANotificationThatCannotBeSavedIsNotScheduled)
+{
+	testsupport::SmallDisk disk("size=1m");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	writeGameLogic(SCHEDULING_LOGIC);
+	std::ofstream(disk.path("localnotifications.json"), std::ios::binary) << SCHEDULE;
+	ASSERT_TRUE(disk.fill());
+	EXPECT_EQ(0, runProgram({"--data-root", disk.dir(), "--frames", "3"})) << output;
+	EXPECT_EQ(std::vector<std::string>{"false"}, printed("scheduled ")) << output;
+	EXPECT_EQ(SCHEDULE, readFile(disk.path("localnotifications.json")));
+	EXPECT_NE(std::string::npos, output.find("Notification fresh not scheduled")) << output;
 }
 
 // A save whose text runs forever (its checksum is right: it was written so)

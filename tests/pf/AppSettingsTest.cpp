@@ -1,8 +1,12 @@
+#include "DamagedJson.h"
 #include "TempAppData.h"
 
 #include <pf/AppSettings.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 namespace
 {
@@ -87,15 +91,54 @@ TEST_F(AppSettingsTest, StoredValuesOfAnyTypeReadAsBooleans)
 	}
 }
 
-TEST_F(AppSettingsTest, DamagedFileReadsAsEmptyAndIsReplacedOnWrite)
+// A settings file that does not load is set aside by the first read that
+// finds it, and the log says where; the switches take their defaults, and
+// the next one set starts a new file.
+TEST_F(AppSettingsTest, ADamagedFileIsSetAsideAndTheDefaultsHold)
 {
-	appData.write(pf::AppSettings::FILE_NAME, "{\"notifications\": tru");
-	pf::AppSettings settings;
-	EXPECT_FALSE(settings.isBoolean("notifications"));
+	const std::string name = pf::AppSettings::FILE_NAME;
+	const std::string valid = R"({"notifications": false, "notificationsSound": true})";
+	for (const pftest::DamagedJson& damaged : pftest::damagedCopies(valid, R"(["notifications", false])"))
+	{
+		SCOPED_TRACE(damaged.kind);
+		appData.write(name + ".bad", "an older copy");
+		appData.write(name, damaged.bytes);
+		RecordingListener log;
+		pf::AppSettings settings;
+		EXPECT_FALSE(settings.isBoolean("notifications"));
+		EXPECT_FALSE(settings.getBoolean("notificationsSound"));
+		EXPECT_FALSE(appData.exists(name));
+		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
 
-	ASSERT_TRUE(settings.setBoolean("notificationsSound", true));
-	EXPECT_TRUE(settings.getBoolean("notificationsSound"));
-	EXPECT_FALSE(settings.isBoolean("notifications"));
+		ASSERT_TRUE(settings.setBoolean("notificationsSound", true));
+		EXPECT_TRUE(settings.getBoolean("notificationsSound"));
+		EXPECT_FALSE(settings.isBoolean("notifications"));
+		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+	}
+}
+
+// A damaged file whose ".bad" name a folder holds cannot be moved aside:
+// it stays as it is, read as the defaults, and no setting is written over
+// it while the program runs. The log says so once, not on every read.
+TEST_F(AppSettingsTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+	const std::string name = pf::AppSettings::FILE_NAME;
+	const std::string damaged = R"({"notifications": false, "notificationsSound": tru)";
+	appData.write(name, damaged);
+	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	RecordingListener log;
+	lang::Ptr<pf::AppSettings> settings = new pf::AppSettings;
+	EXPECT_FALSE(settings->isBoolean("notifications"));
+	EXPECT_FALSE(settings->setBoolean("notifications", true));
+	EXPECT_FALSE(pf::AppSettings().setBoolean("notificationsSound", true));
+	EXPECT_FALSE(settings->isBoolean("notifications"));
+	EXPECT_FALSE(settings->getBoolean("notificationsSound"));
+	EXPECT_EQ(damaged, appData.read(name));
+	size_t told = 0;
+	for (const lang::log::Event& e : log.events())
+		told += e.message.find(name + " did not load") == 0;
+	EXPECT_EQ(1u, told);
 }
 
 } // namespace

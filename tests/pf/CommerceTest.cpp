@@ -1,4 +1,6 @@
+#include "DamagedJson.h"
 #include "TempAppData.h"
+#include "support/SmallDisk.h"
 
 #include <pf/Commerce.h>
 #include <pf/CommerceListener.h>
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -366,6 +371,114 @@ TEST_F(CommerceTest, FrontEndOverTheStoresOwnCatalogue)
 		none->listAvailableItems(&recorder);
 		EXPECT_EQ(poll(*none), (Reports{Report{"", 2, 5}}));
 		EXPECT_TRUE(none->getItems().empty());
+	}
+}
+
+// A store file that does not load is moved to ".bad" before the next
+// purchase writes the queue, so the products, their outcomes and a paid but
+// undelivered purchase are kept there; the log says where.
+TEST_F(CommerceTest, ADamagedStoreFileIsSetAsideBeforeAPurchaseIsSavedOverIt)
+{
+	const std::string name = pf::SandboxStore::FILE_NAME;
+	appData.write(name, SHOP);
+	lang::Ptr<pf::SandboxStore>(new pf::SandboxStore)->addPayment("coins");
+	const std::string valid = appData.read(name);
+	for (const pftest::DamagedJson& damaged : pftest::damagedCopies(valid, "[" + valid + "]"))
+	{
+		SCOPED_TRACE(damaged.kind);
+		appData.write(name + ".bad", "an older copy");
+		appData.write(name, damaged.bytes);
+		RecordingListener log;
+		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+		EXPECT_FALSE(appData.exists(name));
+		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
+		EXPECT_TRUE(store->unfinished().empty());
+
+		store->addPayment("coins");
+		EXPECT_TRUE(appData.exists(name));
+		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+	}
+}
+
+// A damaged store file whose ".bad" name a folder holds cannot be moved
+// aside: no outcome is saved over it.
+TEST_F(CommerceTest, ADamagedStoreFileThatCannotBeSetAsideIsNeverSavedOver)
+{
+	const std::string name = pf::SandboxStore::FILE_NAME;
+	const std::string damaged = std::string(SHOP).substr(0, std::string(SHOP).rfind('}'));
+	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	lang::Ptr<pf::Commerce> c = open(damaged);
+	c->buyItemId("coins", &recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"coins", 2, 3}}));
+	c->restoreItems(&recorder);
+	EXPECT_EQ(poll(*c), (Reports{Report{"", 1, 0}}));
+	EXPECT_EQ(damaged, appData.read(name));
+}
+
+// A disk with no free block: a purchase or restore the queue cannot keep is
+// reported failed, saying so, and takes no transaction number; a finished
+// transaction the file still holds stays in the queue.
+TEST_F(CommerceTest, OutcomesThatDoNotReachTheDiskAreReportedFailed)
+{
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
+	const std::string file = disk.path(pf::SandboxStore::FILE_NAME);
+	const auto read = [&] {
+		std::ostringstream text;
+		text << std::ifstream(file, std::ios::binary).rdbuf();
+		return text.str();
+	};
+	{
+		std::ofstream(file, std::ios::binary) << SHOP;
+		lang::Ptr<pf::SandboxStore>(new pf::SandboxStore)->addPayment("coins");
+		const std::string before = read();
+		ASSERT_TRUE(disk.fill());
+
+		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+		lang::Ptr<pf::Commerce> c = new pf::Commerce(4, IDS, &recorder, store, dialogs.ptr());
+		c->buyItemId("gems", &recorder);
+		EXPECT_EQ(poll(*c), (Reports{Report{"coins", 1, 0}, Report{"gems", 2, 6}}));
+		ASSERT_EQ(dialogs->dialogs.size(), 1u);
+		EXPECT_EQ(dialogs->dialogs[0].title, "The purchase could not be saved.");
+		ASSERT_EQ(store->unfinished().size(), 1u);
+		EXPECT_EQ(store->unfinished()[0].transactionId, "sandbox-1");
+
+		c->restoreItems(&recorder);
+		EXPECT_EQ(poll(*c), (Reports{Report{"", 2, 6}}));
+		EXPECT_EQ(dialogs->dialogs.back().title, "The restored purchases could not be saved.");
+		EXPECT_EQ(before, read());
+
+		disk.unfill();
+		store->addPayment("gems");
+		EXPECT_EQ(store->unfinished().back().transactionId, "sandbox-2");
+	}
+	io::detail::setAppdataPath(appData.dir());
+}
+
+// Prices show in whole hundredths: one past 2^53 of them counts as 0, as
+// a price that is no number does, instead of a rounding out of range.
+TEST_F(CommerceTest, PricesPastWholeHundredthsCountAsZero)
+{
+	const std::pair<const char*, const char*> cases[] = {
+		{"90071992547409.92", "$90,071,992,547,409.92"},
+		{"90071992547409.93", "$0.00"},
+		{"9.2e16", "$0.00"},
+		{"-9.2e16", "$0.00"},
+		{"1e308", "$0.00"},
+		{"\"0.99\"", "$0.00"},
+	};
+	const char* ids[] = {"coins"};
+	for (const auto& [price, shown] : cases)
+	{
+		SCOPED_TRACE(price);
+		lang::Ptr<pf::Commerce> c = open(std::string(R"({"products": [{"id": "coins", "price": )") + price + "}]}", 1, ids);
+		c->listAvailableItems(&recorder);
+		EXPECT_EQ(poll(*c), (Reports{Report{"", 1, 0}}));
+		ASSERT_EQ(c->getItems().size(), 1u);
+		EXPECT_EQ(c->getItems()[0]->m_price, shown);
 	}
 }
 

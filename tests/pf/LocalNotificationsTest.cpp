@@ -1,4 +1,6 @@
+#include "DamagedJson.h"
 #include "TempAppData.h"
+#include "support/SmallDisk.h"
 
 #include <pf/AppSettings.h>
 #include <pf/LocalNotifications.h>
@@ -9,7 +11,10 @@
 #include <cJSON.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,13 @@ public:
 	Names heard;
 	void notificationReceived(const std::string& eventName) override { heard.push_back(eventName); }
 };
+
+std::string readFile(const std::string& path)
+{
+	std::ostringstream text;
+	text << std::ifstream(path, std::ios::binary).rdbuf();
+	return text.str();
+}
 
 class LocalNotificationsTest : public ::testing::Test
 {
@@ -205,12 +217,80 @@ TEST_F(LocalNotificationsTest, StoredFireDateOutOfRangeIsSkipped)
 	}
 }
 
-TEST_F(LocalNotificationsTest, DamagedScheduleFileStartsEmpty)
+// A schedule that does not load is moved to ".bad" before anything can be
+// saved over it, and the log says where; the schedule starts empty.
+TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideBeforeAnythingIsSavedOverIt)
 {
-	appData.write(pf::LocalNotifications::STORE_NAME, "[{\"eventName\":");
+	const std::string name = pf::LocalNotifications::STORE_NAME;
+	{
+		lang::Ptr<pf::LocalNotifications> n = create();
+		ASSERT_TRUE(n->addNotificationAfter("earlier", 60, "Earlier"));
+		ASSERT_TRUE(n->addNotificationAfter("later", 120, "Later"));
+	}
+	const std::string valid = appData.read(name);
+	for (const pftest::DamagedJson& damaged : pftest::damagedCopies(valid, "{\"eventName\": \"earlier\"}"))
+	{
+		SCOPED_TRACE(damaged.kind);
+		clock->now = START;
+		appData.write(name + ".bad", "an older copy");
+		appData.write(name, damaged.bytes);
+		RecordingListener log;
+		lang::Ptr<pf::LocalNotifications> n = create();
+		EXPECT_FALSE(appData.exists(name));
+		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
+
+		EXPECT_TRUE(n->addNotificationAfter("fresh", 1, ""));
+		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		EXPECT_EQ(Names{"fresh"}, pollAt(*create(), 200)) << "the new file holds only what came after";
+	}
+}
+
+// A damaged schedule whose ".bad" name a folder holds cannot be moved
+// aside: it is the only copy of what it held, and nothing is saved over it.
+TEST_F(LocalNotificationsTest, ADamagedScheduleThatCannotBeSetAsideIsNeverSavedOver)
+{
+	const std::string name = pf::LocalNotifications::STORE_NAME;
+	const std::string damaged = "[{\"eventName\": \"earlier\", \"fireDate\": " + std::to_string(START) + "}";
+	appData.write(name, damaged);
+	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
 	lang::Ptr<pf::LocalNotifications> n = create();
-	EXPECT_TRUE(n->addNotificationAfter("fresh", 1, ""));
-	EXPECT_EQ(Names{"fresh"}, pollAt(*create(), 2));
+	EXPECT_FALSE(n->addNotificationAfter("fresh", 1, ""));
+	EXPECT_FALSE(n->removeNotification("fresh"));
+	n->removeAllNotifications();
+	EXPECT_EQ(Names{}, pollAt(*n, 200));
+	EXPECT_EQ(damaged, appData.read(name));
+}
+
+// A disk with no free block: a change that cannot be saved is not made,
+// and the game hears so, so what it was told is what a restart finds.
+// What falls due meanwhile is told once while the game runs; the file
+// keeps it, to be told again after a restart.
+TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
+{
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
+	const std::string file = disk.path(pf::LocalNotifications::STORE_NAME);
+	{
+		lang::Ptr<pf::LocalNotifications> n = create();
+		ASSERT_TRUE(n->addNotificationAfter("a", 10, "A"));
+		ASSERT_TRUE(n->addNotificationAfter("b", 20, "B"));
+		const std::string before = readFile(file);
+		ASSERT_TRUE(disk.fill());
+		EXPECT_FALSE(n->addNotificationAfter("c", 5, "C"));
+		EXPECT_FALSE(n->addNotificationAfter("a", 30, "A again"));
+		EXPECT_FALSE(n->removeNotification("b"));
+		n->removeAllNotifications();
+		EXPECT_EQ(before, readFile(file));
+		EXPECT_EQ((Names{"a", "b"}), pollAt(*n, 25));
+		EXPECT_EQ(Names{}, pollAt(*n, 100));
+		EXPECT_EQ(before, readFile(file));
+		disk.unfill();
+	}
+	EXPECT_EQ((Names{"a", "b"}), pollAt(*create(), 25));
+	io::detail::setAppdataPath(appData.dir());
 }
 
 class Remover : public pf::LocalNotificationsListener

@@ -4,6 +4,7 @@
 #include <io/detail/RootPath.h>
 #include <io/detail/Roots.h>
 #include <io/std/AppDataEntry.h>
+#include <lang/log.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,6 +105,25 @@ void AppDataFolder::rename(const std::string& from, const std::string& to)
 	target.syncFolder();
 	if (PathName(source.path()).parent().toString() != std::string(PathName(target.path()).parent().toString()))
 		source.syncFolder();
+}
+
+bool AppDataFolder::setAside(const std::string& name, const std::string& why, const char* logTag)
+{
+	const std::string aside = name + ".bad";
+	try
+	{
+		rename(name, aside);
+	}
+	catch (const lang::Exception& e)
+	{
+		lang::log::log(logTag, __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"%s did not load (%s) and could not be moved aside, so it is not saved over: %s", name.c_str(),
+			why.c_str(), e.what());
+		return false;
+	}
+	lang::log::log(logTag, __FILE__, __func__, __LINE__, lang::log::WARNING, "%s did not load (%s); it is kept as %s",
+		name.c_str(), why.c_str(), pathOf(aside).c_str());
+	return true;
 }
 
 void AppDataFolder::append(const std::string& name, const std::string& bytes)

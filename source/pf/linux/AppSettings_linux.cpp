@@ -3,9 +3,15 @@
 #include <pf/AppSettings.h>
 #include "../AppDataFile.h"
 
+#include <io/AppDataFolder.h>
+#include <lang/log.h>
+
 #include <cJSON.h>
 
 #include <cctype>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace pf
 {
@@ -16,19 +22,26 @@ class AppSettings::Impl : public lang::Object
 {
 public:
 	// The file is read on every call, the way the platform synchronises its
-	// defaults before each read. A file that does not parse counts as empty.
-	static cJSON* load()
+	// defaults before each read. A damaged file is set aside by the first
+	// read that finds it, so the reads after it see the defaults until a
+	// setting is written. One that cannot be moved gives the defaults as
+	// well, and writable false: it is never written over while the program
+	// runs.
+	static cJSON* load(bool* writable = nullptr)
 	{
-		std::string text;
+		std::lock_guard<std::mutex> guard(lock());
+		// Known by its full path, so that another data root starts clean.
+		const std::string path = io::AppDataFolder::pathOf(FILE_NAME);
+		bool kept = keptInPlace().count(path) != 0;
 		cJSON* root = nullptr;
-		if (AppDataFile::read(FILE_NAME, text))
-			root = cJSON_ParseWithLength(text.data(), text.size());
-		if (!cJSON_IsObject(root))
+		if (!kept && AppDataFile::readJson(FILE_NAME, root, AppDataFile::isObject) == AppDataFile::KEPT_IN_PLACE)
 		{
-			cJSON_Delete(root);
-			root = cJSON_CreateObject();
+			keptInPlace().insert(path);
+			kept = true;
 		}
-		return root;
+		if (writable)
+			*writable = !kept;
+		return root ? root : cJSON_CreateObject();
 	}
 
 	static const cJSON* find(const cJSON* root, const std::string& key)
@@ -60,6 +73,20 @@ public:
 		}
 		return false;
 	}
+
+private:
+	static std::mutex& lock()
+	{
+		// Never destroyed: settings may be read from statics at exit.
+		static std::mutex* made = new std::mutex;
+		return *made;
+	}
+
+	static std::set<std::string>& keptInPlace()
+	{
+		static std::set<std::string>* made = new std::set<std::string>;
+		return *made;
+	}
 };
 
 AppSettings::AppSettings() : m_impl(new Impl)
@@ -88,7 +115,16 @@ bool AppSettings::getBoolean(const std::string& key) const
 
 bool AppSettings::setBoolean(const std::string& key, bool value)
 {
-	cJSON* root = Impl::load();
+	bool writable = false;
+	cJSON* root = Impl::load(&writable);
+	if (!writable)
+	{
+		cJSON_Delete(root);
+		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"Setting %s refused: %s did not load and could not be moved aside, so it is not saved over", key.c_str(),
+			FILE_NAME);
+		return false;
+	}
 	// Every entry of that name goes: a file written by hand may hold two,
 	// and the first one is what the next read finds.
 	while (cJSON_GetObjectItemCaseSensitive(root, key.c_str()))

@@ -1,10 +1,7 @@
 #include "LocalGameCenterService_linux.h"
 #include "../AppDataFile.h"
 
-#include <io/AppDataFolder.h>
-#include <lang/Exception.h>
 #include <lang/Math.h>
-#include <lang/log.h>
 #include <pf/DeviceID.h>
 
 #include <cJSON.h>
@@ -25,11 +22,6 @@ const char* const LocalGameCenterService::SIGNED_IN_SETTING = "gameCenterSignedI
 
 namespace
 {
-
-void warn(const char* format, const char* a, const char* b)
-{
-	lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING, format, a, b);
-}
 
 // The user of this machine; the service has no accounts of its own.
 std::string loginName()
@@ -133,40 +125,26 @@ void LocalGameCenterService::postOutcome(const Completion& completion, const Err
 
 void LocalGameCenterService::load()
 {
-	if (io::AppDataFolder::kindOf(STORE_NAME) == io::AppDataFolder::NONE)
-		return;
-	std::string text;
-	if (AppDataFile::read(STORE_NAME, text) && parse(text, m_scores, m_progress))
-		return;
-
-	// Saving over it would lose every score in it for good.
-	m_scores.clear();
-	m_progress.clear();
-	const std::string bad = std::string(STORE_NAME) + ".bad";
-	try
-	{
-		io::AppDataFolder::rename(STORE_NAME, bad);
-		warn("Game Center store %s is damaged; it is kept as %s and the scores start anew", STORE_NAME,
-			bad.c_str());
-	}
-	catch (const lang::Exception& e)
-	{
-		m_storeKept = true;
-		warn("Game Center store %s is damaged and could not be kept aside, so no score is saved over it: %s",
-			STORE_NAME, e.what());
-	}
+	// Saving over a damaged store would lose every score in it for good.
+	cJSON* root = nullptr;
+	const AppDataFile::Found found = AppDataFile::readJson(STORE_NAME, root, [this](const cJSON* json) {
+		if (parse(json, m_scores, m_progress))
+			return std::string();
+		m_scores.clear();
+		m_progress.clear();
+		return std::string("it holds no scores and achievements");
+	});
+	cJSON_Delete(root);
+	m_storeKept = found == AppDataFile::KEPT_IN_PLACE;
 }
 
-bool LocalGameCenterService::parse(const std::string& text, Scores& scores, Progress& progress)
+bool LocalGameCenterService::parse(const cJSON* root, Scores& scores, Progress& progress)
 {
-	cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
-	bool ok = cJSON_IsObject(root)
+	return cJSON_IsObject(root)
 		&& parseLevels(cJSON_GetObjectItemCaseSensitive(root, "scores"), scores,
 			[](double v) { return lang::Math::toInt64(v); })
 		&& parseLevels(cJSON_GetObjectItemCaseSensitive(root, "achievements"), progress,
 			[](double v) { return v; });
-	cJSON_Delete(root);
-	return ok;
 }
 
 bool LocalGameCenterService::save(const Scores& scores, const Progress& progress) const

@@ -6,6 +6,8 @@
 
 #include <map>
 
+struct cJSON;
+
 namespace pf
 {
 
@@ -67,7 +69,7 @@ private:
 	bool m_storeKept;
 
 	void load();
-	static bool parse(const std::string& text, Scores& scores, Progress& progress);
+	static bool parse(const cJSON* root, Scores& scores, Progress& progress);
 	bool save(const Scores& scores, const Progress& progress) const;
 	static Error error(int code, const std::string& description);
 	static Error notSignedIn();

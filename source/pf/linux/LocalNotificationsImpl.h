@@ -41,9 +41,13 @@ private:
 	lang::Ptr<Clock> m_clock;
 	lang::Ptr<AppSettings> m_settings;
 	std::vector<Scheduled> m_scheduled;
+	// The file did not load and could not be moved aside: it stays as it
+	// is, and nothing is saved over it.
+	bool m_keptInPlace;
 
 	void load();
-	void save() const;
+	/** Writes schedule to the file; false, and logged, when it is not all stored. */
+	bool save(const std::vector<Scheduled>& schedule) const;
 };
 
 } // pf

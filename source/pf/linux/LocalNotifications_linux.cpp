@@ -61,27 +61,36 @@ bool storedMillis(const cJSON* item, int64_t& millis)
 	return true;
 }
 
+void warn(const char* format, const char* argument)
+{
+	lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING, format, argument);
+}
+
+// Takes the first one of that name off; false when there was none.
+bool removeFirst(std::vector<LocalNotifications::LocalNotificationsImpl::Scheduled>& schedule,
+	const std::string& eventName)
+{
+	for (auto it = schedule.begin(); it != schedule.end(); ++it)
+		if (it->hasEventName && it->eventName == eventName)
+		{
+			schedule.erase(it);
+			return true;
+		}
+	return false;
+}
+
 } // namespace
 
 LocalNotifications::LocalNotificationsImpl::LocalNotificationsImpl(lang::Ptr<Clock> clock) :
-	m_clock(clock), m_settings(new AppSettings)
+	m_clock(clock), m_settings(new AppSettings), m_keptInPlace(false)
 {
 	load();
 }
 
 void LocalNotifications::LocalNotificationsImpl::load()
 {
-	std::string text;
-	if (!AppDataFile::read(STORE_NAME, text))
-		return;
-	cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
-	if (!cJSON_IsArray(root))
-	{
-		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"Ignoring damaged notification schedule %s", STORE_NAME);
-		cJSON_Delete(root);
-		return;
-	}
+	cJSON* root = nullptr;
+	m_keptInPlace = AppDataFile::readJson(STORE_NAME, root, AppDataFile::isArray) == AppDataFile::KEPT_IN_PLACE;
 	const cJSON* item;
 	cJSON_ArrayForEach(item, root)
 	{
@@ -99,10 +108,17 @@ void LocalNotifications::LocalNotificationsImpl::load()
 	cJSON_Delete(root);
 }
 
-void LocalNotifications::LocalNotificationsImpl::save() const
+bool LocalNotifications::LocalNotificationsImpl::save(const std::vector<Scheduled>& schedule) const
 {
+	if (m_keptInPlace)
+	{
+		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"The notification schedule is not saved: %s did not load and could not be moved aside, so it is not "
+			"saved over", STORE_NAME);
+		return false;
+	}
 	cJSON* root = cJSON_CreateArray();
-	for (const Scheduled& s : m_scheduled)
+	for (const Scheduled& s : schedule)
 	{
 		cJSON* item = cJSON_CreateObject();
 		if (s.hasEventName)
@@ -112,8 +128,9 @@ void LocalNotifications::LocalNotificationsImpl::save() const
 		cJSON_AddBoolToObject(item, "sound", s.sound);
 		cJSON_AddItemToArray(root, item);
 	}
-	AppDataFile::writeJson(STORE_NAME, root);
+	const bool written = AppDataFile::writeJson(STORE_NAME, root);
 	cJSON_Delete(root);
+	return written;
 }
 
 bool LocalNotifications::LocalNotificationsImpl::addNotificationAfter(const std::string& eventName,
@@ -125,36 +142,47 @@ bool LocalNotifications::LocalNotificationsImpl::addNotificationAfter(const std:
 	if (!std::isfinite(seconds))
 		return false;
 
-	removeNotification(eventName);
+	std::vector<Scheduled> schedule = m_scheduled;
+	removeFirst(schedule, eventName);
 	Scheduled s;
 	s.hasEventName = true;
 	s.eventName = eventName;
 	s.fireMillis = m_clock->currentTimeMillis() + delayMillis(seconds);
 	s.text = text;
 	s.sound = m_settings->getBoolean("notificationsSound");
-	m_scheduled.push_back(s);
-	save();
+	schedule.push_back(s);
+	// What the game is told is what a restart finds.
+	if (!save(schedule))
+	{
+		warn("Notification %s not scheduled: the schedule could not be saved", eventName.c_str());
+		return false;
+	}
+	m_scheduled.swap(schedule);
 	return true;
 }
 
 bool LocalNotifications::LocalNotificationsImpl::removeNotification(const std::string& eventName)
 {
-	for (auto it = m_scheduled.begin(); it != m_scheduled.end(); ++it)
+	std::vector<Scheduled> schedule = m_scheduled;
+	if (!removeFirst(schedule, eventName))
+		return false;
+	if (!save(schedule))
 	{
-		if (it->hasEventName && it->eventName == eventName)
-		{
-			m_scheduled.erase(it);
-			save();
-			return true;
-		}
+		warn("Notification %s not cancelled: the schedule could not be saved", eventName.c_str());
+		return false;
 	}
-	return false;
+	m_scheduled.swap(schedule);
+	return true;
 }
 
 void LocalNotifications::LocalNotificationsImpl::removeAllNotifications()
 {
+	if (!save({}))
+	{
+		warn("Notifications not cancelled: %s could not be saved", STORE_NAME);
+		return;
+	}
 	m_scheduled.clear();
-	save();
 }
 
 void LocalNotifications::LocalNotificationsImpl::checkForNotifications()
@@ -168,9 +196,12 @@ void LocalNotifications::LocalNotificationsImpl::checkForNotifications()
 		return;
 
 	// Off the schedule before anyone hears of it, so a listener that
-	// schedules the same name again is not undone.
+	// schedules the same name again is not undone. Told they are, also
+	// when the file keeps them: told again each frame would be worse than
+	// told again after a restart.
 	m_scheduled.swap(pending);
-	save();
+	if (!save(m_scheduled))
+		warn("Notifications told now stay in %s: the schedule could not be saved", STORE_NAME);
 	std::stable_sort(due.begin(), due.end(),
 		[](const Scheduled& a, const Scheduled& b) { return a.fireMillis < b.fireMillis; });
 	for (const Scheduled& s : due)

@@ -6,6 +6,7 @@
 #include <cJSON.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace pf
@@ -45,10 +46,36 @@ int64_t countOf(const cJSON* object, const char* key, int64_t otherwise)
 	return static_cast<int64_t>(std::min(value, 9007199254740992.0));
 }
 
+// Prices show in whole hundredths at most. Past 2^53 of them a double no
+// longer holds every count, and not much further no 64-bit integer holds
+// the count at all: such a price, like one that is no number, counts as 0.
+double priceOf(const cJSON* product, const std::string& id)
+{
+	const cJSON* item = cJSON_GetObjectItemCaseSensitive(product, "price");
+	if (!cJSON_IsNumber(item))
+		return 0;
+	if (!(std::fabs(item->valuedouble) * 100 <= 9007199254740992.0))
+	{
+		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The price of %s in %s is out of range; it counts as 0", id.c_str(), SandboxStore::FILE_NAME);
+		return 0;
+	}
+	return item->valuedouble;
+}
+
 int intOf(const cJSON* object, const char* key, int otherwise)
 {
 	const cJSON* item = cJSON_GetObjectItemCaseSensitive(object, key);
 	return cJSON_IsNumber(item) ? item->valueint : otherwise;
+}
+
+const char* const NOT_SAVED = "The purchase could not be saved.";
+const char* const RESTORE_NOT_SAVED = "The restored purchases could not be saved.";
+
+// The identifier of transaction number next, which counts on.
+std::string takeId(int64_t& next)
+{
+	return "sandbox-" + std::to_string(next++);
 }
 
 const char* stateName(StoreTransaction::State state)
@@ -107,23 +134,19 @@ StoreTransaction fromJson(const cJSON* o)
 } // namespace
 
 SandboxStore::SandboxStore() :
-	m_nextTransaction(1)
+	m_nextTransaction(1), m_keptInPlace(false)
 {
 	load();
 }
 
 void SandboxStore::load()
 {
-	if (!AppDataFile::read(FILE_NAME, m_text))
+	cJSON* read = nullptr;
+	m_keptInPlace =
+		AppDataFile::readJson(FILE_NAME, read, AppDataFile::isObject, &m_text) == AppDataFile::KEPT_IN_PLACE;
+	Json root(read);
+	if (!root)
 		return;
-	Json root = parse(m_text);
-	if (!cJSON_IsObject(root.get()))
-	{
-		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"%s is not a JSON object; the sandbox store is empty", FILE_NAME);
-		m_text.clear();
-		return;
-	}
 	const cJSON* item;
 	cJSON_ArrayForEach(item, cJSON_GetObjectItemCaseSensitive(root.get(), "unfinished"))
 		if (cJSON_IsObject(item))
@@ -131,13 +154,20 @@ void SandboxStore::load()
 	m_nextTransaction = countOf(root.get(), "nextTransaction", 1);
 }
 
-void SandboxStore::save()
+bool SandboxStore::save(const std::vector<StoreTransaction>& unfinished, int64_t nextTransaction)
 {
+	if (m_keptInPlace)
+	{
+		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"The sandbox store's queue is not saved: %s did not load and could not be moved aside, so it is not "
+			"saved over", FILE_NAME);
+		return false;
+	}
 	Json root = parse(m_text);
 	if (!cJSON_IsObject(root.get()))
 		root.reset(cJSON_CreateObject());
 	cJSON* list = cJSON_CreateArray();
-	for (const StoreTransaction& t : m_unfinished)
+	for (const StoreTransaction& t : unfinished)
 		cJSON_AddItemToArray(list, toJson(t));
 	// Every entry of each name goes: a file written by hand may hold two, and
 	// the first one is what the next load finds.
@@ -145,14 +175,18 @@ void SandboxStore::save()
 		while (cJSON_GetObjectItemCaseSensitive(root.get(), key))
 			cJSON_DeleteItemFromObjectCaseSensitive(root.get(), key);
 	cJSON_AddItemToObject(root.get(), "unfinished", list);
-	cJSON_AddNumberToObject(root.get(), "nextTransaction", static_cast<double>(m_nextTransaction));
+	cJSON_AddNumberToObject(root.get(), "nextTransaction", static_cast<double>(nextTransaction));
 	char* text = cJSON_Print(root.get());
-	if (text)
-	{
-		m_text = text;
-		cJSON_free(text);
-		AppDataFile::write(FILE_NAME, m_text);
-	}
+	if (!text)
+		return false;
+	const std::string written = text;
+	cJSON_free(text);
+	if (!AppDataFile::write(FILE_NAME, written))
+		return false;
+	m_text = written;
+	m_unfinished = unfinished;
+	m_nextTransaction = nextTransaction;
+	return true;
 }
 
 bool SandboxStore::canMakePayments()
@@ -184,13 +218,6 @@ void SandboxStore::addObserver(Observer* observer)
 		std::vector<StoreTransaction> waiting = m_unfinished;
 		post([waiting](Observer& o) { o.updatedTransactions(waiting); }, observer);
 	}
-}
-
-StoreTransaction SandboxStore::enqueue(StoreTransaction t)
-{
-	t.transactionId = "sandbox-" + std::to_string(m_nextTransaction++);
-	m_unfinished.push_back(t);
-	return t;
 }
 
 void SandboxStore::addPayment(const std::string& productId)
@@ -225,8 +252,27 @@ void SandboxStore::addPayment(const std::string& productId)
 		const std::string receipt = stringOf(purchase, "receipt", "sandbox receipt for " + productId);
 		t.receipt.assign(receipt.begin(), receipt.end());
 	}
-	t = enqueue(t);
-	save();
+	std::vector<StoreTransaction> unfinished = m_unfinished;
+	int64_t next = m_nextTransaction;
+	t.transactionId = takeId(next);
+	unfinished.push_back(t);
+	// An outcome the queue does not hold is gone after a restart: a purchase
+	// the game would unlock for good must not be reported bought. It never
+	// had a place in the queue, so nobody finishes it.
+	if (!save(unfinished, next))
+	{
+		t.transactionId.clear();
+		if (t.state == StoreTransaction::PURCHASED)
+		{
+			lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
+				"The purchase of %s failed: it could not be saved in %s", productId.c_str(), FILE_NAME);
+			t.state = StoreTransaction::FAILED;
+			t.quantity = 1;
+			t.receipt.clear();
+			t.errorCode = 0;
+			t.errorDescription = NOT_SAVED;
+		}
+	}
 	post([t](Observer& o) { o.updatedTransactions({t}); });
 }
 
@@ -242,21 +288,31 @@ void SandboxStore::restoreCompletedTransactions()
 		return;
 	}
 	std::vector<StoreTransaction> restored;
+	std::vector<StoreTransaction> unfinished = m_unfinished;
+	int64_t next = m_nextTransaction;
 	const cJSON* id;
 	cJSON_ArrayForEach(id, cJSON_GetObjectItemCaseSensitive(root.get(), "restore"))
 	{
 		if (!cJSON_IsString(id))
 			continue;
 		StoreTransaction t;
+		t.transactionId = takeId(next);
 		t.state = StoreTransaction::RESTORED;
 		t.productId = id->valuestring;
 		t.originalProductId = id->valuestring;
 		t.originalQuantity = 1;
-		restored.push_back(enqueue(t));
+		restored.push_back(t);
+		unfinished.push_back(t);
 	}
 	if (!restored.empty())
 	{
-		save();
+		if (!save(unfinished, next))
+		{
+			lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
+				"The restore failed: its purchases could not be saved in %s", FILE_NAME);
+			post([](Observer& o) { o.restoreFailed(0, RESTORE_NOT_SAVED); });
+			return;
+		}
 		post([restored](Observer& o) { o.updatedTransactions(restored); });
 	}
 	post([](Observer& o) { o.restoreFinished(); });
@@ -286,8 +342,7 @@ void SandboxStore::requestProducts(const std::vector<std::string>& ids, Observer
 		product.id = id;
 		product.title = stringOf(p, "title");
 		product.description = stringOf(p, "description");
-		const cJSON* price = cJSON_GetObjectItemCaseSensitive(p, "price");
-		product.price = cJSON_IsNumber(price) ? price->valuedouble : 0;
+		product.price = priceOf(p, id);
 		product.currency = stringOf(p, "currency", "USD");
 		product.locale = stringOf(p, "locale", "en_US");
 		products.push_back(product);
@@ -304,8 +359,10 @@ void SandboxStore::finishTransaction(const std::string& transactionId)
 		[&](const StoreTransaction& t) { return t.transactionId == transactionId; });
 	if (it == m_unfinished.end())
 		return;
-	m_unfinished.erase(it);
-	save();
+	// Kept in the queue while the file keeps it, to be handed out again.
+	std::vector<StoreTransaction> unfinished = m_unfinished;
+	unfinished.erase(unfinished.begin() + (it - m_unfinished.begin()));
+	save(unfinished, m_nextTransaction);
 }
 
 } // pf

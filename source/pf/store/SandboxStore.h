@@ -29,14 +29,16 @@ namespace pf
  * fails as an invalid payment (3). Like a real payment queue, the store
  * keeps every transaction until it is finished, across runs: they are
  * written back to the file under "unfinished" and handed to each new
- * observer.
+ * observer. A purchase or restore that cannot be written back fails (0,
+ * "could not be saved") and takes no transaction number. A file that does
+ * not load is set aside as FILE_NAME.bad.
  */
 class SandboxStore : public StoreBackend
 {
 public:
 	static const char* const FILE_NAME;
 
-	/** Reads the file; a missing or broken file gives an empty store that allows payments. */
+	/** Reads the file; a missing or damaged file gives an empty store that allows payments. */
 	SandboxStore();
 
 	bool canMakePayments() override;
@@ -55,11 +57,15 @@ private:
 	std::string m_text;
 	std::vector<StoreTransaction> m_unfinished;
 	int64_t m_nextTransaction;
+	/** The file did not load and could not be moved aside: nothing is saved over it. */
+	bool m_keptInPlace;
 
 	void load();
-	void save();
-	/** Numbers t and queues it; the caller saves, once for a whole batch. */
-	StoreTransaction enqueue(StoreTransaction t);
+	/**
+	 * Writes the queue and the counter to the file and takes them on; false,
+	 * and logged, when the file does not hold them, and then nothing changes.
+	 */
+	bool save(const std::vector<StoreTransaction>& unfinished, int64_t nextTransaction);
 };
 
 } // pf
