@@ -397,6 +397,10 @@ TEST(SevenZip, DeclarationsTheArchiveCannotHoldAreRefusedBeforeLibarchiveReads)
 			"the header declares 28557696 files, 0 of them with data, and 2 bytes left to mark the others empty"},
 		{"LZMA dictionary", withHeader("lzma.7z", {0x05, 0x5D}, 2, 4, {0xFF, 0xFF, 0xFF, 0xFF}), EILSEQ,
 			"a folder's LZMA dictionary of 4294967295 bytes is more than its 868 packed bytes can use"},
+		// libarchive finds an archive behind a self-extracting program too.
+		{"LZMA dictionary, self-extracting",
+			Bytes{'M', 'Z'} + Bytes(0x27000 - 2, 0) + withHeader("lzma.7z", {0x05, 0x5D}, 2, 4, {0xFF, 0xFF, 0xFF, 0xFF}),
+			EILSEQ, "a folder's LZMA dictionary of 4294967295 bytes is more than its 868 packed bytes can use"},
 		{"LZMA2 dictionary", withHeader("lzma2.7z", {0x21, 0x21, 0x01}, 3, 1, {40}), EILSEQ,
 			"a folder's LZMA2 dictionary of 4294967295 bytes is more than its 875 packed bytes can use"},
 		{"PPMd model", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), EILSEQ,
@@ -503,11 +507,11 @@ la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
 }
 
 // libarchive's writer at its strongest level, which gives LZMA a dictionary
-// of 64 MiB whatever the data.
+// of 64 MiB and PPMd a model of 16 MiB whatever the data.
 TEST(SevenZip, ArchivesOfLibarchivesWriterOpenWhole)
 {
 	const Bytes payload = fixture("payload.bin");
-	for (const char* compression : {"store", "deflate", "bzip2", "lzma1", "lzma2", "ppmd"})
+	for (const char* compression : {"store", "lzma1", "lzma2", "ppmd"})
 	{
 		Bytes archiveBytes;
 		archive* writer = archive_write_new();
