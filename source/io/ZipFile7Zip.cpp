@@ -1,4 +1,5 @@
 #include "ZipFile7Zip.h"
+#include "SevenZipHeaderCheck.h"
 #include <io/InputStream.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
@@ -163,6 +164,16 @@ int ZipFile7Zip::open(InputStream& stream)
 	catch (const lang::Exception&)
 	{
 		return EIO;
+	}
+
+	// libarchive reserves memory by the header's counts and sizes before it
+	// reads what they describe: a damaged header must not get that far.
+	SevenZipHeaderCheck check(m_data.data(), m_data.size());
+	if (int refused = check.run())
+	{
+		lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s",
+			check.reason().c_str());
+		return refused;
 	}
 
 	int code = 0;

@@ -158,6 +158,22 @@ TEST_F(DataFiles, BundleFileFailures)
 	EXPECT_THROW(readBundleTable(m_lua, "missing.lua"), io::IOException);
 }
 
+// A 7z header of eight bytes that declares 28557696 files is refused before
+// libarchive reserves gigabytes for them, inside a bundle file as well.
+TEST_F(DataFiles, BundleFileWhoseArchiveDeclaresMillionsOfFilesIsRefused)
+{
+	const char* root = std::getenv("QUARRY_SOURCE_DIR");
+	Bytes cipher;
+	ASSERT_TRUE(encrypt(getStaticKey(), readFile(std::string(root ? root : ".") + "/tests/io/data/huge-file-count.7z"),
+		cipher));
+	writeFile(bundle("huge.lua"), cipher);
+
+	WarningCounter refusals("7z: the header declares 28557696 files");
+	EXPECT_EQ("Error opening 7zip file. Error 84", failure([&] { readBundleTable(m_lua, "huge.lua"); }));
+	EXPECT_EQ("Error opening 7zip file. Error 84", failure([&] { openBundleEntry("huge.lua"); }));
+	EXPECT_EQ(2, refusals.count);
+}
+
 TEST_F(DataFiles, SavedTableLoadsBackEqual)
 {
 	lua::LuaTable owner(&m_lua);

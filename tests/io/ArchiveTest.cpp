@@ -2,7 +2,13 @@
 #include <io/IOException.h>
 #include <io/ZipFileInputStream.h>
 #include <lang/Exception.h>
+#include <lang/log.h>
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <lzma.h>
+#include <zlib.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -233,6 +239,312 @@ TEST(SevenZip, DamagedBlockFailsAloneInAnyOrder)
 				EXPECT_EQ(content.at(name), bytes) << where;
 			}
 		}
+	}
+}
+
+// What a 7z archive's header declares is written as 7-Zip's numbers: the
+// leading 1 bits of the first byte count the bytes after it.
+Bytes number(uint64_t value)
+{
+	int extra = 0;
+	while (extra < 8 && value >= (uint64_t(1) << (7 * (extra + 1))))
+		++extra;
+	Bytes out(1 + extra);
+	out[0] = static_cast<uint8_t>(0xFF00 >> extra);
+	if (extra < 8)
+		out[0] |= static_cast<uint8_t>(value >> (8 * extra));
+	for (int i = 0; i < extra; ++i)
+		out[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+	return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+	a.insert(a.end(), b.begin(), b.end());
+	return a;
+}
+
+void putLe(Bytes& bytes, size_t at, uint64_t value, int count)
+{
+	for (int i = 0; i < count; ++i)
+		bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// An archive of the packed bytes and the header after them, its checksums
+// right; the start header declares the header's own size unless told.
+Bytes sevenZip(const Bytes& packed, const Bytes& header, uint64_t declaredSize = 0)
+{
+	Bytes out = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
+	out.resize(32);
+	putLe(out, 12, packed.size(), 8);
+	putLe(out, 20, declaredSize ? declaredSize : header.size(), 8);
+	putLe(out, 28, crc32(0, header.data(), static_cast<uInt>(header.size())), 4);
+	putLe(out, 8, crc32(0, out.data() + 12, 20), 4);
+	return out + packed + header;
+}
+
+// A fixture with its header changed by edit: the bytes after the first
+// occurrence of a pattern replaced by others.
+Bytes withHeader(const std::string& file, const Bytes& pattern, size_t skip, size_t count, const Bytes& replacement)
+{
+	Bytes archive = fixture(file);
+	uint64_t offset = 0;
+	uint64_t size = 0;
+	for (int i = 7; i >= 0; --i)
+	{
+		offset = offset << 8 | archive[12 + i];
+		size = size << 8 | archive[20 + i];
+	}
+	Bytes packed(archive.begin() + 32, archive.begin() + 32 + offset);
+	Bytes header(archive.begin() + 32 + offset, archive.begin() + 32 + offset + size);
+	auto at = std::search(header.begin(), header.end(), pattern.begin(), pattern.end());
+	EXPECT_NE(header.end(), at) << file;
+	if (at == header.end())
+		return archive;
+	at = header.erase(at + skip, at + skip + count);
+	header.insert(at, replacement.begin(), replacement.end());
+	return sevenZip(packed, header);
+}
+
+// An archive whose header is packed (kEncodedHeader) as one stream by one
+// coder: its method id and properties, and the packed bytes.
+Bytes encodedHeader(const Bytes& method, const Bytes& properties, const Bytes& packed, uint64_t unpacked)
+{
+	const uint8_t flags = static_cast<uint8_t>(method.size() | (properties.empty() ? 0 : 0x20));
+	Bytes coder = Bytes{flags} + method;
+	if (!properties.empty())
+		coder = coder + number(properties.size()) + properties;
+	Bytes header = Bytes{0x17, 0x06, 0x00, 0x01, 0x09} + number(packed.size()) +
+		Bytes{0x00, 0x07, 0x0B, 0x01, 0x00, 0x01} + coder + Bytes{0x0C} + number(unpacked) + Bytes{0x00, 0x00};
+	return sevenZip(packed, header);
+}
+
+Bytes lzmaPacked(const Bytes& plain, Bytes& properties)
+{
+	lzma_options_lzma options;
+	lzma_lzma_preset(&options, 6);
+	options.dict_size = 1 << 16;
+	lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+	Bytes out(plain.size() + 4096);
+	size_t written = 0;
+	EXPECT_EQ(LZMA_OK, lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written,
+		out.size()));
+	out.resize(written);
+	properties.assign(5, 0);
+	uint32_t size = 0;
+	EXPECT_EQ(LZMA_OK, lzma_properties_size(&size, &filters[0]));
+	EXPECT_EQ(LZMA_OK, lzma_properties_encode(&filters[0], properties.data()));
+	return out;
+}
+
+Bytes deflatePacked(const Bytes& plain)
+{
+	z_stream stream = {};
+	EXPECT_EQ(Z_OK, deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
+	Bytes out(plain.size() + 64);
+	stream.next_in = const_cast<Bytef*>(plain.data());
+	stream.avail_in = static_cast<uInt>(plain.size());
+	stream.next_out = out.data();
+	stream.avail_out = static_cast<uInt>(out.size());
+	EXPECT_EQ(Z_STREAM_END, deflate(&stream, Z_FINISH));
+	out.resize(stream.total_out);
+	deflateEnd(&stream);
+	return out;
+}
+
+class Warnings : public lang::log::Listener
+{
+public:
+	Warnings() { lang::log::addListener(this); }
+	~Warnings() override { lang::log::removeListener(this); }
+	void onLogEvent(const lang::log::Event& event) override
+	{
+		if (event.priority == lang::log::WARNING)
+			text += event.message + "\n";
+	}
+	std::string text;
+};
+
+// Headers that declare far more than their archive holds, each of which
+// made libarchive reserve that much memory at once (hundreds of megabytes
+// to gigabytes) before it found out. They are refused before libarchive
+// sees them, with the reason in the log.
+TEST(SevenZip, DeclarationsTheArchiveCannotHoldAreRefusedBeforeLibarchiveReads)
+{
+	const Bytes hundredMillion = number(100000000);
+	// Eight bytes: 28557696 files, none with data or marked empty.
+	const Bytes fileCount = {0x01, 0x05, 0xE1, 0x80, 0xC1, 0xB3, 0x00, 0x00};
+	Bytes lzmaProperties;
+	const Bytes lzmaFileCount = lzmaPacked(fileCount, lzmaProperties);
+	// A name property of 900 MB, or 150 MB, in a header of 128 KiB: libarchive
+	// unpacks 64 KiB of it before it reads on.
+	Bytes bigName;
+	const Bytes lzmaBigName =
+		lzmaPacked(Bytes{0x01, 0x05, 0x01, 0x11} + number(900000001) + Bytes(1 << 17, 0), bigName);
+	Bytes smallerName;
+	const Bytes lzmaSmallerName =
+		lzmaPacked(Bytes{0x01, 0x05, 0x01, 0x11} + number(150000001) + Bytes(1 << 17, 0), smallerName);
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		int code;
+		std::string reason;
+	} cases[] = {
+		{"a file property of 14611623639 bytes", fixture("huge-property.7z"), EILSEQ,
+			"the header of 1099511627776 bytes at 0 reaches past the archive's end at 11"},
+		{"28557696 files", fixture("huge-file-count.7z"), EILSEQ,
+			"the header declares 28557696 files, 0 of them with data, and 2 bytes left to mark the others empty"},
+		{"LZMA dictionary", withHeader("lzma.7z", {0x05, 0x5D}, 2, 4, {0xFF, 0xFF, 0xFF, 0xFF}), EILSEQ,
+			"a folder's LZMA dictionary of 4294967295 bytes is more than its 868 packed bytes can use"},
+		// libarchive finds an archive behind a self-extracting program too.
+		{"LZMA dictionary, self-extracting",
+			Bytes{'M', 'Z'} + Bytes(0x27000 - 2, 0) + withHeader("lzma.7z", {0x05, 0x5D}, 2, 4, {0xFF, 0xFF, 0xFF, 0xFF}),
+			EILSEQ, "a folder's LZMA dictionary of 4294967295 bytes is more than its 868 packed bytes can use"},
+		{"LZMA2 dictionary", withHeader("lzma2.7z", {0x21, 0x21, 0x01}, 3, 1, {40}), EILSEQ,
+			"a folder's LZMA2 dictionary of 4294967295 bytes is more than its 875 packed bytes can use"},
+		{"PPMd model", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), EILSEQ,
+			"a folder's PPMd model of 4294967259 bytes is more than its 745 packed bytes can use"},
+		// Out stream 0 feeds BCJ2's second in-stream.
+		{"BCJ2 side stream", withHeader("bcj2.7z", {0x0C, 0x00, 0x00, 0xA0}, 1, 1, number(14611623639)), EILSEQ,
+			"a BCJ2 side stream of 14611623639 bytes is more than its folder's 883 packed bytes can hold"},
+		{"packed streams", sevenZip({}, Bytes{0x01, 0x04, 0x06, 0x00} + hundredMillion + Bytes{0x09, 0x00}), EILSEQ,
+			"the header declares 100000000 packed streams with 1 of its bytes left"},
+		{"folders", sevenZip({}, Bytes{0x01, 0x04, 0x07, 0x0B} + number(10000000) + Bytes{0x00, 0x01}), EILSEQ,
+			"the header declares 10000000 folders with 1 of its bytes left"},
+		{"packed streams of a folder",
+			sevenZip({}, Bytes{0x01, 0x04, 0x07, 0x0B, 0x01, 0x00, 0x01, 0x11, 0x00} + hundredMillion +
+				Bytes{0x01, 0x00, 0x00}), EILSEQ,
+			"the header declares 100000000 packed streams of a folder with 2 of its bytes left"},
+		{"files in a folder",
+			sevenZip({}, Bytes{0x01, 0x04, 0x06, 0x00, 0x01, 0x09, 0x00, 0x00, 0x07, 0x0B, 0x01, 0x00, 0x01, 0x01, 0x00,
+							 0x0C, 0x00, 0x00, 0x08, 0x0D} + hundredMillion + Bytes{0x09, 0x00}), EILSEQ,
+			"the header declares 99999999 files in folders with 1 of its bytes left"},
+		// The counts inside a packed header count as well.
+		{"28557696 files, Copy", encodedHeader({0x00}, {}, fileCount, fileCount.size()), EILSEQ,
+			"the header declares 28557696 files"},
+		{"28557696 files, LZMA", encodedHeader({0x03, 0x01, 0x01}, lzmaProperties, lzmaFileCount, fileCount.size()),
+			EILSEQ, "the header declares 28557696 files"},
+		{"a header of 1000000000 bytes",
+			encodedHeader({0x03, 0x01, 0x01}, bigName, lzmaBigName, 1000000000), EFBIG,
+			"the header unpacks to 1000000000 bytes, more than the 268435456 this reader takes"},
+		{"a name of 150000001 bytes",
+			encodedHeader({0x03, 0x01, 0x01}, smallerName, lzmaSmallerName, 200000000), EILSEQ,
+			"the header declares 150000001 bytes of a file property with"},
+		// A method this check cannot unpack.
+		{"28557696 files, Deflate", encodedHeader({0x04, 0x01, 0x08}, {}, deflatePacked(fileCount), fileCount.size()),
+			EILSEQ, "the header is packed with a method other than Copy, LZMA and LZMA2"},
+	};
+	for (const auto& c : cases)
+	{
+		Warnings warnings;
+		io::ByteArrayInputStream source(c.archive.data(), static_cast<int>(c.archive.size()));
+		EXPECT_EQ("Error opening 7zip file. Error " + std::to_string(c.code),
+			failure([&] { io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP); }))
+			<< c.what;
+		EXPECT_NE(std::string::npos, warnings.text.find("7z: " + c.reason)) << c.what << "\n" << warnings.text;
+	}
+}
+
+// Archives 7-Zip makes with the other methods libarchive reads, with many
+// files, the header packed or not, and zeros, which each method packs the
+// most, so that their dictionary or model is the largest for their size:
+// none of them is refused.
+TEST(SevenZip, ArchivesOfTheToolOpenWhole)
+{
+	const Bytes payload = fixture("payload.bin");
+	auto expected = [&](const std::string& name) {
+		if (name == "payload.bin")
+			return payload;
+		if (name == "zeros.bin")
+			return Bytes(65 << 20, 0);
+		if (name == "zeros8.bin")
+			return Bytes(8 << 20, 0);
+		if (name.compare(0, 5, "level") == 0)
+		{
+			const std::string digits = name.substr(5, 3);
+			const std::string text = "level" + digits + " = { score = " + std::to_string(std::stoi(digits) * 7) + " }\n";
+			return Bytes(text.begin(), text.end());
+		}
+		EXPECT_EQ(0u, name.find("empty/")) << name;
+		return Bytes();
+	};
+	const struct
+	{
+		const char* file;
+		int files;
+	} cases[] = {
+		{"ppmd.7z", 1},
+		{"bzip2.7z", 1},
+		{"deflate.7z", 1},
+		{"many-files.7z", 402},
+		{"many-files-plain-header.7z", 402},
+		{"zeros-lzma2.7z", 1},
+		{"zeros-ppmd.7z", 1},
+		{"zeros-bzip2.7z", 1},
+	};
+	for (const auto& c : cases)
+	{
+		Bytes archive = fixture(c.file);
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		EXPECT_EQ("(no exception)", failure([&] {
+			io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+			EXPECT_THROW(zip.getEntryName(c.files), lang::Exception) << c.file;
+			for (int i = 0; i < c.files; ++i)
+			{
+				const std::string name = zip.getEntryName(i);
+				EXPECT_TRUE(expected(name) == readAll(*zip.getEntryStream(i))) << c.file << " " << name;
+			}
+		})) << c.file;
+	}
+}
+
+la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
+{
+	Bytes* out = static_cast<Bytes*>(data);
+	out->insert(out->end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + size);
+	return static_cast<la_ssize_t>(size);
+}
+
+// libarchive's writer at its strongest level, which gives LZMA a dictionary
+// of 64 MiB and PPMd a model of 16 MiB whatever the data.
+TEST(SevenZip, ArchivesOfLibarchivesWriterOpenWhole)
+{
+	const Bytes payload = fixture("payload.bin");
+	for (const char* compression : {"store", "lzma1", "lzma2", "ppmd"})
+	{
+		Bytes archiveBytes;
+		archive* writer = archive_write_new();
+		archive_write_set_format_7zip(writer);
+		ASSERT_EQ(ARCHIVE_OK, archive_write_set_format_option(writer, "7zip", "compression", compression));
+		ASSERT_EQ(ARCHIVE_OK, archive_write_set_format_option(writer, "7zip", "compression-level", "9"));
+		ASSERT_EQ(ARCHIVE_OK, archive_write_open(writer, &archiveBytes, nullptr, appendTo, nullptr));
+		// Every tenth file is empty.
+		for (int i = 0; i < 30; ++i)
+		{
+			archive_entry* entry = archive_entry_new();
+			archive_entry_set_pathname(entry, ("file" + std::to_string(i) + ".lua").c_str());
+			archive_entry_set_filetype(entry, AE_IFREG);
+			archive_entry_set_perm(entry, 0644);
+			archive_entry_set_size(entry, i % 10 * 800);
+			archive_write_header(writer, entry);
+			archive_write_data(writer, payload.data(), i % 10 * 800);
+			archive_entry_free(entry);
+		}
+		ASSERT_EQ(ARCHIVE_OK, archive_write_close(writer));
+		archive_write_free(writer);
+
+		io::ByteArrayInputStream source(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
+		EXPECT_EQ("(no exception)", failure([&] {
+			io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+			for (int i = 0; i < 30; ++i)
+			{
+				const std::string name = zip.getEntryName(i);
+				const int size = std::stoi(name.substr(4)) % 10 * 800;
+				EXPECT_EQ(Bytes(payload.begin(), payload.begin() + size), readAll(*zip.getEntryStream(i)))
+					<< compression << " " << name;
+			}
+		})) << compression;
 	}
 }
 

@@ -57,6 +57,40 @@ touch -d '2020-01-01 00:00:00' forty/*
 # Known gap of the decoder: ARM + LZMA1 over a size that is not a multiple of 4.
 seven -t7z -m0=ARM -m1=LZMA "$here/arm-lzma-odd.7z" odd.bin
 
+# The other methods libarchive reads.
+seven -t7z -m0=PPMd "$here/ppmd.7z" payload.bin
+seven -t7z -m0=BZip2 "$here/bzip2.7z" payload.bin
+seven -t7z -m0=Deflate "$here/deflate.7z" payload.bin
+# Four hundred files and a folder of empty ones, the header packed (7-Zip's
+# default) and not.
+mkdir many many/empty
+for i in $(seq -w 1 400); do printf 'level%s = { score = %d }\n' "$i" $((10#$i * 7)) > many/level$i.lua; done
+touch many/empty/a.lua many/empty/b.lua
+touch -d '2020-01-01 00:00:00' many many/* many/empty/*
+(cd many && seven -t7z "$here/many-files.7z" . && seven -t7z -mhc=off "$here/many-files-plain-header.7z" .)
+# Zeros, the data each method packs the most: LZMA2 with a dictionary of
+# 96 MiB for 65 MiB, PPMd with a model of 128 MiB for 8 MiB.
+head -c $((65 << 20)) /dev/zero > zeros.bin
+head -c $((8 << 20)) /dev/zero > zeros8.bin
+touch -d '2020-01-01 00:00:00' zeros.bin zeros8.bin
+seven -t7z -m0=LZMA2:d=1g "$here/zeros-lzma2.7z" zeros.bin
+seven -t7z -m0=PPMd:mem=1g "$here/zeros-ppmd.7z" zeros8.bin
+seven -t7z -m0=BZip2 "$here/zeros-bzip2.7z" zeros8.bin
+
+# Damaged headers that make libarchive reserve gigabytes: 28557696
+# files in a header of 8 bytes, and a file property of 14611623639 bytes
+# in a header that claims to be 1 TiB long.
+crc32le() { gzip -c | tail -c 8 | head -c 4; }
+le64() { local v=$1 i; for i in 0 1 2 3 4 5 6 7; do printf "\\$(printf '%03o' $(( (v >> (8 * i)) & 255 )))"; done; }
+header_only() {
+  printf "$2" > header.bin
+  local declared=${3:-$(stat -c %s header.bin)}
+  { le64 0; le64 "$declared"; crc32le < header.bin; } > start.bin
+  { printf '7z\274\257\047\034\000\004'; crc32le < start.bin; cat start.bin header.bin; } > "$1"
+}
+header_only "$here/huge-file-count.7z" '\001\005\341\200\301\263\000\000'
+header_only "$here/huge-property.7z" '\001\005\001\031\363\327\256\353\146\000\000' $((1 << 40))
+
 # A name outside ASCII: 7z stores names as UTF-16.
 cp -p payload.bin $'niveau-\303\251.lua'
 seven -t7z "$here/unicode-name.7z" $'niveau-\303\251.lua'
