@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 #   scripts/test.sh           build/      (RelWithDebInfo)
-#   scripts/test.sh --asan    build-asan/ (Debug, AddressSanitizer + UBSan), then
+#   scripts/test.sh --asan    build-asan/ (Debug, AddressSanitizer + UBSan, the
+#                             sandbox store on), then
 #                             build-tsan/ (Debug, ThreadSanitizer: the HTTP and
 #                             network-worker tests only)
 set -euo pipefail
@@ -12,7 +13,10 @@ jobs=$(nproc)
 scripts/deps.sh
 
 if [ "${1:-}" = "--asan" ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF
+  # With the sandbox store, so that the store's own files are tested through
+  # the program too; the plain build above is the shipped one, without it.
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF \
+    -DQUARRY_SANDBOX_STORE=ON
   cmake --build build-asan -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
   export LSAN_OPTIONS=suppressions=$top/.ci/lsan.supp:print_suppressions=0
