@@ -71,6 +71,25 @@ protected:
 		return inkOf(captureRaw(), gr::Rect(100, 100, 600, 400), background);
 	}
 
+	/**
+	 * Whether the score cell of frame shows text as the screen draws it on
+	 * the row's own colour (its top-left corner): the same ink, pixel for pixel.
+	 */
+	::testing::AssertionResult cellShows(const std::vector<uint8_t>& frame, const gr::Rect& cell,
+		const std::string& text, int size)
+	{
+		const uint32_t background = pixel(frame, cell.left(), cell.top());
+		const Ink shown = inkOf(frame, cell, background);
+		if (shown.pixels.empty())
+			return ::testing::AssertionFailure() << "no text in the cell";
+		const Ink expected = reference(text, size, background);
+		if (expected.width != shown.width || expected.height != shown.height || expected.pixels != shown.pixels)
+			return ::testing::AssertionFailure() << "the cell shows " << shown.width << "x" << shown.height
+												 << " pixels of ink, not " << text << " (" << expected.width << "x"
+												 << expected.height << ")";
+		return ::testing::AssertionSuccess() << "the cell shows " << text;
+	}
+
 	/** The game's boards and the service's scores (PLAYER: this machine's player); the glue made and signed in. */
 	std::unique_ptr<GameCenter> startGlue(const std::string& leaderboards, const std::string& scores)
 	{
@@ -113,17 +132,9 @@ TEST_F(GL_SUITE(GameCenterScreenTest), TheLeaderboardShowsTheScoreWrittenInTheSe
 	const std::vector<uint8_t> frame = drawn(screens);
 	const GameCenterScreens::Layout layout = screens->layout();
 	const gr::Rect cell = layout.valueCell(0);
-	// The cell's corner is the row's own colour; the text is right-aligned and centred.
-	const uint32_t background = pixel(frame, cell.left(), cell.top());
-	const Ink shown = inkOf(frame, cell, background);
-	ASSERT_FALSE(shown.pixels.empty()) << "no text in the score cell";
-
-	const Ink expected = reference("4711", layout.rowSize, background);
-	EXPECT_EQ(expected.width, shown.width);
-	EXPECT_EQ(expected.height, shown.height);
-	EXPECT_TRUE(expected.pixels == shown.pixels) << "the cell does not show 4711";
+	EXPECT_TRUE(cellShows(frame, cell, "4711", layout.rowSize));
 	// Another score would look different.
-	EXPECT_FALSE(reference("99999", layout.rowSize, background).pixels == shown.pixels);
+	EXPECT_FALSE(cellShows(frame, cell, "99999", layout.rowSize));
 }
 
 // Twenty boards do not fit: the last one, the total, is not in the panel
@@ -152,9 +163,7 @@ TEST_F(GL_SUITE(GameCenterScreenTest), TheLastOfTwentyBoardsShowsItsScoreOnceScr
 	const gr::Rect column = layout.valueCell(0);
 	const gr::Rect cell(column.left(), layout.list.bottom() - layout.rowHeight, column.right(), layout.list.bottom());
 	const std::vector<uint8_t> before = drawn(screens);
-	const uint32_t rowBefore = pixel(before, cell.left(), cell.top());
-	EXPECT_FALSE(inkOf(before, cell, rowBefore).pixels == reference("4711", layout.rowSize, rowBefore).pixels)
-		<< "the total shows before scrolling";
+	EXPECT_FALSE(cellShows(before, cell, "4711", layout.rowSize)) << "the total shows before scrolling";
 
 	const char finger = 0;
 	const int x = layout.list.left() + layout.list.width() / 2;
@@ -167,13 +176,7 @@ TEST_F(GL_SUITE(GameCenterScreenTest), TheLastOfTwentyBoardsShowsItsScoreOnceScr
 	ASSERT_TRUE(screens->isShowing());
 
 	const std::vector<uint8_t> after = drawn(screens);
-	const uint32_t rowAfter = pixel(after, cell.left(), cell.top());
-	const Ink shown = inkOf(after, cell, rowAfter);
-	ASSERT_FALSE(shown.pixels.empty()) << "no text in the last row's score cell";
-	const Ink expected = reference("4711", layout.rowSize, rowAfter);
-	EXPECT_EQ(expected.width, shown.width);
-	EXPECT_EQ(expected.height, shown.height);
-	EXPECT_TRUE(expected.pixels == shown.pixels) << "the last row does not show 4711";
+	EXPECT_TRUE(cellShows(after, cell, "4711", layout.rowSize)) << "the last row";
 
 	// The rows moved; outside their area and the margin right of it, where
 	// the bar is, not a pixel did.
