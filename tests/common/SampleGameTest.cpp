@@ -608,6 +608,100 @@ TEST_F(SampleGameTest, aFrameAtScaleTwoIsTheFrameAtScaleOneSharper)
 	}
 }
 
+/** What the columns at the seam of a level's hills and grass show. */
+struct Seam
+{
+	/** Columns (in points) that show the hills there at all. */
+	int withHills = 0;
+	/** Columns (in points) where sky shows between the hills and the grass. */
+	std::vector<int> skyBetween;
+};
+
+// The 60 points above the ground's line (672 points down), column by column:
+// sky (light blue) with green above it (the hills) and green below it (the
+// grass and its tufts). Edges of up to two points between the runs are the
+// blends of neighbouring colours and do not count; a block has more.
+Seam seamOf(const Picture& p, int scale)
+{
+	const int line = 672 * scale;
+	const int top = line - 60 * scale;
+	Seam seam;
+	for (int x = 0; x < p.width; x += scale)
+	{
+		std::string runs;
+		char last = 0;
+		int length = 0;
+		const auto close = [&]() {
+			if (last == 'o' && length <= 2 * scale)
+				return;
+			if (runs.empty() || runs.back() != last)
+				runs += last;
+		};
+		for (int y = top; y < line; ++y)
+		{
+			const unsigned char* c = &p.pixels[(size_t(y) * p.width + x) * 4];
+			const int r = c[0], g = c[1], b = c[2];
+			char kind = 'o';
+			if (g > r + 40 && g > b + 40)
+				kind = 'g';
+			else if (b > g && g > r + 15 && r >= 150)
+				kind = 's';
+			if (kind != last && length > 0)
+				close();
+			length = kind == last ? length + 1 : 1;
+			last = kind;
+		}
+		close();
+		seam.withHills += runs.find('g') != std::string::npos;
+		if (runs.find("gsg") != std::string::npos)
+			seam.skyBetween.push_back(x / scale);
+	}
+	return seam;
+}
+
+// The hills stand on the ground's line however close the camera comes: no
+// sky shows between them and the grass at the level's normal view, zoomed in
+// by the wheel as far as it goes, or with the camera closing in on a flight,
+// at both scales.
+TEST_F(SampleGameTest, theHillsMeetTheGrassAtEveryZoom)
+{
+	writeSave("highscores.lua", "levels = { level1 = { score = 30000, stars = 3 } }\ntotal = 30000\n");
+	const std::string toLevelTwo = tap(20, PLAY_BUTTON) + tap(40, LEVEL_TWO_TILE);
+	struct Case
+	{
+		const char* what;
+		std::string input;
+		int frame;
+		// A line the game logs when the camera is where the case wants it.
+		const char* logged;
+	};
+	const Case cases[] = {
+		{"level 1, the normal view", TO_LEVEL_ONE, 120, LEVEL_ONE_STARTED},
+		{"level 1, zoomed in to the wheel's limit", std::string(TO_LEVEL_ONE) + "62 wheel 10\n", 140,
+			"zoom 3.00, launcher pouch at 192,203"},
+		{"level 2, the camera closing in on a flight", toLevelTwo + pull(72, 185, 551, -105, 30), 140,
+			"launch flyer1 FLYER_ROCK power 1.00"},
+	};
+	for (const Case& c : cases)
+		for (int scale : {1, 2})
+		{
+			SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
+			const fs::path png = dir / "seam.png";
+			ASSERT_EQ(0, play(c.frame + 5, c.input,
+							 {"--scale", std::to_string(scale), "--capture-frame", std::to_string(c.frame),
+								 "--capture-file", png.string()}))
+				<< output;
+			ASSERT_TRUE(logged(c.logged)) << output;
+			const Picture frame = readPicture(png);
+			ASSERT_EQ(1024 * scale, frame.width);
+			const Seam seam = seamOf(frame, scale);
+			EXPECT_GT(seam.withHills, 900) << "the hills reach the seam";
+			EXPECT_TRUE(seam.skyBetween.empty())
+				<< seam.skyBetween.size() << " columns show sky between the hills and the grass, the first at x = "
+				<< seam.skyBetween.front();
+		}
+}
+
 struct Pixel
 {
 	int r, g, b;
