@@ -4,12 +4,15 @@
 // logs what happens as "[game] ..." lines; its saves are read back through
 // the engine's own reader.
 
+#include "Encryption.h"
+#include "EncryptionKeys.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
 #include <gr/SurfaceFormat.h>
 #include <img/ImageReader.h>
 #include <io/FileFormat.h>
 #include <io/FileInputStream.h>
+#include <lang/Format.h>
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -527,6 +531,125 @@ TEST_F(SampleGameTest, damagedFieldsInTheSavesFallBackToTheirDefaults)
 		ASSERT_EQ(1u, won.size()) << output;
 		EXPECT_EQ(std::stoi(won[0][1]), highscores.getTable("levels").getTable("level1").getNumber("score"));
 		EXPECT_EQ(std::stoi(won[0][1]), highscores.getNumber("total"));
+	}
+}
+
+// The shipped game logic and the first level, each damaged as copies get
+// damaged: the program goes on, and its log says why the file did not load,
+// naming the file (or the entry of its archive) and what is wrong with it.
+TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
+{
+	using Bytes = std::vector<unsigned char>;
+	const fs::path bundle = dir / "bundle";
+	fs::copy(QUARRY_GAME_DATA, bundle, fs::copy_options::recursive);
+	const auto flip = [](size_t at) { return [at](Bytes& b) { b[at] ^= 0x01; }; };
+	// The archive inside, changed and encrypted again.
+	const auto inside = [](const std::function<void(Bytes&)>& change) {
+		return [change](Bytes& b) {
+			Bytes plain;
+			ASSERT_TRUE(decrypt(getStaticKey(), b, plain));
+			change(plain);
+			ASSERT_TRUE(encrypt(getStaticKey(), plain, b));
+		};
+	};
+	struct Damage
+	{
+		const char* what;
+		std::function<void(Bytes&)> damage;
+		// The whole reason, PATH standing for the file's path and NAME for
+		// its archive entry's name; or, ending in "*", its start, which the
+		// archive reader's own description of the failure follows.
+		std::string reason;
+	};
+	const std::string padding =
+		"Cannot decrypt PATH: the padding of its last block is wrong (damaged, or not encrypted under the static key)";
+	const std::string notBlocks = "Cannot decrypt PATH: its size, {0} bytes, is not a whole number of 16-byte cipher "
+								  "blocks (cut short, bytes added, or never encrypted)";
+	const auto size = [&](int bytes) { return lang::Format(notBlocks, bytes).format(); };
+	std::vector<Damage> damages = {
+		{"cut inside a cipher block", [](Bytes& b) { b.resize(5005); }, size(5005)},
+		{"cut at the end of a cipher block", [](Bytes& b) { b.resize(4096); }, padding},
+		{"a block of bytes added", [](Bytes& b) { b.insert(b.end(), 16, 0); }, padding},
+		{"emptied", [](Bytes& b) { b.clear(); }, "Cannot decrypt PATH: the file is empty"},
+		{"its last byte flipped", [&](Bytes& b) { flip(b.size() - 1)(b); }, padding},
+		{"the plain text in its place",
+			[](Bytes& b) {
+				const std::string text = "filename = 'level1.lua'\n";
+				b.assign(text.begin(), text.end());
+			},
+			size(24)},
+		{"a byte of its archive's signature flipped", flip(3), "Error opening 7zip file. Error *"},
+		{"a byte of its packed text flipped", flip(200), "Error extracting archive entry NAME. Error *"},
+		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }),
+			"Error opening 7zip file. Error -30: the archive is cut short: its start header puts its end past its 100 "
+			"bytes"},
+	};
+	struct File
+	{
+		const char* name;
+		std::string input;
+		int frames;
+		const char* prefix;
+		const char* end;
+	};
+	const File files[] = {
+		{"scripts_common/gamelogic.lua", "", 10, "[ERROR] (GameLua): Loading gamelogic failed: ", ""},
+		{"levels/level1.lua", TO_LEVEL_ONE, 60, "[ERROR] (GameLua): Unable to load level, reason: ", "."},
+	};
+	const auto readBytes = [](const fs::path& path) {
+		std::ifstream in(path, std::ios::binary);
+		return Bytes{std::istreambuf_iterator<char>(in), {}};
+	};
+	const auto writeBytes = [](const fs::path& path, const Bytes& bytes) {
+		std::ofstream(path, std::ios::binary | std::ios::trunc)
+			.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+	};
+	for (const File& f : files)
+	{
+		const fs::path path = bundle / "data_ipad" / f.name;
+		const Bytes shipped = readBytes(path);
+		std::vector<Damage> cases = damages;
+		if (path.filename() == "level1.lua")
+		{
+			const Bytes other = readBytes(bundle / "data_ipad" / "levels" / "level2.lua");
+			cases.push_back({"another level's file in its place", [other](Bytes& b) { b = other; },
+				"data_ipad/levels/level1.lua names another file, level2.lua, as its own"});
+		}
+		for (const Damage& d : cases)
+		{
+			SCOPED_TRACE(std::string(f.name) + ": " + d.what);
+			Bytes bytes = shipped;
+			d.damage(bytes);
+			ASSERT_FALSE(HasFatalFailure());
+			writeBytes(path, bytes);
+			std::ofstream(dir / "input.txt") << f.input;
+			ASSERT_EQ(0, runHeadless(QUARRY_PROGRAM, bundle.string(),
+							 {"--frames", std::to_string(f.frames), "--script", (dir / "input.txt").string()}, 120))
+				<< output;
+			const std::vector<std::string> lines = linesStartingWith(output, f.prefix);
+			ASSERT_EQ(1u, lines.size()) << output;
+			const std::string& line = lines[0];
+
+			std::string reason = d.reason;
+			for (const auto& [mark, value] : {std::make_pair(std::string("PATH"), path.string()),
+					 std::make_pair(std::string("NAME"), path.filename().string())})
+			{
+				const size_t at = reason.find(mark);
+				if (at != std::string::npos)
+					reason.replace(at, mark.size(), value);
+			}
+			if (reason.back() != '*')
+			{
+				EXPECT_EQ(reason + f.end, line);
+				continue;
+			}
+			reason.pop_back();
+			EXPECT_EQ(0u, line.find(reason)) << line;
+			const size_t said = line.find(": ", reason.size());
+			ASSERT_NE(std::string::npos, said) << line;
+			EXPECT_GT(line.size(), said + 2 + std::string(f.end).size()) << line << ": the reader says why";
+		}
+		writeBytes(path, shipped);
 	}
 }
 
