@@ -29,6 +29,22 @@ la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
 		std::string(reason ? reason : "unknown error")));
 }
 
+// The cipher says no more than that it failed; the size tells a cut or
+// padded copy apart from one damaged inside or never encrypted.
+[[noreturn]] void undecryptable(const std::string& name, size_t size)
+{
+	const size_t block = 16;
+	if (size == 0)
+		throw lang::Exception(lang::Format("Cannot decrypt {0}: the file is empty", name));
+	if (size % block != 0)
+		throw lang::Exception(lang::Format(
+			"Cannot decrypt {0}: its size, {1} bytes, is not a whole number of {2}-byte cipher blocks (cut short, "
+			"bytes added, or never encrypted)", name, size, block));
+	throw lang::Exception(lang::Format(
+		"Cannot decrypt {0}: the padding of its last block is wrong (damaged, or not encrypted under the static key)",
+		name));
+}
+
 } // namespace
 
 lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file)
@@ -38,7 +54,7 @@ lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file)
 
 	std::vector<unsigned char> plain;
 	if (!decrypt(getStaticKey(), cipher, plain))
-		throw lang::Exception();
+		undecryptable(file.toString(), cipher.size());
 
 	io::ByteArrayInputStream archive(plain.data(), static_cast<int>(plain.size()));
 	io::ZipFileInputStream zip(archive, io::ZipFileInputStream::FILEFORMAT_7ZIP);
@@ -55,7 +71,7 @@ void readBundleFile(io::InputStream& file, lua::LuaTable& destination)
 {
 	lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(file);
 	if (!entry)
-		throw lang::Exception();
+		throw lang::Exception(lang::Format("{0} holds no archive entry", file.toString()));
 	destination.read(*entry);
 }
 

@@ -21,8 +21,8 @@ class LuaState;
 // script: AES-256-CBC under the static key around a 7z archive whose entry 0
 // is Lua text.
 //
-// A file that does not decrypt throws lang::Exception with an empty message;
-// one that decrypts to something other than a 7z archive throws "Error
+// A file that does not decrypt throws lang::Exception "Cannot decrypt NAME:
+// WHY"; one that decrypts to something other than a 7z archive throws "Error
 // opening 7zip file. Error {0}"; a damaged entry throws io::IOException.
 
 /** Entry 0 of the bundle file read whole from file (from its current position). */

@@ -141,7 +141,7 @@ void GameLua::compile(const std::string& name)
 		io::BundleInputStream file(m_app->path(name));
 		lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(file);
 		if (!entry)
-			throw lang::Exception();
+			throw lang::Exception(lang::Format("{0} holds no archive entry", file.toString()));
 		getState()->compile(*entry, file.toString(), this);
 		call("updateValues");
 		m_gameLogicLoaded = true;
@@ -149,9 +149,11 @@ void GameLua::compile(const std::string& name)
 	catch (lang::Exception& e)
 	{
 		e.showExceptionDialog();
+		// The scripts' throwException gives none of its own.
+		const char* reason = *e.what() ? e.what() : "an exception without a message";
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Loading gamelogic failed: %s",
-			e.what());
-		logAnalyticsEvent("Loading gamelogic failed", "Reason", e.what());
+			reason);
+		logAnalyticsEvent("Loading gamelogic failed", "Reason", reason);
 	}
 }
 

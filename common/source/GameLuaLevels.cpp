@@ -152,9 +152,13 @@ bool GameLua::loadLevel(const std::string& name)
 		lua::LuaTable level(getState());
 		readDataFile(fileName, level);
 		// A level names its own file: one copied under another name is refused.
-		const std::string ownName = io::PathName(m_app->path(fileName)).filename();
-		if (!level.isString("filename") || level.getString("filename") != ownName)
-			throw lang::Exception();
+		const std::string path = m_app->path(fileName);
+		const std::string ownName = io::PathName(path).filename();
+		if (!level.isString("filename"))
+			throw lang::Exception(lang::Format("{0} gives no filename of its own", path));
+		if (level.getString("filename") != ownName)
+			throw lang::Exception(lang::Format("{0} names another file, {1}, as its own", path,
+				level.getString("filename")));
 		setTable("loadedObjects", level);
 		if (level.isNumber("gravityForceMultiplier"))
 		{
@@ -171,7 +175,7 @@ bool GameLua::loadLevel(const std::string& name)
 	catch (const lang::Exception& e)
 	{
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Unable to load level, reason: %s.\n",
-			e.what());
+			*e.what() ? e.what() : "an exception without a message");
 		// The previous level's table must not pass for this one.
 		remove("loadedObjects");
 	}

@@ -34,7 +34,8 @@ public:
 	 * Opens the archive that starts at the stream's first byte. Anything that
 	 * is not a readable archive of the format throws lang::Exception
 	 * "Error opening 7zip file. Error {0}" with the back end's non-zero code
-	 * (the same text for both formats).
+	 * (the same text for both formats), followed by ": " and the back end's
+	 * description of the failure when it gives one (the 7z one does).
 	 */
 	ZipFileInputStream(InputStream& stream, FileFormat format);
 	~ZipFileInputStream() override;
@@ -47,7 +48,8 @@ public:
 	 * A bad index throws as getEntryName does, before anything is extracted;
 	 * an entry that cannot be extracted completely and intact (decoder error,
 	 * checksum mismatch, size other than the declared one) throws
-	 * io::IOException rather than handing out partial bytes.
+	 * io::IOException "Error extracting archive entry {0}. Error {1}" (with
+	 * the description as above) rather than handing out partial bytes.
 	 */
 	lang::Ptr<ZipEntryInputStream> getEntryStream(int index);
 

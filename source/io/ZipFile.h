@@ -29,6 +29,9 @@ public:
 	 * the declared size is an error; out is then not meaningful.
 	 */
 	virtual int extract(int index, std::vector<char>& out) = 0;
+
+	/** What went wrong in the last call that failed, in words; empty when the back end has none. */
+	virtual std::string lastError() const { return std::string(); }
 };
 
 } // io

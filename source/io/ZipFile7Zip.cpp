@@ -2,12 +2,14 @@
 #include "SevenZipHeaderCheck.h"
 #include <io/InputStream.h>
 #include <lang/Exception.h>
+#include <lang/Format.h>
 #include <lang/log.h>
 #include <archive.h>
 #include <archive_entry.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <iterator>
 #include <locale.h>
 
 namespace io
@@ -25,6 +27,30 @@ const int FORMAT_ERROR = EILSEQ;
 bool isDirectory(archive_entry* entry)
 {
 	return archive_entry_filetype(entry) == AE_IFDIR;
+}
+
+// libarchive fails without a word on a 7z archive cut short before the
+// header database that its start header points to: the start header says
+// how long the archive is.
+std::string cutShort(const std::vector<uint8_t>& data)
+{
+	static const uint8_t SIGNATURE[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+	const size_t START_HEADER = 32;
+	if (data.size() < START_HEADER || !std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), data.begin()))
+		return std::string();
+	const auto number = [&](size_t at) {
+		uint64_t value = 0;
+		for (size_t i = 8; i > 0; --i)
+			value = value << 8 | data[at + i - 1];
+		return value;
+	};
+	const uint64_t offset = number(12);
+	const uint64_t size = number(20);
+	const uint64_t room = data.size() - START_HEADER;
+	if (offset <= room && size <= room - offset)
+		return std::string();
+	return lang::Format("the archive is cut short: its start header puts its end past its {0} bytes", data.size())
+		.format();
 }
 
 bool headerRead(int status)
@@ -78,9 +104,11 @@ ZipFile7Zip::~ZipFile7Zip()
 archive* ZipFile7Zip::newReader(int& code)
 {
 	archive* reader = archive_read_new();
-	code = ENOMEM;
 	if (!reader)
+	{
+		code = failWith(ENOMEM, "out of memory for a reader");
 		return nullptr;
+	}
 	archive_read_support_format_7zip(reader);
 	static const uint8_t none = 0;
 	const void* data = m_data.empty() ? &none : m_data.data();
@@ -114,12 +142,25 @@ void ZipFile7Zip::closeReader()
 int ZipFile7Zip::fail(archive* reader, int status)
 {
 	const char* text = reader ? archive_error_string(reader) : nullptr;
-	lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s",
-		text ? text : "failure without a description");
+	m_error = text ? text : cutShort(m_data);
+	if (m_error.empty())
+		m_error = "failure without a description";
+	lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s", m_error.c_str());
 	int code = reader ? archive_errno(reader) : 0;
 	if (code == 0)
 		code = status != ARCHIVE_OK ? status : ARCHIVE_FATAL;
 	return code;
+}
+
+int ZipFile7Zip::failWith(int code, const char* why)
+{
+	m_error = why;
+	return code;
+}
+
+std::string ZipFile7Zip::lastError() const
+{
+	return m_error;
 }
 
 ssize_t ZipFile7Zip::readData(char* buffer, size_t size)
@@ -156,14 +197,14 @@ int ZipFile7Zip::open(InputStream& stream)
 	{
 		int size = stream.available();
 		if (size < 0 || !stream.seek(0, InputStream::SEEKMODE_BEGIN))
-			return EIO;
+			return failWith(EIO, "the archive's stream cannot be read from its start");
 		m_data.assign(static_cast<size_t>(size), 0);
 		if (size > 0 && stream.read(m_data.data(), size) != size)
-			return EIO;
+			return failWith(EIO, "the archive's stream ended before its size");
 	}
-	catch (const lang::Exception&)
+	catch (const lang::Exception& e)
 	{
-		return EIO;
+		return failWith(EIO, e.what());
 	}
 
 	// libarchive reserves memory by the header's counts and sizes before it
@@ -212,7 +253,7 @@ int ZipFile7Zip::extract(int index, std::vector<char>& out)
 {
 	out.clear();
 	if (index < 0 || index >= static_cast<int>(m_names.size()))
-		return EINVAL;
+		return failWith(EINVAL, "no such entry");
 
 	// Going on from where the open reader stands saves decoding a solid
 	// block again from its start. The files between are decoded on the way,
@@ -270,7 +311,7 @@ int ZipFile7Zip::readUpTo(int index, int decodeFrom, std::vector<char>& out)
 
 	la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
 	if (declared < 0 || declared > INT_MAX)
-		return EFBIG;
+		return failWith(EFBIG, "the entry's header declares no size that can be read into memory");
 
 	// Grown as bytes arrive rather than sized from the header up front: a
 	// damaged header may declare far more than the archive holds.
@@ -284,11 +325,11 @@ int ZipFile7Zip::readUpTo(int index, int decodeFrom, std::vector<char>& out)
 		if (count == 0)
 			break;
 		if (static_cast<la_int64_t>(out.size()) + count > declared)
-			return EFBIG;
+			return failWith(EFBIG, "the entry holds more than its header declares");
 		out.insert(out.end(), chunk.data(), chunk.data() + count);
 	}
 	if (static_cast<la_int64_t>(out.size()) != declared)
-		return EIO;
+		return failWith(EIO, "the entry holds less than its header declares");
 	return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "ZipFile.h"
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
 
 struct archive;
@@ -30,10 +31,12 @@ public:
 	int open(InputStream& stream) override;
 	int readHeader(std::vector<std::string>& names) override;
 	int extract(int index, std::vector<char>& out) override;
+	std::string lastError() const override;
 
 private:
 	std::vector<uint8_t> m_data;
 	std::vector<std::string> m_names;
+	std::string m_error;
 	archive* m_reader;
 	// File number (directories not counted) of the reader's next file header.
 	int m_nextFile;
@@ -55,6 +58,8 @@ private:
 	// Reads the reader's current file to its end.
 	int discardData();
 	int fail(archive* reader, int status);
+	// Returns code, keeping why for lastError.
+	int failWith(int code, const char* why);
 
 	ZipFile7Zip(const ZipFile7Zip&) = delete;
 	ZipFile7Zip& operator=(const ZipFile7Zip&) = delete;

@@ -9,6 +9,18 @@
 namespace io
 {
 
+namespace
+{
+
+// The back end's own words after the code, which alone says little.
+std::string because(const ZipFile& zip)
+{
+	const std::string why = zip.lastError();
+	return why.empty() ? why : ": " + why;
+}
+
+} // namespace
+
 ZipFileInputStream::ZipFileInputStream(InputStream& stream, FileFormat format) :
 	m_zip(nullptr)
 {
@@ -20,7 +32,7 @@ ZipFileInputStream::ZipFileInputStream(InputStream& stream, FileFormat format) :
 
 	int result = zip->open(stream);
 	if (result != 0)
-		throw lang::Exception(lang::Format("Error opening 7zip file. Error {0}", result));
+		throw lang::Exception(lang::Format("Error opening 7zip file. Error {0}{1}", result, because(*zip)));
 	zip->readHeader(m_names);
 	m_zip = zip.release();
 }
@@ -47,7 +59,8 @@ lang::Ptr<ZipEntryInputStream> ZipFileInputStream::getEntryStream(int index)
 	int result = m_zip->extract(index, bytes);
 	// A partial entry would reach a loader as a silently truncated script.
 	if (result != 0)
-		throw IOException(lang::Format("Error extracting archive entry {0}. Error {1}", name, result));
+		throw IOException(lang::Format("Error extracting archive entry {0}. Error {1}{2}", name, result,
+			because(*m_zip)));
 	return new ZipEntryInputStream(name, bytes);
 }
 

@@ -146,9 +146,19 @@ TEST_F(DataFiles, BundleFileMadeWithOpensslLoads)
 
 TEST_F(DataFiles, BundleFileFailures)
 {
-	// Not decryptable: an empty message, as the loaders expect.
-	writeFile(bundle("garbage.lua"), Bytes(64, 0x5a));
-	EXPECT_EQ("", failure([&] { readBundleTable(m_lua, "garbage.lua"); }));
+	// Not decryptable: the message names the file and what its bytes tell.
+	const std::pair<Bytes, std::string> undecryptable[] = {
+		{Bytes(64, 0x5a), "the padding of its last block is wrong (damaged, or not encrypted under the static key)"},
+		{Bytes(65, 0x5a), "its size, 65 bytes, is not a whole number of 16-byte cipher blocks (cut short, bytes added, "
+						  "or never encrypted)"},
+		{Bytes(), "the file is empty"},
+	};
+	for (const auto& [bytes, why] : undecryptable)
+	{
+		writeFile(bundle("garbage.lua"), bytes);
+		EXPECT_EQ("Cannot decrypt " + bundle("garbage.lua") + ": " + why,
+			failure([&] { readBundleTable(m_lua, "garbage.lua"); }));
+	}
 
 	Bytes cipher;
 	ASSERT_TRUE(encrypt(getStaticKey(), readFile(dataDir() + "/level.txt"), cipher));

@@ -356,15 +356,26 @@ TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 }
 
 // Without a game logic (or with one that does not load) the program still
-// starts, runs its frames and ends normally.
+// starts, runs its frames and ends normally, and its log says why the logic
+// did not load.
 TEST_F(GameProgramTest, RunsWithoutAGameLogic)
 {
+	const auto reason = [&]() {
+		const std::vector<std::string> lines =
+			linesStartingWith(output, "[ERROR] (GameLua): Loading gamelogic failed: ");
+		return lines.size() == 1 ? lines[0] : std::to_string(lines.size()) + " lines";
+	};
 	ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
-	EXPECT_NE(std::string::npos, output.find("Loading gamelogic failed")) << output;
+	EXPECT_EQ(0u, reason().find("Failed to open ")) << output;
 
 	writeGameLogic("function update(");
 	ASSERT_EQ(0, runProgram({"--frames", "10", "--renderer", "0"})) << output;
-	EXPECT_NE(std::string::npos, output.find("Loading gamelogic failed")) << output;
+	EXPECT_EQ(0u, reason().find("Error while compiling Lua: ")) << output;
+
+	// The scripts' own exception has no message; the line still says what ended the load.
+	writeGameLogic("throwException('not used')");
+	ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
+	EXPECT_EQ("an exception without a message", reason()) << output;
 }
 
 // Particles, a textured object and the resource manager in the real program:

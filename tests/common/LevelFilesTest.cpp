@@ -151,10 +151,10 @@ TEST_F(LevelFilesTest, ALoadThatFailsIsLoggedEmptiesTheGameCoreAndReturnsFalse)
 		const char* reason;
 	};
 	const Case cases[] = {
-		{"levels/renamed", ""},
-		{"levels/unnamed", ""},
-		{"levels/folder", ""},
-		{"levels/plain", ""},
+		{"levels/renamed", "data_ipad/levels/renamed.lua names another file, other.lua, as its own"},
+		{"levels/unnamed", "data_ipad/levels/unnamed.lua gives no filename of its own"},
+		{"levels/folder", "data_ipad/levels/folder.lua names another file, levels/folder.lua, as its own"},
+		{"levels/plain", "Cannot decrypt *"},
 		{"levels/missing", "*"},
 		{"levels/notarchive", "Error opening 7zip file*"},
 		{"levels/syntax", "*"},

@@ -4,12 +4,15 @@
 // logs what happens as "[game] ..." lines; its saves are read back through
 // the engine's own reader.
 
+#include "Encryption.h"
+#include "EncryptionKeys.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
 #include <gr/SurfaceFormat.h>
 #include <img/ImageReader.h>
 #include <io/FileFormat.h>
 #include <io/FileInputStream.h>
+#include <lang/Format.h>
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -534,6 +538,125 @@ TEST_F(SampleGameTest, damagedFieldsInTheSavesFallBackToTheirDefaults)
 	}
 }
 
+// The shipped game logic and the first level, each damaged as copies get
+// damaged: the program goes on, and its log says why the file did not load,
+// naming the file (or the entry of its archive) and what is wrong with it.
+TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
+{
+	using Bytes = std::vector<unsigned char>;
+	const fs::path bundle = dir / "bundle";
+	fs::copy(QUARRY_GAME_DATA, bundle, fs::copy_options::recursive);
+	const auto flip = [](size_t at) { return [at](Bytes& b) { b[at] ^= 0x01; }; };
+	// The archive inside, changed and encrypted again.
+	const auto inside = [](const std::function<void(Bytes&)>& change) {
+		return [change](Bytes& b) {
+			Bytes plain;
+			ASSERT_TRUE(decrypt(getStaticKey(), b, plain));
+			change(plain);
+			ASSERT_TRUE(encrypt(getStaticKey(), plain, b));
+		};
+	};
+	struct Damage
+	{
+		const char* what;
+		std::function<void(Bytes&)> damage;
+		// The whole reason, PATH standing for the file's path and NAME for
+		// its archive entry's name; or, ending in "*", its start, which the
+		// archive reader's own description of the failure follows.
+		std::string reason;
+	};
+	const std::string padding =
+		"Cannot decrypt PATH: the padding of its last block is wrong (damaged, or not encrypted under the static key)";
+	const std::string notBlocks = "Cannot decrypt PATH: its size, {0} bytes, is not a whole number of 16-byte cipher "
+								  "blocks (cut short, bytes added, or never encrypted)";
+	const auto size = [&](int bytes) { return lang::Format(notBlocks, bytes).format(); };
+	std::vector<Damage> damages = {
+		{"cut inside a cipher block", [](Bytes& b) { b.resize(5005); }, size(5005)},
+		{"cut at the end of a cipher block", [](Bytes& b) { b.resize(4096); }, padding},
+		{"a block of bytes added", [](Bytes& b) { b.insert(b.end(), 16, 0); }, padding},
+		{"emptied", [](Bytes& b) { b.clear(); }, "Cannot decrypt PATH: the file is empty"},
+		{"its last byte flipped", [&](Bytes& b) { flip(b.size() - 1)(b); }, padding},
+		{"the plain text in its place",
+			[](Bytes& b) {
+				const std::string text = "filename = 'level1.lua'\n";
+				b.assign(text.begin(), text.end());
+			},
+			size(24)},
+		{"a byte of its archive's signature flipped", flip(3), "Error opening 7zip file. Error *"},
+		{"a byte of its packed text flipped", flip(200), "Error extracting archive entry NAME. Error *"},
+		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }),
+			"Error opening 7zip file. Error -30: the archive is cut short: its start header puts its end past its 100 "
+			"bytes"},
+	};
+	struct File
+	{
+		const char* name;
+		std::string input;
+		int frames;
+		const char* prefix;
+		const char* end;
+	};
+	const File files[] = {
+		{"scripts_common/gamelogic.lua", "", 10, "[ERROR] (GameLua): Loading gamelogic failed: ", ""},
+		{"levels/level1.lua", TO_LEVEL_ONE, 60, "[ERROR] (GameLua): Unable to load level, reason: ", "."},
+	};
+	const auto readBytes = [](const fs::path& path) {
+		std::ifstream in(path, std::ios::binary);
+		return Bytes{std::istreambuf_iterator<char>(in), {}};
+	};
+	const auto writeBytes = [](const fs::path& path, const Bytes& bytes) {
+		std::ofstream(path, std::ios::binary | std::ios::trunc)
+			.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+	};
+	for (const File& f : files)
+	{
+		const fs::path path = bundle / "data_ipad" / f.name;
+		const Bytes shipped = readBytes(path);
+		std::vector<Damage> cases = damages;
+		if (path.filename() == "level1.lua")
+		{
+			const Bytes other = readBytes(bundle / "data_ipad" / "levels" / "level2.lua");
+			cases.push_back({"another level's file in its place", [other](Bytes& b) { b = other; },
+				"data_ipad/levels/level1.lua names another file, level2.lua, as its own"});
+		}
+		for (const Damage& d : cases)
+		{
+			SCOPED_TRACE(std::string(f.name) + ": " + d.what);
+			Bytes bytes = shipped;
+			d.damage(bytes);
+			ASSERT_FALSE(HasFatalFailure());
+			writeBytes(path, bytes);
+			std::ofstream(dir / "input.txt") << f.input;
+			ASSERT_EQ(0, runHeadless(QUARRY_PROGRAM, bundle.string(),
+							 {"--frames", std::to_string(f.frames), "--script", (dir / "input.txt").string()}, 120))
+				<< output;
+			const std::vector<std::string> lines = linesStartingWith(output, f.prefix);
+			ASSERT_EQ(1u, lines.size()) << output;
+			const std::string& line = lines[0];
+
+			std::string reason = d.reason;
+			for (const auto& [mark, value] : {std::make_pair(std::string("PATH"), path.string()),
+					 std::make_pair(std::string("NAME"), path.filename().string())})
+			{
+				const size_t at = reason.find(mark);
+				if (at != std::string::npos)
+					reason.replace(at, mark.size(), value);
+			}
+			if (reason.back() != '*')
+			{
+				EXPECT_EQ(reason + f.end, line);
+				continue;
+			}
+			reason.pop_back();
+			EXPECT_EQ(0u, line.find(reason)) << line;
+			const size_t said = line.find(": ", reason.size());
+			ASSERT_NE(std::string::npos, said) << line;
+			EXPECT_GT(line.size(), said + 2 + std::string(f.end).size()) << line << ": the reader says why";
+		}
+		writeBytes(path, shipped);
+	}
+}
+
 /** The pixels of a PNG file as R, G, B, A bytes, with its size. */
 struct Picture
 {
@@ -610,6 +733,100 @@ TEST_F(SampleGameTest, aFrameAtScaleTwoIsTheFrameAtScaleOneSharper)
 		EXPECT_LT(sum / values, 2.0) << "mean difference of a colour value";
 		EXPECT_LT(far / values, 0.01) << "share of values far off";
 	}
+}
+
+/** What the columns at the seam of a level's hills and grass show. */
+struct Seam
+{
+	/** Columns (in points) that show the hills there at all. */
+	int withHills = 0;
+	/** Columns (in points) where sky shows between the hills and the grass. */
+	std::vector<int> skyBetween;
+};
+
+// The 60 points above the ground's line (672 points down), column by column:
+// sky (light blue) with green above it (the hills) and green below it (the
+// grass and its tufts). Edges of up to two points between the runs are the
+// blends of neighbouring colours and do not count; a block has more.
+Seam seamOf(const Picture& p, int scale)
+{
+	const int line = 672 * scale;
+	const int top = line - 60 * scale;
+	Seam seam;
+	for (int x = 0; x < p.width; x += scale)
+	{
+		std::string runs;
+		char last = 0;
+		int length = 0;
+		const auto close = [&]() {
+			if (last == 'o' && length <= 2 * scale)
+				return;
+			if (runs.empty() || runs.back() != last)
+				runs += last;
+		};
+		for (int y = top; y < line; ++y)
+		{
+			const unsigned char* c = &p.pixels[(size_t(y) * p.width + x) * 4];
+			const int r = c[0], g = c[1], b = c[2];
+			char kind = 'o';
+			if (g > r + 40 && g > b + 40)
+				kind = 'g';
+			else if (b > g && g > r + 15 && r >= 150)
+				kind = 's';
+			if (kind != last && length > 0)
+				close();
+			length = kind == last ? length + 1 : 1;
+			last = kind;
+		}
+		close();
+		seam.withHills += runs.find('g') != std::string::npos;
+		if (runs.find("gsg") != std::string::npos)
+			seam.skyBetween.push_back(x / scale);
+	}
+	return seam;
+}
+
+// The hills stand on the ground's line however close the camera comes: no
+// sky shows between them and the grass at the level's normal view, zoomed in
+// by the wheel as far as it goes, or with the camera closing in on a flight,
+// at both scales.
+TEST_F(SampleGameTest, theHillsMeetTheGrassAtEveryZoom)
+{
+	writeSave("highscores.lua", "levels = { level1 = { score = 30000, stars = 3 } }\ntotal = 30000\n");
+	const std::string toLevelTwo = tap(20, PLAY_BUTTON) + tap(40, LEVEL_TWO_TILE);
+	struct Case
+	{
+		const char* what;
+		std::string input;
+		int frame;
+		// A line the game logs when the camera is where the case wants it.
+		const char* logged;
+	};
+	const Case cases[] = {
+		{"level 1, the normal view", TO_LEVEL_ONE, 120, LEVEL_ONE_STARTED},
+		{"level 1, zoomed in to the wheel's limit", std::string(TO_LEVEL_ONE) + "62 wheel 10\n", 140,
+			"zoom 3.00, launcher pouch at 192,203"},
+		{"level 2, the camera closing in on a flight", toLevelTwo + pull(72, 185, 551, -105, 30), 140,
+			"launch flyer1 FLYER_ROCK power 1.00"},
+	};
+	for (const Case& c : cases)
+		for (int scale : {1, 2})
+		{
+			SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
+			const fs::path png = dir / "seam.png";
+			ASSERT_EQ(0, play(c.frame + 5, c.input,
+							 {"--scale", std::to_string(scale), "--capture-frame", std::to_string(c.frame),
+								 "--capture-file", png.string()}))
+				<< output;
+			ASSERT_TRUE(logged(c.logged)) << output;
+			const Picture frame = readPicture(png);
+			ASSERT_EQ(1024 * scale, frame.width);
+			const Seam seam = seamOf(frame, scale);
+			EXPECT_GT(seam.withHills, 900) << "the hills reach the seam";
+			EXPECT_TRUE(seam.skyBetween.empty())
+				<< seam.skyBetween.size() << " columns show sky between the hills and the grass, the first at x = "
+				<< seam.skyBetween.front();
+		}
 }
 
 struct Pixel

@@ -586,6 +586,12 @@ TEST(Archives, NotAnArchiveFailsToOpenWithACode)
 		std::string message = failure([&] { io::ZipFileInputStream zip(source, c.format); });
 		EXPECT_EQ(0u, message.find("Error opening 7zip file. Error ")) << c.what << ": " << message;
 		EXPECT_NE("Error opening 7zip file. Error 0", message) << c.what;
+		// The 7z reader says why after the code; the zip one has no words of its own.
+		const size_t said = message.find(": ");
+		if (c.format == io::ZipFileInputStream::FILEFORMAT_7ZIP)
+			EXPECT_TRUE(said != std::string::npos && message.size() > said + 2) << c.what << ": " << message;
+		else
+			EXPECT_EQ(std::string::npos, said) << c.what << ": " << message;
 	}
 }
 

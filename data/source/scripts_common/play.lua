@@ -901,7 +901,9 @@ function draw()
 	local w, h = screenWidth, screenHeight
 	setRenderState(0, 0, 1, 1, 0, 0, 0, 1)
 	res.drawSprite(theme.sky, 0, 0, "TOP", "LEFT", w, h)
-	screen.x, screen.y = cam.x, cam.y
+	-- The hills are placed from home's height, not the camera's: they stand
+	-- on the ground line as the ground does, however close the camera is.
+	screen.x, screen.y = cam.x, home.y
 	drawBackgroundNative(-1)
 
 	local def = launcher and launcher.def
