@@ -214,7 +214,7 @@ int ZipFile7Zip::open(InputStream& stream)
 	{
 		lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s",
 			check.reason().c_str());
-		return refused;
+		return failWith(refused, check.reason().c_str());
 	}
 
 	int code = 0;

@@ -178,9 +178,11 @@ TEST_F(DataFiles, BundleFileWhoseArchiveDeclaresMillionsOfFilesIsRefused)
 		cipher));
 	writeFile(bundle("huge.lua"), cipher);
 
-	WarningCounter refusals("7z: the header declares 28557696 files");
-	EXPECT_EQ("Error opening 7zip file. Error 84", failure([&] { readBundleTable(m_lua, "huge.lua"); }));
-	EXPECT_EQ("Error opening 7zip file. Error 84", failure([&] { openBundleEntry("huge.lua"); }));
+	const std::string why = "the header declares 28557696 files";
+	WarningCounter refusals("7z: " + why);
+	const std::string refused = "Error opening 7zip file. Error 84: " + why;
+	EXPECT_EQ(0u, failure([&] { readBundleTable(m_lua, "huge.lua"); }).rfind(refused, 0));
+	EXPECT_EQ(0u, failure([&] { openBundleEntry("huge.lua"); }).rfind(refused, 0));
 	EXPECT_EQ(2, refusals.count);
 }
 

@@ -584,9 +584,8 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 			size(24)},
 		{"a byte of its archive's signature flipped", flip(3), "Error opening 7zip file. Error *"},
 		{"a byte of its packed text flipped", flip(200), "Error extracting archive entry NAME. Error *"},
-		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }),
-			"Error opening 7zip file. Error -30: the archive is cut short: its start header puts its end past its 100 "
-			"bytes"},
+		// Refused before it is read: its header lies past its end.
+		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }), "Error opening 7zip file. Error 84: the header of *"},
 	};
 	struct File
 	{
@@ -628,7 +627,7 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 			writeBytes(path, bytes);
 			std::ofstream(dir / "input.txt") << f.input;
 			ASSERT_EQ(0, runHeadless(QUARRY_PROGRAM, bundle.string(),
-							 {"--frames", std::to_string(f.frames), "--script", (dir / "input.txt").string()}, 120))
+							 {"--frames", std::to_string(f.frames), "--script", (dir / "input.txt").string()}, HANG_SECONDS))
 				<< output;
 			const std::vector<std::string> lines = linesStartingWith(output, f.prefix);
 			ASSERT_EQ(1u, lines.size()) << output;
@@ -649,7 +648,7 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 			}
 			reason.pop_back();
 			EXPECT_EQ(0u, line.find(reason)) << line;
-			const size_t said = line.find(": ", reason.size());
+			const size_t said = line.find(": ", line.find(" Error "));
 			ASSERT_NE(std::string::npos, said) << line;
 			EXPECT_GT(line.size(), said + 2 + std::string(f.end).size()) << line << ": the reader says why";
 		}

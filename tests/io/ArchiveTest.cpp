@@ -439,9 +439,10 @@ TEST(SevenZip, DeclarationsTheArchiveCannotHoldAreRefusedBeforeLibarchiveReads)
 	{
 		Warnings warnings;
 		io::ByteArrayInputStream source(c.archive.data(), static_cast<int>(c.archive.size()));
-		EXPECT_EQ("Error opening 7zip file. Error " + std::to_string(c.code),
-			failure([&] { io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP); }))
-			<< c.what;
+		const std::string message =
+			failure([&] { io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP); });
+		EXPECT_EQ(0u, message.rfind("Error opening 7zip file. Error " + std::to_string(c.code) + ": " + c.reason, 0))
+			<< c.what << ": " << message;
 		EXPECT_NE(std::string::npos, warnings.text.find("7z: " + c.reason)) << c.what << "\n" << warnings.text;
 	}
 }
