@@ -18,7 +18,13 @@ if [ "${1:-}" = "--asan" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF \
     -DQUARRY_SANDBOX_STORE=ON
   cmake --build build-asan -j "$jobs"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+  # intercept_tls_get_addr=0: this runtime guesses the size of a dynamic TLS
+  # block from the 16 bytes before it when the block starts 16 bytes into a
+  # page; glibc takes those blocks from malloc, so now and then it read an
+  # allocator header as a size and the leak check at exit crashed ("Tracer
+  # caught signal 11"). Without the guess, the blocks are heap chunks that
+  # the leak check follows from the thread's DTV like any other.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$top/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1
   scripts/run-tests.sh build-asan -j "$jobs" --timeout 900
