@@ -109,6 +109,16 @@ protected:
 		return glue;
 	}
 
+	/** The leaderboard screen the scripts open, or null when none shows. */
+	GameCenterScreens* showLeaderboards(GameCenter& glue)
+	{
+		run("showLeaderboards()");
+		for (int i = 0; i < 5; ++i)
+			glue.checkForCallbacks();
+		GameCenterScreens* screens = glue.presenter();
+		return screens && screens->isShowingLeaderboard() ? screens : nullptr;
+	}
+
 	std::vector<uint8_t> drawn(GameCenterScreens* screens)
 	{
 		context().clear(0xFF000000u, true, false, false);
@@ -122,12 +132,8 @@ TEST_F(GL_SUITE(GameCenterScreenTest), TheLeaderboardShowsTheScoreWrittenInTheSe
 {
 	std::unique_ptr<GameCenter> glue =
 		startGlue("{ total = 'quarry.total' }", "\"quarry.total\": {\"PLAYER\": 4711, \"G:someone\": 99999}");
-	run("showLeaderboards()");
-	for (int i = 0; i < 5; ++i)
-		glue->checkForCallbacks();
-	GameCenterScreens* screens = glue->presenter();
+	GameCenterScreens* screens = showLeaderboards(*glue);
 	ASSERT_NE(nullptr, screens);
-	ASSERT_TRUE(screens->isShowingLeaderboard());
 
 	const std::vector<uint8_t> frame = drawn(screens);
 	const GameCenterScreens::Layout layout = screens->layout();
@@ -149,12 +155,8 @@ TEST_F(GL_SUITE(GameCenterScreenTest), TheLastOfTwentyBoardsShowsItsScoreOnceScr
 		boards += ", level" + std::to_string(i) + " = 'quarry.level" + std::to_string(i) + "'";
 	std::unique_ptr<GameCenter> glue =
 		startGlue(boards + " }", "\"quarry.total\": {\"PLAYER\": 4711}, \"quarry.level3\": {\"PLAYER\": 815}");
-	run("showLeaderboards()");
-	for (int i = 0; i < 5; ++i)
-		glue->checkForCallbacks();
-	GameCenterScreens* screens = glue->presenter();
+	GameCenterScreens* screens = showLeaderboards(*glue);
 	ASSERT_NE(nullptr, screens);
-	ASSERT_TRUE(screens->isShowingLeaderboard());
 	ASSERT_EQ(20u, screens->rows().size());
 	ASSERT_EQ("total", screens->rows().back().title);
 
