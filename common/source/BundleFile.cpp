@@ -69,10 +69,7 @@ lang::Ptr<io::ZipEntryInputStream> openBundleEntry(const std::string& name)
 
 void readBundleFile(io::InputStream& file, lua::LuaTable& destination)
 {
-	lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(file);
-	if (!entry)
-		throw lang::Exception(lang::Format("{0} holds no archive entry", file.toString()));
-	destination.read(*entry);
+	destination.read(*openBundleEntry(file));
 }
 
 void readBundleFile(const std::string& name, lua::LuaTable& destination)

@@ -139,10 +139,7 @@ void GameLua::compile(const std::string& name)
 	try
 	{
 		io::BundleInputStream file(m_app->path(name));
-		lang::Ptr<io::ZipEntryInputStream> entry = openBundleEntry(file);
-		if (!entry)
-			throw lang::Exception(lang::Format("{0} holds no archive entry", file.toString()));
-		getState()->compile(*entry, file.toString(), this);
+		getState()->compile(*openBundleEntry(file), file.toString(), this);
 		call("updateValues");
 		m_gameLogicLoaded = true;
 	}

@@ -401,13 +401,7 @@ bool SevenZipHeaderCheck::readPackInfo(Cursor& in, Streams& streams)
 		if (!number(in, size))
 			return false;
 	}
-	if (!byte(in, id))
-		return false;
-	if (id == ID_END)
-		return true;
-	if (id != ID_CRC || !readDigests(in, count, nullptr))
-		return false;
-	return byte(in, id) && id == ID_END;
+	return byte(in, id) && digestsThenEnd(in, id, count, nullptr);
 }
 
 bool SevenZipHeaderCheck::readCodersInfo(Cursor& in, Streams& streams)
@@ -449,16 +443,12 @@ bool SevenZipHeaderCheck::readCodersInfo(Cursor& in, Streams& streams)
 				return false;
 		}
 	}
-	if (!byte(in, id))
-		return false;
-	if (id == ID_END)
-		return true;
-	std::vector<bool> defined;
-	if (id != ID_CRC || !readDigests(in, streams.folders.size(), &defined))
+	std::vector<bool> defined(streams.folders.size(), false);
+	if (!byte(in, id) || !digestsThenEnd(in, id, streams.folders.size(), &defined))
 		return false;
 	for (size_t i = 0; i < streams.folders.size(); ++i)
 		streams.folders[i].digestDefined = defined[i];
-	return byte(in, id) && id == ID_END;
+	return true;
 }
 
 bool SevenZipHeaderCheck::readFolder(Cursor& in, Folder& folder)
@@ -574,12 +564,14 @@ bool SevenZipHeaderCheck::readSubStreamsInfo(Cursor& in, Streams& streams)
 		if (folder.unpackStreams != 1 || !folder.digestDefined)
 			digests += folder.unpackStreams;
 	}
-	if (type == ID_CRC)
-	{
-		if (!readDigests(in, digests, nullptr) || !byte(in, type))
-			return false;
-	}
-	return type == ID_END;
+	return digestsThenEnd(in, type, digests, nullptr);
+}
+
+bool SevenZipHeaderCheck::digestsThenEnd(Cursor& in, uint8_t id, uint64_t count, std::vector<bool>* defined)
+{
+	if (id == ID_CRC && (!readDigests(in, count, defined) || !byte(in, id)))
+		return false;
+	return id == ID_END;
 }
 
 bool SevenZipHeaderCheck::readDigests(Cursor& in, uint64_t count, std::vector<bool>* defined)

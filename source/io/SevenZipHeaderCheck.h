@@ -92,6 +92,9 @@ private:
 	bool readFolder(Cursor& in, Folder& folder);
 	bool readSubStreamsInfo(Cursor& in, Streams& streams);
 	bool readDigests(Cursor& in, uint64_t count, std::vector<bool>* defined);
+	// The end of a list of streams, id its next byte: the count CRCs, when
+	// given, then the end mark.
+	bool digestsThenEnd(Cursor& in, uint8_t id, uint64_t count, std::vector<bool>* defined);
 	bool checkFolders(const Streams& streams);
 	bool decodeHeader(const Folder& folder, const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out);
 

@@ -2,14 +2,12 @@
 #include "SevenZipHeaderCheck.h"
 #include <io/InputStream.h>
 #include <lang/Exception.h>
-#include <lang/Format.h>
 #include <lang/log.h>
 #include <archive.h>
 #include <archive_entry.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <iterator>
 #include <locale.h>
 
 namespace io
@@ -27,30 +25,6 @@ const int FORMAT_ERROR = EILSEQ;
 bool isDirectory(archive_entry* entry)
 {
 	return archive_entry_filetype(entry) == AE_IFDIR;
-}
-
-// libarchive fails without a word on a 7z archive cut short before the
-// header database that its start header points to: the start header says
-// how long the archive is.
-std::string cutShort(const std::vector<uint8_t>& data)
-{
-	static const uint8_t SIGNATURE[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
-	const size_t START_HEADER = 32;
-	if (data.size() < START_HEADER || !std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), data.begin()))
-		return std::string();
-	const auto number = [&](size_t at) {
-		uint64_t value = 0;
-		for (size_t i = 8; i > 0; --i)
-			value = value << 8 | data[at + i - 1];
-		return value;
-	};
-	const uint64_t offset = number(12);
-	const uint64_t size = number(20);
-	const uint64_t room = data.size() - START_HEADER;
-	if (offset <= room && size <= room - offset)
-		return std::string();
-	return lang::Format("the archive is cut short: its start header puts its end past its {0} bytes", data.size())
-		.format();
 }
 
 bool headerRead(int status)
@@ -142,9 +116,7 @@ void ZipFile7Zip::closeReader()
 int ZipFile7Zip::fail(archive* reader, int status)
 {
 	const char* text = reader ? archive_error_string(reader) : nullptr;
-	m_error = text ? text : cutShort(m_data);
-	if (m_error.empty())
-		m_error = "failure without a description";
+	m_error = text ? text : "failure without a description";
 	lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s", m_error.c_str());
 	int code = reader ? archive_errno(reader) : 0;
 	if (code == 0)

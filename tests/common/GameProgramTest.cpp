@@ -509,13 +509,6 @@ const char* const SCHEDULING_LOGIC = R"(
 // A notification scheduled until 2100.
 const char* const SCHEDULE = R"([{"eventName": "earlier", "fireDate": 4102444800000, "alertBody": "Earlier", "sound": false}])";
 
-std::string readFile(const fs::path& path)
-{
-	std::stringstream text;
-	text << std::ifstream(path, std::ios::binary).rdbuf();
-	return text.str();
-}
-
 // The notification schedule and the settings, damaged: the start-up moves
 // them to ".bad" and says so, and the new schedule goes to a file of its
 // own. With a folder in the way of ".bad" they stay as they are, and the
@@ -542,13 +535,13 @@ TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem
 		ASSERT_EQ(0, runProgram({"--frames", "3"})) << output;
 		for (const auto& [name, damaged] : files)
 		{
-			EXPECT_EQ(damaged, readFile(data / (movable ? name + ".bad" : name))) << name;
+			EXPECT_EQ(damaged, testsupport::readFile(data / (movable ? name + ".bad" : name))) << name;
 			EXPECT_NE(std::string::npos, output.find(name + " did not load (")) << name << "\n" << output;
 		}
 		EXPECT_EQ(std::vector<std::string>{movable ? "true" : "false"}, printed("scheduled ")) << output;
 		if (movable)
 		{
-			const std::string now = readFile(data / "localnotifications.json");
+			const std::string now = testsupport::readFile(data / "localnotifications.json");
 			EXPECT_NE(std::string::npos, now.find("\"fresh\"")) << now;
 			EXPECT_EQ(std::string::npos, now.find("\"earlier\"")) << now;
 		}
@@ -583,7 +576,7 @@ TEST_F(GameProgramTest, ADamagedSandboxStoreIsSetAsideBeforeAPurchaseIsSavedOver
 		ASSERT_EQ(0, runProgram({"--frames", "4"})) << output;
 		EXPECT_NE(std::string::npos, output.find("sandbox_store.json did not load (")) << output;
 		EXPECT_EQ(std::vector<std::string>{"coins,2,3"}, printed("payment ")) << "an empty store lists nothing";
-		EXPECT_EQ(damaged, readFile(movable ? fs::path(file.string() + ".bad") : file));
+		EXPECT_EQ(damaged, testsupport::readFile(movable ? fs::path(file.string() + ".bad") : file));
 		EXPECT_TRUE(fs::exists(file));
 	}
 #else
@@ -603,7 +596,7 @@ TEST_F(GameProgramTest, ANotificationThatCannotBeSavedIsNotScheduled)
 	ASSERT_TRUE(disk.fill());
 	EXPECT_EQ(0, runProgram({"--data-root", disk.dir(), "--frames", "3"})) << output;
 	EXPECT_EQ(std::vector<std::string>{"false"}, printed("scheduled ")) << output;
-	EXPECT_EQ(SCHEDULE, readFile(disk.path("localnotifications.json")));
+	EXPECT_EQ(SCHEDULE, testsupport::readFile(disk.path("localnotifications.json")));
 	EXPECT_NE(std::string::npos, output.find("Notification fresh not scheduled")) << output;
 }
 
@@ -877,9 +870,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtRefusal + 10; },
 		testsupport::HANG_BOUND))
 		<< readLog(logOf("first"));
-	std::stringstream analytics;
-	analytics << std::ifstream(dir / "appdata" / "analytics.jsonl").rdbuf();
-	const std::string sessions = analytics.str();
+	const std::string sessions = testsupport::readFile(dir / "appdata" / "analytics.jsonl");
 	size_t starts = 0;
 	for (size_t at = sessions.find("\"session\":\"start\""); at != std::string::npos;
 		 at = sessions.find("\"session\":\"start\"", at + 1))

@@ -5,6 +5,7 @@
 // process, the offscreen video driver, stdout and stderr into one log.
 
 #include "support/BoundedWait.h"
+#include "support/FileText.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -90,9 +91,7 @@ inline int waitForProgram(pid_t pid, int seconds)
 /** Everything in the file at path. */
 inline std::string readLog(const std::string& path)
 {
-	std::stringstream text;
-	text << std::ifstream(path).rdbuf();
-	return text.str();
+	return testsupport::readFile(path);
 }
 
 /** Waits up to seconds for text to appear in the log at path; false when it did not. */

@@ -1,5 +1,6 @@
 #include "DamagedJson.h"
 #include "TempAppData.h"
+#include "support/FileText.h"
 #include "support/SmallDisk.h"
 
 #include <pf/Commerce.h>
@@ -426,11 +427,7 @@ TEST_F(CommerceTest, OutcomesThatDoNotReachTheDiskAreReportedFailed)
 		GTEST_SKIP() << disk.whyNot();
 	io::detail::setAppdataPath(disk.dir());
 	const std::string file = disk.path(pf::SandboxStore::FILE_NAME);
-	const auto read = [&] {
-		std::ostringstream text;
-		text << std::ifstream(file, std::ios::binary).rdbuf();
-		return text.str();
-	};
+	const auto read = [&] { return testsupport::readFile(file); };
 	{
 		std::ofstream(file, std::ios::binary) << SHOP;
 		lang::Ptr<pf::SandboxStore>(new pf::SandboxStore)->addPayment("coins");

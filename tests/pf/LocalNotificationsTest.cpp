@@ -1,5 +1,6 @@
 #include "DamagedJson.h"
 #include "TempAppData.h"
+#include "support/FileText.h"
 #include "support/SmallDisk.h"
 
 #include <pf/AppSettings.h>
@@ -38,13 +39,6 @@ public:
 	Names heard;
 	void notificationReceived(const std::string& eventName) override { heard.push_back(eventName); }
 };
-
-std::string readFile(const std::string& path)
-{
-	std::ostringstream text;
-	text << std::ifstream(path, std::ios::binary).rdbuf();
-	return text.str();
-}
 
 class LocalNotificationsTest : public ::testing::Test
 {
@@ -277,16 +271,16 @@ TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
 		lang::Ptr<pf::LocalNotifications> n = create();
 		ASSERT_TRUE(n->addNotificationAfter("a", 10, "A"));
 		ASSERT_TRUE(n->addNotificationAfter("b", 20, "B"));
-		const std::string before = readFile(file);
+		const std::string before = testsupport::readFile(file);
 		ASSERT_TRUE(disk.fill());
 		EXPECT_FALSE(n->addNotificationAfter("c", 5, "C"));
 		EXPECT_FALSE(n->addNotificationAfter("a", 30, "A again"));
 		EXPECT_FALSE(n->removeNotification("b"));
 		n->removeAllNotifications();
-		EXPECT_EQ(before, readFile(file));
+		EXPECT_EQ(before, testsupport::readFile(file));
 		EXPECT_EQ((Names{"a", "b"}), pollAt(*n, 25));
 		EXPECT_EQ(Names{}, pollAt(*n, 100));
-		EXPECT_EQ(before, readFile(file));
+		EXPECT_EQ(before, testsupport::readFile(file));
 		disk.unfill();
 	}
 	EXPECT_EQ((Names{"a", "b"}), pollAt(*create(), 25));
