@@ -1,11 +1,17 @@
 // Loading an encrypted level file of about 1 MB: decryption, 7z and the Lua
 // table text, against decryption and 7z alone. Reading every file of a 7z
-// archive of forty blocks (made by 7-Zip) in order and backwards.
+// archive of forty blocks (made by 7-Zip) in order and backwards, and
+// listing the 10,000 entries of one archive, by the game's reader and by
+// libarchive's, in the same run. Opening and reading whole each of the
+// hostile archives of the tests (tests/support/SevenZipForge.cpp): the
+// time a small archive that declares or decodes to far more may cost.
 #include <benchmark/benchmark.h>
 
 #include "BundleFile.h"
 #include "Encryption.h"
 #include "EncryptionKeys.h"
+#include "io/ZipFile7Zip.h"
+#include "support/SevenZipForge.h"
 #include <io/ByteArrayInputStream.h>
 #include <io/ZipFileInputStream.h>
 #include <lua/LuaState.h>
@@ -168,5 +174,166 @@ void BM_SevenZipEveryFile(benchmark::State& state)
 	state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_SevenZipEveryFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// libarchive reads forwards only: going back means a new reader that passes
+// over the files before the one wanted.
+struct LibarchiveReader
+{
+	explicit LibarchiveReader(const Bytes& archiveBytes) : reader(archive_read_new())
+	{
+		archive_read_support_format_7zip(reader);
+		if (archive_read_open_memory(reader, archiveBytes.data(), archiveBytes.size()) != ARCHIVE_OK)
+			throw std::runtime_error(archive_error_string(reader));
+	}
+	~LibarchiveReader() { archive_read_free(reader); }
+
+	// Moves to the next file (folders passed over); false at the end.
+	bool next(archive_entry*& entry)
+	{
+		for (;;)
+		{
+			const int status = archive_read_next_header(reader, &entry);
+			if (status == ARCHIVE_EOF)
+				return false;
+			if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+				throw std::runtime_error(archive_error_string(reader));
+			if (archive_entry_filetype(entry) != AE_IFDIR)
+				return true;
+		}
+	}
+
+	int64_t readData()
+	{
+		char buffer[65536];
+		int64_t total = 0;
+		for (la_ssize_t got; (got = archive_read_data(reader, buffer, sizeof(buffer))) != 0; total += got)
+			if (got < 0)
+				throw std::runtime_error(archive_error_string(reader));
+		return total;
+	}
+
+	archive* reader;
+};
+
+void BM_LibarchiveEveryFile(benchmark::State& state)
+{
+	const Bytes& archiveBytes = fortyBlocks();
+	const bool forwards = state.range(0) != 0;
+	int64_t bytes = 0;
+	archive_entry* entry = nullptr;
+	for (auto _ : state)
+	{
+		if (forwards)
+		{
+			LibarchiveReader reader(archiveBytes);
+			while (reader.next(entry))
+				bytes += reader.readData();
+			continue;
+		}
+		for (int i = 39; i >= 0; --i)
+		{
+			LibarchiveReader reader(archiveBytes);
+			for (int skipped = 0; skipped <= i; ++skipped)
+				reader.next(entry);
+			bytes += reader.readData();
+		}
+	}
+	state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_LibarchiveEveryFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// 10,000 small level files in one LZMA2 block, as libarchive writes them.
+const Bytes& tenThousandFiles()
+{
+	static const Bytes made = [] {
+		Bytes out;
+		archive* writer = archive_write_new();
+		archive_write_set_format_7zip(writer);
+		archive_write_set_format_option(writer, "7zip", "compression", "lzma2");
+		archive_write_open(writer, &out, nullptr, appendTo, nullptr);
+		for (int i = 0; i < 10000; ++i)
+		{
+			const std::string text = "score = " + std::to_string(i * 7) + "\n";
+			archive_entry* entry = archive_entry_new();
+			archive_entry_set_pathname(entry, ("levels/level" + std::to_string(i) + ".lua").c_str());
+			archive_entry_set_filetype(entry, AE_IFREG);
+			archive_entry_set_perm(entry, 0644);
+			archive_entry_set_size(entry, static_cast<la_int64_t>(text.size()));
+			archive_write_header(writer, entry);
+			archive_write_data(writer, text.data(), text.size());
+			archive_entry_free(entry);
+		}
+		archive_write_close(writer);
+		archive_write_free(writer);
+		return out;
+	}();
+	return made;
+}
+
+// Opening the archive and listing its names.
+void BM_SevenZipListTenThousand(benchmark::State& state)
+{
+	const Bytes& archiveBytes = tenThousandFiles();
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
+		io::ZipFileInputStream zip(in, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		benchmark::DoNotOptimize(zip.getEntryName(9999).size());
+	}
+}
+BENCHMARK(BM_SevenZipListTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_LibarchiveListTenThousand(benchmark::State& state)
+{
+	const Bytes& archiveBytes = tenThousandFiles();
+	archive_entry* entry = nullptr;
+	for (auto _ : state)
+	{
+		LibarchiveReader reader(archiveBytes);
+		std::vector<std::string> names;
+		while (reader.next(entry))
+			names.push_back(archive_entry_pathname(entry));
+		benchmark::DoNotOptimize(names.size());
+	}
+}
+BENCHMARK(BM_LibarchiveListTenThousand)->Unit(benchmark::kMillisecond);
+
+// Opening one hostile archive and extracting every entry it lists; the
+// counters say how far it got and the most memory it held.
+void BM_HostileArchive(benchmark::State& state, const std::string& name)
+{
+	const Bytes& bytes = sevenzip::hostile(name);
+	double peak = 0;
+	double read = 0;
+	double failed = 0;
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()));
+		io::ZipFile7Zip zip;
+		read = failed = 0;
+		if (zip.open(in) == 0)
+		{
+			std::vector<std::string> names;
+			zip.readHeader(names);
+			std::vector<char> out;
+			for (size_t i = 0; i < names.size(); ++i)
+				(zip.extract(static_cast<int>(i), out) == 0 ? read : failed) += 1;
+		}
+		peak = static_cast<double>(zip.peakMemory());
+	}
+	state.counters["archive_bytes"] = static_cast<double>(bytes.size());
+	state.counters["entries_read"] = read;
+	state.counters["entries_failed"] = failed;
+	state.counters["peak_MiB"] = peak / (1 << 20);
+}
+
+const int registered = [] {
+	for (const sevenzip::Hostile& h : sevenzip::hostileArchives())
+		benchmark::RegisterBenchmark(("BM_HostileArchive/" + h.name).c_str(), BM_HostileArchive, h.name)
+			->Unit(benchmark::kMillisecond)
+			->MeasureProcessCPUTime()
+			->UseRealTime();
+	return 0;
+}();
 
 } // namespace

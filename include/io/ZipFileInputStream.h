@@ -34,8 +34,10 @@ public:
 	 * Opens the archive that starts at the stream's first byte. Anything that
 	 * is not a readable archive of the format throws lang::Exception
 	 * "Error opening 7zip file. Error {0}" with the back end's non-zero code
-	 * (the same text for both formats), followed by ": " and the back end's
-	 * description of the failure when it gives one (the 7z one does).
+	 * (the same text for both formats: the LZMA SDK's result code for 7z,
+	 * 2 for an archive past its memory budget; 1 for zip), followed by ": "
+	 * and the back end's description of the failure when it gives one (the
+	 * 7z one does).
 	 */
 	ZipFileInputStream(InputStream& stream, FileFormat format);
 	~ZipFileInputStream() override;

@@ -1,14 +1,14 @@
 #include "ZipFile7Zip.h"
-#include "SevenZipHeaderCheck.h"
 #include <io/InputStream.h>
-#include <lang/Exception.h>
+#include <lang/String.h>
 #include <lang/log.h>
-#include <archive.h>
-#include <archive_entry.h>
-#include <algorithm>
-#include <cerrno>
+#include <7zCrc.h>
 #include <climits>
-#include <locale.h>
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <utility>
 
 namespace io
 {
@@ -16,117 +16,147 @@ namespace io
 namespace
 {
 
-const size_t READ_CHUNK = 64 * 1024;
+// What a remembered failed block costs besides its words: a node of the map.
+const size_t FAILED_BLOCK_BYTES = 96;
 
-// libarchive's code for a cut-off or malformed archive (its
-// ARCHIVE_ERRNO_FILE_FORMAT, which the public header leaves undefined).
-const int FORMAT_ERROR = EILSEQ;
-
-bool isDirectory(archive_entry* entry)
+// Heap bytes of a string (none while its text fits inside the object).
+size_t heapBytes(const std::string& text)
 {
-	return archive_entry_filetype(entry) == AE_IFDIR;
+	const char* data = text.data();
+	const char* object = reinterpret_cast<const char*>(&text);
+	const bool inside = data >= object && data < object + sizeof(text);
+	return inside ? 0 : text.capacity() + 1;
 }
 
-bool headerRead(int status)
+std::string mebibytes(uint64_t bytes)
 {
-	// A warning is about a name that does not convert to the locale; the entry is usable.
-	return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+	return std::to_string(bytes >> 20) + " MiB";
 }
 
-// 7z names are UTF-16, and libarchive converts them to the charset of the
-// calling thread's locale: in the "C" locale of a program that never calls
-// setlocale, every name outside ASCII fails to convert and comes out empty.
-// This switches the thread to a UTF-8 character type while headers are read.
-class Utf8Names
+// The SDK's result codes in words.
+std::string describe(int code)
 {
-public:
-	Utf8Names() : m_previous(nullptr)
+	switch (code)
 	{
-		static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-		if (utf8)
-			m_previous = uselocale(utf8);
+	case SZ_ERROR_DATA:
+		return "the packed data is damaged";
+	case SZ_ERROR_MEM:
+		return "it needs more memory than the archive's budget of " + mebibytes(ZipFile7Zip::MEMORY_BUDGET);
+	case SZ_ERROR_CRC:
+		return "a checksum does not match";
+	case SZ_ERROR_UNSUPPORTED:
+		return "it uses a method or a feature this reader does not read";
+	case SZ_ERROR_PARAM:
+	case SZ_ERROR_FAIL:
+		return "the archive's header contradicts itself";
+	case SZ_ERROR_INPUT_EOF:
+		return "the archive ends before what its header declares";
+	case SZ_ERROR_READ:
+		return "the archive's stream cannot be read";
+	case SZ_ERROR_ARCHIVE:
+		return "the archive's header is damaged";
+	case SZ_ERROR_NO_ARCHIVE:
+		return "no 7z archive starts at its first byte";
+	default:
+		return "the decoder's error " + std::to_string(code);
 	}
+}
 
-	~Utf8Names()
+bool readMethod(UInt32 id)
+{
+	switch (id)
 	{
-		if (m_previous)
-			uselocale(m_previous);
+	case 0x00:       // Copy
+	case 0x03:       // Delta
+	case 0x0A:       // ARM64
+	case 0x0B:       // RISC-V
+	case 0x21:       // LZMA2
+	case 0x030101:   // LZMA
+	case 0x030401:   // PPMd
+	case 0x0303011B: // BCJ2
+	case 0x03030103: // BCJ
+	case 0x03030205: // PPC
+	case 0x03030401: // IA64
+	case 0x03030501: // ARM
+	case 0x03030701: // ARMT
+	case 0x03030805: // SPARC
+		return true;
+	default:
+		return false;
 	}
+}
 
-	Utf8Names(const Utf8Names&) = delete;
-	Utf8Names& operator=(const Utf8Names&) = delete;
-
-private:
-	locale_t m_previous;
-};
+std::string methodName(UInt32 id)
+{
+	switch (id)
+	{
+	case 0x040108:
+		return "Deflate";
+	case 0x040109:
+		return "Deflate64";
+	case 0x040202:
+		return "BZip2";
+	case 0x06F10701:
+		return "AES-256 encryption";
+	default:
+		char text[32];
+		std::snprintf(text, sizeof(text), "method %X", static_cast<unsigned>(id));
+		return text;
+	}
+}
 
 } // namespace
 
 ZipFile7Zip::ZipFile7Zip() :
-	m_reader(nullptr),
-	m_nextFile(0),
-	m_decoding(false),
-	m_lostPlace(false)
+	m_budget(MEMORY_BUDGET),
+	m_adapter(),
+	m_look(),
+	m_db(),
+	m_opened(false),
+	m_listBytes(0),
+	m_blockIndex(NO_BLOCK),
+	m_block(nullptr),
+	m_blockSize(0),
+	m_failedBytes(0),
+	m_decoded(0)
 {
+	m_adapter.vt.Read = &ZipFile7Zip::readStream;
+	m_adapter.vt.Seek = &ZipFile7Zip::seekStream;
+	SzArEx_Init(&m_db);
 }
 
 ZipFile7Zip::~ZipFile7Zip()
 {
-	closeReader();
+	close();
 }
 
-archive* ZipFile7Zip::newReader(int& code)
+void ZipFile7Zip::close()
 {
-	archive* reader = archive_read_new();
-	if (!reader)
-	{
-		code = failWith(ENOMEM, "out of memory for a reader");
-		return nullptr;
-	}
-	archive_read_support_format_7zip(reader);
-	static const uint8_t none = 0;
-	const void* data = m_data.empty() ? &none : m_data.data();
-	if (archive_read_open_memory(reader, data, m_data.size()) != ARCHIVE_OK)
-	{
-		code = fail(reader, ARCHIVE_FATAL);
-		archive_read_free(reader);
-		return nullptr;
-	}
-	return reader;
+	dropBlock();
+	if (m_opened)
+		SzArEx_Free(&m_db, m_budget.main());
+	m_opened = false;
+	m_files = std::vector<UInt32>();
+	m_names = std::vector<std::string>();
+	m_budget.drop(m_listBytes + m_failedBytes);
+	m_listBytes = 0;
+	m_failedBlocks.clear();
+	m_failedBytes = 0;
+	m_decoded = 0;
 }
 
-int ZipFile7Zip::restart()
+void ZipFile7Zip::dropBlock()
 {
-	closeReader();
-	int code = 0;
-	m_reader = newReader(code);
-	return m_reader ? 0 : code;
+	ISzAlloc_Free(m_budget.main(), m_block);
+	m_block = nullptr;
+	m_blockSize = 0;
+	m_blockIndex = NO_BLOCK;
 }
 
-void ZipFile7Zip::closeReader()
-{
-	if (m_reader)
-		archive_read_free(m_reader);
-	m_reader = nullptr;
-	m_nextFile = 0;
-	m_decoding = false;
-	m_lostPlace = false;
-}
-
-int ZipFile7Zip::fail(archive* reader, int status)
-{
-	const char* text = reader ? archive_error_string(reader) : nullptr;
-	m_error = text ? text : "failure without a description";
-	lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s", m_error.c_str());
-	int code = reader ? archive_errno(reader) : 0;
-	if (code == 0)
-		code = status != ARCHIVE_OK ? status : ARCHIVE_FATAL;
-	return code;
-}
-
-int ZipFile7Zip::failWith(int code, const char* why)
+int ZipFile7Zip::fail(int code, const std::string& why)
 {
 	m_error = why;
+	lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s", m_error.c_str());
 	return code;
 }
 
@@ -135,173 +165,252 @@ std::string ZipFile7Zip::lastError() const
 	return m_error;
 }
 
-ssize_t ZipFile7Zip::readData(char* buffer, size_t size)
+SRes ZipFile7Zip::readStream(ISeekInStreamPtr p, void* buffer, size_t* size)
 {
-	const la_ssize_t count = archive_read_data(m_reader, buffer, size);
-	// An empty file reads as its end without decoding anything.
-	if (count != 0)
+	StreamAdapter* adapter = reinterpret_cast<StreamAdapter*>(const_cast<ISeekInStream*>(p));
+	// The decoder is C: nothing may unwind through it.
+	try
 	{
-		if (count < 0 && !m_decoding && archive_errno(m_reader) == FORMAT_ERROR)
-			m_lostPlace = true;
-		m_decoding = true;
+		const int wanted = *size > INT_MAX ? INT_MAX : static_cast<int>(*size);
+		const int got = adapter->stream->read(buffer, wanted);
+		if (got < 0 || got > wanted)
+		{
+			adapter->readError = "the stream reported reading " + std::to_string(got) + " bytes";
+			return SZ_ERROR_READ;
+		}
+		*size = static_cast<size_t>(got);
+		adapter->position += got;
+		return SZ_OK;
 	}
-	return count;
+	catch (const std::exception& e)
+	{
+		adapter->readError = e.what();
+	}
+	catch (...)
+	{
+		adapter->readError = "the stream failed";
+	}
+	return SZ_ERROR_READ;
 }
 
-int ZipFile7Zip::discardData()
+SRes ZipFile7Zip::seekStream(ISeekInStreamPtr p, Int64* position, ESzSeek origin)
 {
-	std::vector<char> chunk(READ_CHUNK);
-	for (;;)
+	StreamAdapter* adapter = reinterpret_cast<StreamAdapter*>(const_cast<ISeekInStream*>(p));
+	Int64 target;
+	switch (origin)
 	{
-		ssize_t count = readData(chunk.data(), chunk.size());
-		if (count == 0)
-			return 0;
-		if (count < 0)
-			return fail(m_reader, static_cast<int>(count));
+	case SZ_SEEK_SET:
+		target = *position;
+		break;
+	case SZ_SEEK_CUR:
+		target = adapter->position + *position;
+		break;
+	case SZ_SEEK_END:
+		target = adapter->size + *position;
+		break;
+	default:
+		return SZ_ERROR_PARAM;
 	}
+	// Positions past the end are the decoder's to find out about (it reads
+	// nothing there); the stream itself only takes an int.
+	if (target < 0 || target > INT_MAX)
+		return SZ_ERROR_READ;
+	try
+	{
+		if (!adapter->stream->seek(static_cast<int>(target), InputStream::SEEKMODE_BEGIN))
+		{
+			adapter->readError = "the stream cannot move to byte " + std::to_string(target);
+			return SZ_ERROR_READ;
+		}
+	}
+	catch (const std::exception& e)
+	{
+		adapter->readError = e.what();
+		return SZ_ERROR_READ;
+	}
+	catch (...)
+	{
+		adapter->readError = "the stream failed";
+		return SZ_ERROR_READ;
+	}
+	adapter->position = target;
+	*position = target;
+	return SZ_OK;
 }
 
 int ZipFile7Zip::open(InputStream& stream)
 {
-	closeReader();
-	m_names.clear();
+	close();
+	m_adapter.stream = &stream;
+	m_adapter.position = 0;
+	m_adapter.readError.clear();
 	try
 	{
-		int size = stream.available();
-		if (size < 0 || !stream.seek(0, InputStream::SEEKMODE_BEGIN))
-			return failWith(EIO, "the archive's stream cannot be read from its start");
-		m_data.assign(static_cast<size_t>(size), 0);
-		if (size > 0 && stream.read(m_data.data(), size) != size)
-			return failWith(EIO, "the archive's stream ended before its size");
+		if (!stream.seek(0, InputStream::SEEKMODE_BEGIN))
+			return fail(SZ_ERROR_READ, "the archive's stream cannot be read from its start");
+		m_adapter.size = stream.available();
 	}
-	catch (const lang::Exception& e)
+	catch (const std::exception& e)
 	{
-		return failWith(EIO, e.what());
+		return fail(SZ_ERROR_READ, std::string("the archive's stream cannot be read from its start: ") + e.what());
 	}
+	if (m_adapter.size < 0)
+		return fail(SZ_ERROR_READ, "the archive's stream does not tell its size");
 
-	// libarchive reserves memory by the header's counts and sizes before it
-	// reads what they describe: a damaged header must not get that far.
-	SevenZipHeaderCheck check(m_data.data(), m_data.size());
-	if (int refused = check.run())
+	LookToRead2_CreateVTable(&m_look, False);
+	m_look.realStream = &m_adapter.vt;
+	m_look.buf = m_lookBuffer;
+	m_look.bufSize = LOOK_BUFFER_SIZE;
+	LookToRead2_INIT(&m_look)
+
+	// The table is global and written without a lock: once, before any
+	// archive of any thread reads it.
+	static std::once_flag crcTable;
+	std::call_once(crcTable, [] { CrcGenerateTable(); });
+
+	SzArEx_Init(&m_db);
+	const SRes result = SzArEx_Open(&m_db, &m_look.vt, m_budget.main(), m_budget.temp());
+	if (result != SZ_OK)
 	{
-		lang::log::log("ZipFile", __FILE__, __func__, __LINE__, lang::log::WARNING, "7z: %s",
-			check.reason().c_str());
-		return failWith(refused, check.reason().c_str());
+		if (result == SZ_ERROR_READ && !m_adapter.readError.empty())
+			return fail(result, describe(result) + ": " + m_adapter.readError);
+		return fail(result, "the archive does not open: " + describe(result));
 	}
+	m_opened = true;
+	const int listed = listFiles();
+	if (listed != 0)
+		close();
+	return listed;
+}
 
-	int code = 0;
-	archive* reader = newReader(code);
-	if (!reader)
-		return code;
+int ZipFile7Zip::listFiles()
+{
+	size_t count = 0;
+	for (UInt32 i = 0; i < m_db.NumFiles; ++i)
+		if (!SzArEx_IsDir(&m_db, i))
+			++count;
+	const size_t perEntry = sizeof(UInt32) + sizeof(std::string);
+	const std::string tooMany = "its list of " + std::to_string(count) + " files needs more memory than the " +
+		"archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves";
+	if (!m_budget.hold(count * perEntry))
+		return fail(SZ_ERROR_MEM, tooMany);
+	m_listBytes = count * perEntry;
+	m_files.reserve(count);
+	m_names.reserve(count);
 
-	// The header database is read with the first entry, so a damaged one
-	// shows up here and not later at extraction.
-	Utf8Names utf8;
-	archive_entry* entry = nullptr;
-	int status;
-	while (headerRead(status = archive_read_next_header(reader, &entry)))
+	lang::string::UTF16string name;
+	for (UInt32 i = 0; i < m_db.NumFiles; ++i)
 	{
-		if (isDirectory(entry))
+		if (SzArEx_IsDir(&m_db, i))
 			continue;
-		const char* name = archive_entry_pathname_utf8(entry);
-		if (!name)
-			name = archive_entry_pathname(entry);
-		m_names.push_back(name ? name : "");
+		// The length counts the terminating zero; an archive without names has none.
+		const size_t length = SzArEx_GetFileNameUtf16(&m_db, i, nullptr);
+		name.assign(length, 0);
+		if (length > 0)
+			SzArEx_GetFileNameUtf16(&m_db, i, reinterpret_cast<UInt16*>(&name[0]));
+		name.resize(name.find(static_cast<unsigned short>(0)) == name.npos ? name.size()
+																		   : name.find(static_cast<unsigned short>(0)));
+		std::string utf8 = lang::string::toUTF8string(name);
+		const size_t extra = heapBytes(utf8);
+		if (!m_budget.hold(extra))
+			return fail(SZ_ERROR_MEM, tooMany);
+		m_listBytes += extra;
+		m_names.push_back(std::move(utf8));
+		m_files.push_back(i);
 	}
-	int result = status == ARCHIVE_EOF ? 0 : fail(reader, status);
-	archive_read_free(reader);
-	if (result != 0)
-		m_names.clear();
-	return result;
+	return 0;
 }
 
 int ZipFile7Zip::readHeader(std::vector<std::string>& names)
 {
-	names.insert(names.end(), m_names.begin(), m_names.end());
+	// The budget keeps counting the names: the caller holds them as long as
+	// it holds this reader.
+	if (names.empty())
+		names.swap(m_names);
+	else
+		names.insert(names.end(), std::make_move_iterator(m_names.begin()), std::make_move_iterator(m_names.end()));
+	m_names = std::vector<std::string>();
 	return 0;
+}
+
+bool ZipFile7Zip::blockFailed(UInt32 folder, int code) const
+{
+	if (code != SZ_ERROR_CRC)
+		return true;
+	// The block decoded; if it passes its own checksum too (or has none),
+	// only the entry's bytes are wrong and the block's other entries stand
+	// on their own checksums.
+	const CSzBitUi32s& sums = m_db.db.FolderCRCs;
+	return SzBitWithVals_Check(&sums, folder) && m_block && CrcCalc(m_block, m_blockSize) != sums.Vals[folder];
 }
 
 int ZipFile7Zip::extract(int index, std::vector<char>& out)
 {
 	out.clear();
-	if (index < 0 || index >= static_cast<int>(m_names.size()))
-		return failWith(EINVAL, "no such entry");
-
-	// Going on from where the open reader stands saves decoding a solid
-	// block again from its start. The files between are decoded on the way,
-	// and one of them may be a damaged file of another block: any failure
-	// is left for a fresh start to decide.
-	if (m_reader && index >= m_nextFile && readUpTo(index, m_nextFile, out) == 0)
+	if (!m_opened || index < 0 || static_cast<size_t>(index) >= m_files.size())
+		return fail(SZ_ERROR_PARAM, "no such entry");
+	const UInt32 file = m_files[index];
+	const UInt32 folder = m_db.FileToFolder[file];
+	// An empty file has no block; the SDK would let go of the cached one.
+	if (folder == NO_BLOCK)
 		return 0;
 
-	// A fresh reader passes over the files before the wanted one without
-	// decoding them; its first read then decodes the wanted file's block from
-	// the block's start, dropping the files before it. libarchive (3.6) loses
-	// its place when the files it drops there end exactly where its decode
-	// buffer does (a solid block after a file of 64 KiB, say): that read
-	// reports the archive truncated. Decoding the files before the wanted one
-	// ourselves moves that end: one file, then twice as many each time it
-	// happens again (files of whole buffers each), down to the first file.
-	for (int64_t back = 0;; back = back > 0 ? 2 * back : 1)
-	{
-		const int decodeFrom = static_cast<int>(std::max<int64_t>(index - back, 0));
-		int code = restart();
-		if (code != 0)
-			return code;
-		code = readUpTo(index, decodeFrom, out);
-		if (code == 0)
-			return 0;
-		const bool retry = m_lostPlace && decodeFrom > 0;
-		closeReader();
-		if (!retry)
-			return code;
-	}
-}
+	const auto failed = m_failedBlocks.find(folder);
+	if (failed != m_failedBlocks.end())
+		return fail(failed->second.first, "its block did not decode before: " + failed->second.second);
 
-int ZipFile7Zip::readUpTo(int index, int decodeFrom, std::vector<char>& out)
-{
-	out.clear();
-	archive_entry* entry = nullptr;
-	for (;;)
+	const bool decodes = !m_block || m_blockIndex != folder;
+	if (decodes)
 	{
-		// A file not read to its end is passed over by the next header.
-		int status = archive_read_next_header(m_reader, &entry);
-		if (!headerRead(status))
-			return fail(m_reader, status == ARCHIVE_EOF ? ARCHIVE_FATAL : status);
-		if (isDirectory(entry))
-			continue;
-		const int file = m_nextFile++;
-		if (file == index)
-			break;
-		if (file >= decodeFrom)
+		const UInt64 size = SzAr_GetFolderUnpackSize(&m_db.db, folder);
+		if (size > DECODE_LIMIT - m_decoded)
 		{
-			int code = discardData();
-			if (code != 0)
-				return code;
+			return fail(SZ_ERROR_MEM, "its block of " + std::to_string(size) + " bytes would take the archive past " +
+				"what it may decode, " + mebibytes(DECODE_LIMIT) + " (" + std::to_string(m_decoded) +
+				" bytes decoded so far)");
 		}
+		m_decoded += size;
 	}
 
-	la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-	if (declared < 0 || declared > INT_MAX)
-		return failWith(EFBIG, "the entry's header declares no size that can be read into memory");
-
-	// Grown as bytes arrive rather than sized from the header up front: a
-	// damaged header may declare far more than the archive holds.
-	std::vector<char> chunk(READ_CHUNK);
-	for (;;)
+	size_t offset = 0;
+	size_t size = 0;
+	m_adapter.readError.clear();
+	const SRes result = SzArEx_Extract(&m_db, &m_look.vt, file, &m_blockIndex, &m_block, &m_blockSize, &offset, &size,
+		m_budget.main(), m_budget.temp());
+	if (result != SZ_OK)
 	{
-		ssize_t count = readData(chunk.data(), chunk.size());
-		// Includes the checksum test at the entry's end.
-		if (count < 0)
-			return fail(m_reader, static_cast<int>(count));
-		if (count == 0)
-			break;
-		if (static_cast<la_int64_t>(out.size()) + count > declared)
-			return failWith(EFBIG, "the entry holds more than its header declares");
-		out.insert(out.end(), chunk.data(), chunk.data() + count);
+		std::string why = describe(result);
+		if (result == SZ_ERROR_READ && !m_adapter.readError.empty())
+			why += ": " + m_adapter.readError;
+		if (result == SZ_ERROR_UNSUPPORTED)
+		{
+			CSzFolder parsed;
+			CSzData coders;
+			coders.Data = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder];
+			coders.Size = m_db.db.FoCodersOffsets[folder + 1] - m_db.db.FoCodersOffsets[folder];
+			if (SzGetNextFolderItem(&parsed, &coders) == SZ_OK)
+				for (UInt32 c = 0; c < parsed.NumCoders; ++c)
+					if (!readMethod(parsed.Coders[c].MethodID))
+						why += c == 0 ? ": " + methodName(parsed.Coders[c].MethodID) : ", " + methodName(parsed.Coders[c].MethodID);
+		}
+		// A block decoded badly is not kept (without checksums its bytes
+		// would pass for the next entry), and not decoded again; the
+		// source's own read failures are its own, not the block's.
+		if (decodes && blockFailed(folder, result))
+		{
+			dropBlock();
+			const size_t cost = FAILED_BLOCK_BYTES + why.size();
+			if (result != SZ_ERROR_READ && m_budget.hold(cost))
+			{
+				m_failedBlocks.emplace(folder, std::make_pair(static_cast<int>(result), why));
+				m_failedBytes += cost;
+			}
+			return fail(result, "its block does not decode: " + why);
+		}
+		return fail(result, "the entry does not decode: " + why);
 	}
-	if (static_cast<la_int64_t>(out.size()) != declared)
-		return failWith(EIO, "the entry holds less than its header declares");
+	if (size > 0)
+		out.assign(m_block + offset, m_block + offset + size);
 	return 0;
 }
 

@@ -168,8 +168,9 @@ TEST_F(DataFiles, BundleFileFailures)
 	EXPECT_THROW(readBundleTable(m_lua, "missing.lua"), io::IOException);
 }
 
-// A 7z header of eight bytes that declares 28557696 files is refused before
-// libarchive reserves gigabytes for them, inside a bundle file as well.
+// A 7z header of eight bytes that declares 28557696 files, and nothing of
+// them, is refused as damaged, inside a bundle file as well, and the log
+// says why.
 TEST_F(DataFiles, BundleFileWhoseArchiveDeclaresMillionsOfFilesIsRefused)
 {
 	const char* root = std::getenv("QUARRY_SOURCE_DIR");
@@ -178,9 +179,9 @@ TEST_F(DataFiles, BundleFileWhoseArchiveDeclaresMillionsOfFilesIsRefused)
 		cipher));
 	writeFile(bundle("huge.lua"), cipher);
 
-	const std::string why = "the header declares 28557696 files";
+	const std::string why = "the archive does not open: the archive's header is damaged";
 	WarningCounter refusals("7z: " + why);
-	const std::string refused = "Error opening 7zip file. Error 84: " + why;
+	const std::string refused = "Error opening 7zip file. Error 16: " + why;
 	EXPECT_EQ(0u, failure([&] { readBundleTable(m_lua, "huge.lua"); }).rfind(refused, 0));
 	EXPECT_EQ(0u, failure([&] { openBundleEntry("huge.lua"); }).rfind(refused, 0));
 	EXPECT_EQ(2, refusals.count);

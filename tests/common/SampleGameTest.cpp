@@ -584,8 +584,10 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 			size(24)},
 		{"a byte of its archive's signature flipped", flip(3), "Error opening 7zip file. Error *"},
 		{"a byte of its packed text flipped", flip(200), "Error extracting archive entry NAME. Error *"},
-		// Refused before it is read: its header lies past its end.
-		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }), "Error opening 7zip file. Error 84: the header of *"},
+		// Its header would lie past its end.
+		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }),
+			"Error opening 7zip file. Error 6: the archive does not open: the archive ends before what its header "
+			"declares"},
 	};
 	struct File
 	{

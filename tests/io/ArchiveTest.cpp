@@ -1,3 +1,5 @@
+#include "io/ZipFile7Zip.h"
+#include "support/SevenZipForge.h"
 #include <io/ByteArrayInputStream.h>
 #include <io/IOException.h>
 #include <io/ZipFileInputStream.h>
@@ -6,12 +8,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <lzma.h>
-#include <zlib.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -23,6 +24,7 @@ namespace
 {
 
 using Bytes = std::vector<uint8_t>;
+using sevenzip::operator+;
 
 Bytes fixture(const std::string& name)
 {
@@ -86,6 +88,8 @@ struct SevenZipCase
 {
 	const char* file;
 	const char* entry;
+	// The payload's first bytes that the entry holds.
+	size_t size = 8192;
 };
 
 void PrintTo(const SevenZipCase& c, std::ostream* os)
@@ -106,7 +110,8 @@ TEST_P(SevenZipDecoders, EntryZeroIsThePayload)
 	EXPECT_EQ(GetParam().entry, zip.getEntryName(0));
 	lang::Ptr<io::ZipEntryInputStream> entry = zip.getEntryStream(0);
 	EXPECT_EQ(GetParam().entry, entry->toString());
-	EXPECT_EQ(fixture("payload.bin"), readAll(*entry));
+	const Bytes payload = fixture("payload.bin");
+	EXPECT_EQ(Bytes(payload.begin(), payload.begin() + GetParam().size), readAll(*entry));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, SevenZipDecoders,
@@ -116,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, SevenZipDecoders,
 		SevenZipCase{"bcj-lzma.7z", "payload.bin"},
 		SevenZipCase{"bcj2.7z", "payload.bin"},
 		SevenZipCase{"arm-lzma2.7z", "payload.bin"},
+		// The ARM filter over LZMA, of a size that is not a multiple of 4.
+		SevenZipCase{"arm-lzma-odd.7z", "odd.bin", 8190},
 		SevenZipCase{"copy.7z", "payload.bin"},
 		SevenZipCase{"unicode-name.7z", "niveau-\xc3\xa9.lua"},
 		// The directory "data" comes first in the archive and is not numbered.
@@ -242,47 +249,6 @@ TEST(SevenZip, DamagedBlockFailsAloneInAnyOrder)
 	}
 }
 
-// What a 7z archive's header declares is written as 7-Zip's numbers: the
-// leading 1 bits of the first byte count the bytes after it.
-Bytes number(uint64_t value)
-{
-	int extra = 0;
-	while (extra < 8 && value >= (uint64_t(1) << (7 * (extra + 1))))
-		++extra;
-	Bytes out(1 + extra);
-	out[0] = static_cast<uint8_t>(0xFF00 >> extra);
-	if (extra < 8)
-		out[0] |= static_cast<uint8_t>(value >> (8 * extra));
-	for (int i = 0; i < extra; ++i)
-		out[1 + i] = static_cast<uint8_t>(value >> (8 * i));
-	return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-	a.insert(a.end(), b.begin(), b.end());
-	return a;
-}
-
-void putLe(Bytes& bytes, size_t at, uint64_t value, int count)
-{
-	for (int i = 0; i < count; ++i)
-		bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// An archive of the packed bytes and the header after them, its checksums
-// right; the start header declares the header's own size unless told.
-Bytes sevenZip(const Bytes& packed, const Bytes& header, uint64_t declaredSize = 0)
-{
-	Bytes out = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
-	out.resize(32);
-	putLe(out, 12, packed.size(), 8);
-	putLe(out, 20, declaredSize ? declaredSize : header.size(), 8);
-	putLe(out, 28, crc32(0, header.data(), static_cast<uInt>(header.size())), 4);
-	putLe(out, 8, crc32(0, out.data() + 12, 20), 4);
-	return out + packed + header;
-}
-
 // A fixture with its header changed by edit: the bytes after the first
 // occurrence of a pattern replaced by others.
 Bytes withHeader(const std::string& file, const Bytes& pattern, size_t skip, size_t count, const Bytes& replacement)
@@ -303,53 +269,7 @@ Bytes withHeader(const std::string& file, const Bytes& pattern, size_t skip, siz
 		return archive;
 	at = header.erase(at + skip, at + skip + count);
 	header.insert(at, replacement.begin(), replacement.end());
-	return sevenZip(packed, header);
-}
-
-// An archive whose header is packed (kEncodedHeader) as one stream by one
-// coder: its method id and properties, and the packed bytes.
-Bytes encodedHeader(const Bytes& method, const Bytes& properties, const Bytes& packed, uint64_t unpacked)
-{
-	const uint8_t flags = static_cast<uint8_t>(method.size() | (properties.empty() ? 0 : 0x20));
-	Bytes coder = Bytes{flags} + method;
-	if (!properties.empty())
-		coder = coder + number(properties.size()) + properties;
-	Bytes header = Bytes{0x17, 0x06, 0x00, 0x01, 0x09} + number(packed.size()) +
-		Bytes{0x00, 0x07, 0x0B, 0x01, 0x00, 0x01} + coder + Bytes{0x0C} + number(unpacked) + Bytes{0x00, 0x00};
-	return sevenZip(packed, header);
-}
-
-Bytes lzmaPacked(const Bytes& plain, Bytes& properties)
-{
-	lzma_options_lzma options;
-	lzma_lzma_preset(&options, 6);
-	options.dict_size = 1 << 16;
-	lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-	Bytes out(plain.size() + 4096);
-	size_t written = 0;
-	EXPECT_EQ(LZMA_OK, lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written,
-		out.size()));
-	out.resize(written);
-	properties.assign(5, 0);
-	uint32_t size = 0;
-	EXPECT_EQ(LZMA_OK, lzma_properties_size(&size, &filters[0]));
-	EXPECT_EQ(LZMA_OK, lzma_properties_encode(&filters[0], properties.data()));
-	return out;
-}
-
-Bytes deflatePacked(const Bytes& plain)
-{
-	z_stream stream = {};
-	EXPECT_EQ(Z_OK, deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
-	Bytes out(plain.size() + 64);
-	stream.next_in = const_cast<Bytef*>(plain.data());
-	stream.avail_in = static_cast<uInt>(plain.size());
-	stream.next_out = out.data();
-	stream.avail_out = static_cast<uInt>(out.size());
-	EXPECT_EQ(Z_STREAM_END, deflate(&stream, Z_FINISH));
-	out.resize(stream.total_out);
-	deflateEnd(&stream);
-	return out;
+	return sevenzip::archive(packed, header);
 }
 
 class Warnings : public lang::log::Listener
@@ -365,92 +285,245 @@ public:
 	std::string text;
 };
 
-// Headers that declare far more than their archive holds, each of which
-// made libarchive reserve that much memory at once (hundreds of megabytes
-// to gigabytes) before it found out. They are refused before libarchive
-// sees them, with the reason in the log.
-TEST(SevenZip, DeclarationsTheArchiveCannotHoldAreRefusedBeforeLibarchiveReads)
+// What the 7z reader made of an archive, read whole: every entry extracted
+// in order.
+struct Reading
 {
-	const Bytes hundredMillion = number(100000000);
-	// Eight bytes: 28557696 files, none with data or marked empty.
-	const Bytes fileCount = {0x01, 0x05, 0xE1, 0x80, 0xC1, 0xB3, 0x00, 0x00};
-	Bytes lzmaProperties;
-	const Bytes lzmaFileCount = lzmaPacked(fileCount, lzmaProperties);
-	// A name property of 900 MB, or 150 MB, in a header of 128 KiB: libarchive
-	// unpacks 64 KiB of it before it reads on.
-	Bytes bigName;
-	const Bytes lzmaBigName =
-		lzmaPacked(Bytes{0x01, 0x05, 0x01, 0x11} + number(900000001) + Bytes(1 << 17, 0), bigName);
-	Bytes smallerName;
-	const Bytes lzmaSmallerName =
-		lzmaPacked(Bytes{0x01, 0x05, 0x01, 0x11} + number(150000001) + Bytes(1 << 17, 0), smallerName);
+	int open = -1;
+	std::string why;
+	size_t entries = 0;
+	size_t read = 0;
+	// Failed entries by the decoder's code.
+	std::map<int, size_t> failed;
+	size_t peak = 0;
+	uint64_t decoded = 0;
+};
+
+void PrintTo(const Reading& r, std::ostream* os)
+{
+	*os << "open " << r.open << " (" << r.why << "), " << r.entries << " entries, " << r.read << " read, failed "
+		<< ::testing::PrintToString(r.failed) << ", peak " << r.peak << ", decoded " << r.decoded;
+}
+
+Reading readWhole(const Bytes& archive)
+{
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFile7Zip zip;
+	Reading r;
+	r.open = zip.open(source);
+	r.why = zip.lastError();
+	if (r.open == 0)
+	{
+		std::vector<std::string> names;
+		zip.readHeader(names);
+		r.entries = names.size();
+		std::vector<char> out;
+		for (size_t i = 0; i < names.size(); ++i)
+		{
+			const int code = zip.extract(static_cast<int>(i), out);
+			if (code == 0)
+				++r.read;
+			else
+				++r.failed[code];
+		}
+	}
+	r.peak = zip.peakMemory();
+	r.decoded = zip.decodedBytes();
+	return r;
+}
+
+const int SZ_MEMORY = 2;
+const int SZ_DATA = 1;
+const int SZ_CRC = 3;
+const int SZ_UNSUPPORTED = 4;
+
+// Archives that declare far more than they hold (counts of files, names,
+// folders and coders, a header's size, a model, a side stream) or decode to
+// far more than they hold. Each is refused with the decoder's out-of-memory
+// code or read within the archive's budget, whatever it declares; a
+// dictionary larger than the data costs nothing, the decoder writing
+// straight into the block. A block that does not decode is decoded once for
+// all its entries, and an archive decodes no more than its limit.
+TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
+{
+	using sevenzip::hostile;
+	const uint64_t zeroBlock = 250000000;
 	const struct
 	{
 		const char* what;
 		Bytes archive;
-		int code;
-		std::string reason;
+		int open;
+		const char* reason;
+		size_t entries;
+		size_t read;
+		std::map<int, size_t> failed;
+		uint64_t decoded;
 	} cases[] = {
-		{"a file property of 14611623639 bytes", fixture("huge-property.7z"), EILSEQ,
-			"the header of 1099511627776 bytes at 0 reaches past the archive's end at 11"},
-		{"28557696 files", fixture("huge-file-count.7z"), EILSEQ,
-			"the header declares 28557696 files, 0 of them with data, and 2 bytes left to mark the others empty"},
-		{"LZMA dictionary", withHeader("lzma.7z", {0x05, 0x5D}, 2, 4, {0xFF, 0xFF, 0xFF, 0xFF}), EILSEQ,
-			"a folder's LZMA dictionary of 4294967295 bytes is more than its 868 packed bytes can use"},
-		// libarchive finds an archive behind a self-extracting program too.
-		{"LZMA dictionary, self-extracting",
-			Bytes{'M', 'Z'} + Bytes(0x27000 - 2, 0) + withHeader("lzma.7z", {0x05, 0x5D}, 2, 4, {0xFF, 0xFF, 0xFF, 0xFF}),
-			EILSEQ, "a folder's LZMA dictionary of 4294967295 bytes is more than its 868 packed bytes can use"},
-		{"LZMA2 dictionary", withHeader("lzma2.7z", {0x21, 0x21, 0x01}, 3, 1, {40}), EILSEQ,
-			"a folder's LZMA2 dictionary of 4294967295 bytes is more than its 875 packed bytes can use"},
-		{"PPMd model", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), EILSEQ,
-			"a folder's PPMd model of 4294967259 bytes is more than its 745 packed bytes can use"},
-		// Out stream 0 feeds BCJ2's second in-stream.
-		{"BCJ2 side stream", withHeader("bcj2.7z", {0x0C, 0x00, 0x00, 0xA0}, 1, 1, number(14611623639)), EILSEQ,
-			"a BCJ2 side stream of 14611623639 bytes is more than its folder's 883 packed bytes can hold"},
-		{"packed streams", sevenZip({}, Bytes{0x01, 0x04, 0x06, 0x00} + hundredMillion + Bytes{0x09, 0x00}), EILSEQ,
-			"the header declares 100000000 packed streams with 1 of its bytes left"},
-		{"folders", sevenZip({}, Bytes{0x01, 0x04, 0x07, 0x0B} + number(10000000) + Bytes{0x00, 0x01}), EILSEQ,
-			"the header declares 10000000 folders with 1 of its bytes left"},
-		{"packed streams of a folder",
-			sevenZip({}, Bytes{0x01, 0x04, 0x07, 0x0B, 0x01, 0x00, 0x01, 0x11, 0x00} + hundredMillion +
-				Bytes{0x01, 0x00, 0x00}), EILSEQ,
-			"the header declares 100000000 packed streams of a folder with 2 of its bytes left"},
-		{"files in a folder",
-			sevenZip({}, Bytes{0x01, 0x04, 0x06, 0x00, 0x01, 0x09, 0x00, 0x00, 0x07, 0x0B, 0x01, 0x00, 0x01, 0x01, 0x00,
-							 0x0C, 0x00, 0x00, 0x08, 0x0D} + hundredMillion + Bytes{0x09, 0x00}), EILSEQ,
-			"the header declares 99999999 files in folders with 1 of its bytes left"},
-		// The counts inside a packed header count as well.
-		{"28557696 files, Copy", encodedHeader({0x00}, {}, fileCount, fileCount.size()), EILSEQ,
-			"the header declares 28557696 files"},
-		{"28557696 files, LZMA", encodedHeader({0x03, 0x01, 0x01}, lzmaProperties, lzmaFileCount, fileCount.size()),
-			EILSEQ, "the header declares 28557696 files"},
-		{"a header of 1000000000 bytes",
-			encodedHeader({0x03, 0x01, 0x01}, bigName, lzmaBigName, 1000000000), EFBIG,
-			"the header unpacks to 1000000000 bytes, more than the 268435456 this reader takes"},
-		{"a name of 150000001 bytes",
-			encodedHeader({0x03, 0x01, 0x01}, smallerName, lzmaSmallerName, 200000000), EILSEQ,
-			"the header declares 150000001 bytes of a file property with"},
-		// A method this check cannot unpack.
-		{"28557696 files, Deflate", encodedHeader({0x04, 0x01, 0x08}, {}, deflatePacked(fileCount), fileCount.size()),
-			EILSEQ, "the header is packed with a method other than Copy, LZMA and LZMA2"},
+		{"files-1e7", hostile("files-1e7"), SZ_MEMORY, "its list of 10000000 files needs more memory than", 0, 0, {}, 0},
+		{"files-1e8", hostile("files-1e8"), SZ_MEMORY, "more memory than the archive's budget of 320 MiB", 0, 0, {}, 0},
+		{"names-1e7", hostile("names-1e7"), SZ_MEMORY, "its list of 10000000 files", 0, 0, {}, 0},
+		{"names-1e8", hostile("names-1e8"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
+		{"folders-1e7", hostile("folders-1e7"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
+		{"header-1e9", hostile("header-1e9"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
+		{"bind-pairs-1e5", hostile("bind-pairs-1e5"), 0, "", 100000, 0, {{SZ_UNSUPPORTED, 100000}}, 0},
+		{"ppmd-model-4g", hostile("ppmd-model-4g"), 0, "", 1, 0, {{SZ_MEMORY, 1}}, 1000},
+		{"lzma-dictionary-4g", hostile("lzma-dictionary-4g"), 0, "", 1, 1, {}, 8192},
+		{"lzma2-dictionary-4g", hostile("lzma2-dictionary-4g"), 0, "", 1, 1, {}, 8192},
+		{"damaged-block-10000", hostile("damaged-block-10000"), 0, "", 10000, 0, {{SZ_DATA, 10000}}, 10000000},
+		{"cut-block-no-checksums", hostile("cut-block-no-checksums"), 0, "", 2, 0, {{SZ_DATA, 2}}, 10000},
+		// Two blocks fit the limit of 640 MiB; the other 26 are refused unread.
+		{"zeros-28x250m", hostile("zeros-28x250m"), 0, "", 28, 2, {{SZ_MEMORY, 26}}, 2 * zeroBlock},
+		// Archives of 7-Zip with a header edited: a PPMd model of 4 GiB, a
+		// BCJ2 side stream of 14.6 GB.
+		{"ppmd.7z, model of 4 GiB", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), 0, "", 1, 0,
+			{{SZ_MEMORY, 1}}, 8192},
+		{"bcj2.7z, side stream of 14611623639 bytes",
+			withHeader("bcj2.7z", {0x0C, 0x00, 0x00, 0xA0}, 1, 1, sevenzip::number(14611623639)), 0, "", 1, 0,
+			{{SZ_MEMORY, 1}}, 8192},
+		// A file property of 14611623639 bytes in a header said to be 1 TiB
+		// long, and 28557696 files in a header of 8 bytes.
+		{"huge-property.7z", fixture("huge-property.7z"), 6, "the archive ends before what its header declares", 0,
+			0, {}, 0},
+		{"huge-file-count.7z", fixture("huge-file-count.7z"), 16, "the archive's header is damaged", 0, 0, {}, 0},
+	};
+	for (const auto& c : cases)
+	{
+		const Reading r = readWhole(c.archive);
+		const std::string seen = ::testing::PrintToString(r);
+		EXPECT_EQ(c.open, r.open) << c.what << ": " << seen;
+		EXPECT_NE(std::string::npos, r.why.find(c.reason)) << c.what << ": " << seen;
+		EXPECT_EQ(c.entries, r.entries) << c.what << ": " << seen;
+		EXPECT_EQ(c.read, r.read) << c.what << ": " << seen;
+		EXPECT_EQ(c.failed, r.failed) << c.what << ": " << seen;
+		EXPECT_EQ(c.decoded, r.decoded) << c.what << ": " << seen;
+		EXPECT_LE(r.peak, io::ZipFile7Zip::MEMORY_BUDGET) << c.what << ": " << seen;
+	}
+}
+
+// The decoder's code and its reason reach the exception and the log.
+TEST(SevenZip, RefusalsSayWhyInTheExceptionAndTheLog)
+{
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		std::string message;
+	} cases[] = {
+		{"files-1e8", sevenzip::hostile("files-1e8"),
+			"Error opening 7zip file. Error 2: the archive does not open: it needs more memory than the archive's "
+			"budget of 320 MiB"},
+		// A self-extracting file: the archive does not start at its first byte.
+		{"self-extracting", Bytes{'M', 'Z'} + Bytes(0x27000 - 2, 0) + fixture("lzma.7z"),
+			"Error opening 7zip file. Error 17: the archive does not open: no 7z archive starts at its first byte"},
 	};
 	for (const auto& c : cases)
 	{
 		Warnings warnings;
 		io::ByteArrayInputStream source(c.archive.data(), static_cast<int>(c.archive.size()));
-		const std::string message =
-			failure([&] { io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP); });
-		EXPECT_EQ(0u, message.rfind("Error opening 7zip file. Error " + std::to_string(c.code) + ": " + c.reason, 0))
-			<< c.what << ": " << message;
-		EXPECT_NE(std::string::npos, warnings.text.find("7z: " + c.reason)) << c.what << "\n" << warnings.text;
+		EXPECT_EQ(c.message, failure([&] { io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP); }))
+			<< c.what;
+		EXPECT_NE(std::string::npos, warnings.text.find("7z: " + c.message.substr(c.message.find(": ") + 2)))
+			<< c.what << "\n" << warnings.text;
+	}
+
+	Bytes bzip2 = fixture("bzip2.7z");
+	io::ByteArrayInputStream source(bzip2.data(), static_cast<int>(bzip2.size()));
+	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+	EXPECT_EQ("Error extracting archive entry payload.bin. Error 4: its block does not decode: it uses a method or a "
+			  "feature this reader does not read: BZip2",
+		failure([&] { zip.getEntryStream(0); }));
+}
+
+// Entries of one block, and of others, in every order: the block is decoded
+// once for all its entries, empty files between them included, and a block
+// that failed fails its other entries without decoding again, in whatever
+// order they come, while the entries of other blocks read.
+TEST(SevenZip, EachBlockIsDecodedOnce)
+{
+	Bytes archive = fixture("many-files.7z");
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFile7Zip zip;
+	ASSERT_EQ(0, zip.open(source));
+	std::vector<std::string> names;
+	zip.readHeader(names);
+	ASSERT_EQ(402u, names.size());
+	std::vector<char> out;
+	// Forwards, then empty and full entries taking turns backwards.
+	for (int i = 0; i < 402; ++i)
+		ASSERT_EQ(0, zip.extract(i, out)) << names[i];
+	const uint64_t once = zip.decodedBytes();
+	EXPECT_EQ(11043u, once);
+	for (int i = 0; i < 201; ++i)
+	{
+		ASSERT_EQ(0, zip.extract(401 - i, out));
+		ASSERT_EQ(0, zip.extract(i, out));
+	}
+	EXPECT_EQ(once, zip.decodedBytes());
+
+	Bytes damaged = fixture("two-solid-blocks.7z");
+	damaged[32 + 200] ^= 0x55;
+	for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2, 3, 1, 0}, {1, 3, 0, 2, 1}})
+	{
+		io::ByteArrayInputStream in(damaged.data(), static_cast<int>(damaged.size()));
+		io::ZipFile7Zip two;
+		ASSERT_EQ(0, two.open(in));
+		std::vector<std::string> entries;
+		two.readHeader(entries);
+		uint64_t decoded = 0;
+		std::set<int> tried;
+		for (int index : order)
+		{
+			const int code = two.extract(index, out);
+			const bool firstBlock = entries[index] == "a.bin" || entries[index] == "b.lua";
+			EXPECT_EQ(firstBlock, code != 0) << entries[index];
+			// Only the first try of a block decodes.
+			const bool again = tried.count(firstBlock ? 0 : 1) != 0;
+			tried.insert(firstBlock ? 0 : 1);
+			if (again)
+			{
+				EXPECT_EQ(decoded, two.decodedBytes()) << entries[index];
+			}
+			decoded = two.decodedBytes();
+		}
 	}
 }
 
-// Archives 7-Zip makes with the other methods libarchive reads, with many
-// files, the header packed or not, and zeros, which each method packs the
-// most, so that their dictionary or model is the largest for their size:
-// none of them is refused.
+// An entry whose own checksum fails, in a block that decodes whole, fails
+// alone: the others of the block stand on their own checksums, and the
+// block is not decoded again for them.
+TEST(SevenZip, AnEntryWithAWrongChecksumFailsAlone)
+{
+	using sevenzip::operator+;
+	const std::vector<Bytes> files = {Bytes(3000, 'a'), Bytes(2000, 'b'), Bytes(1000, 'c')};
+	// Stored bytes: the block decodes, only the first file's checksum tells.
+	Bytes packed = files[0] + files[1] + files[2];
+	packed[100] ^= 0x01;
+	const Bytes archive = sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder({0x00}), files, true);
+	for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2}, {2, 1, 0}, {1, 0, 2, 0}})
+	{
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFile7Zip zip;
+		ASSERT_EQ(0, zip.open(source));
+		std::vector<char> out;
+		for (int index : order)
+		{
+			const std::string where = "file" + std::to_string(index) + " after " + ::testing::PrintToString(order);
+			EXPECT_EQ(index == 0 ? SZ_CRC : 0, zip.extract(index, out)) << where;
+			if (index != 0)
+			{
+				EXPECT_TRUE(Bytes(out.begin(), out.end()) == files[index]) << where;
+			}
+		}
+		EXPECT_EQ(6000u, zip.decodedBytes()) << ::testing::PrintToString(order);
+	}
+}
+
+// Archives 7-Zip made with the other methods: PPMd reads; BZip2 and
+// Deflate are not among the decoder's methods, so their entries fail with
+// its code for an unsupported method, while the archive opens and lists
+// them. Many files, the header packed or not, and zeros (which each method
+// packs the most, so their dictionary or model is the largest for their
+// size) read whole.
 TEST(SevenZip, ArchivesOfTheToolOpenWhole)
 {
 	const Bytes payload = fixture("payload.bin");
@@ -474,15 +547,16 @@ TEST(SevenZip, ArchivesOfTheToolOpenWhole)
 	{
 		const char* file;
 		int files;
+		const char* unsupported;
 	} cases[] = {
-		{"ppmd.7z", 1},
-		{"bzip2.7z", 1},
-		{"deflate.7z", 1},
-		{"many-files.7z", 402},
-		{"many-files-plain-header.7z", 402},
-		{"zeros-lzma2.7z", 1},
-		{"zeros-ppmd.7z", 1},
-		{"zeros-bzip2.7z", 1},
+		{"ppmd.7z", 1, nullptr},
+		{"bzip2.7z", 1, "BZip2"},
+		{"deflate.7z", 1, "Deflate"},
+		{"many-files.7z", 402, nullptr},
+		{"many-files-plain-header.7z", 402, nullptr},
+		{"zeros-lzma2.7z", 1, nullptr},
+		{"zeros-ppmd.7z", 1, nullptr},
+		{"zeros-bzip2.7z", 1, "BZip2"},
 	};
 	for (const auto& c : cases)
 	{
@@ -494,6 +568,13 @@ TEST(SevenZip, ArchivesOfTheToolOpenWhole)
 			for (int i = 0; i < c.files; ++i)
 			{
 				const std::string name = zip.getEntryName(i);
+				if (c.unsupported)
+				{
+					const std::string message = failure([&] { zip.getEntryStream(i); });
+					EXPECT_EQ(0u, message.find("Error extracting archive entry " + name + ". Error 4: ")) << message;
+					EXPECT_NE(std::string::npos, message.find(c.unsupported)) << message;
+					continue;
+				}
 				EXPECT_TRUE(expected(name) == readAll(*zip.getEntryStream(i))) << c.file << " " << name;
 			}
 		})) << c.file;
@@ -547,19 +628,6 @@ TEST(SevenZip, ArchivesOfLibarchivesWriterOpenWhole)
 			}
 		})) << compression;
 	}
-}
-
-// Known gap of libarchive's 7z decoder: the ARM filter after LZMA1 over a
-// size that is not a multiple of 4 does not decode. It must fail loudly
-// rather than hand out wrong bytes. Should this start decoding, the gap is
-// closed: compare the bytes here instead.
-TEST(SevenZip, KnownGap_ArmFilterOverLzma1WithOddSize)
-{
-	Bytes archive = fixture("arm-lzma-odd.7z");
-	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
-	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
-	EXPECT_EQ("odd.bin", zip.getEntryName(0));
-	EXPECT_THROW(zip.getEntryStream(0), io::IOException);
 }
 
 TEST(Archives, NotAnArchiveFailsToOpenWithACode)
@@ -749,6 +817,27 @@ TEST(Zip, SourceStreamFailureBecomesAnErrorNotAnExceptionThroughMinizip)
 	broken.failing = true;
 	EXPECT_EQ("Error opening 7zip file. Error 1",
 		failure([&] { io::ZipFileInputStream z(broken, io::ZipFileInputStream::FILEFORMAT_ZIP); }));
+}
+
+// The source's own failures reach the decoder as its read error, with the
+// source's words; they are not the block's, so a source that reads again
+// gives the entry.
+TEST(SevenZip, SourceStreamFailureIsAReadErrorThatPasses)
+{
+	Bytes archive = fixture("solid.7z");
+	FailingStream source(archive);
+	io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+	source.failing = true;
+	EXPECT_EQ("Error extracting archive entry " + zip.getEntryName(0) +
+			". Error 8: its block does not decode: the archive's stream cannot be read: read failed",
+		failure([&] { zip.getEntryStream(0); }));
+	source.failing = false;
+	EXPECT_EQ(fixture(zip.getEntryName(0)), readAll(*zip.getEntryStream(0)));
+
+	FailingStream broken(archive);
+	broken.failing = true;
+	EXPECT_EQ("Error opening 7zip file. Error 8: the archive's stream cannot be read: read failed",
+		failure([&] { io::ZipFileInputStream z(broken, io::ZipFileInputStream::FILEFORMAT_7ZIP); }));
 }
 
 } // namespace

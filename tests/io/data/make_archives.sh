@@ -27,8 +27,8 @@ seven -t7z -m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0s0:1 -mb0s1:2 -mb0s2:3 "$here
 seven -t7z -m0=ARM -m1=LZMA2 "$here/arm-lzma2.7z" payload.bin
 seven -t7z -m0=LZMA2 -ms=on "$here/solid.7z" payload.bin second.lua
 seven -t7z -m0=Copy "$here/copy.7z" payload.bin
-# A solid block whose first file is exactly 64 KiB long: libarchive's skip
-# over it loses its place in the block.
+# A solid block whose first file is exactly 64 KiB long: a reader that
+# streams the block must not lose its place passing over it.
 for i in 1 2 3 4 5 6 7 8; do cat payload.bin; done > big.bin
 touch -d '2020-01-01 00:00:00' big.bin
 seven -t7z -m0=LZMA2 -ms=on "$here/solid-64k.7z" big.bin second.lua
@@ -54,10 +54,10 @@ for i in $(seq -w 1 40); do
 done
 touch -d '2020-01-01 00:00:00' forty/*
 (cd forty && seven -t7z -m0=LZMA2 -ms=off "$here/forty-blocks.7z" level*.lua)
-# Known gap of the decoder: ARM + LZMA1 over a size that is not a multiple of 4.
+# ARM + LZMA1 over a size that is not a multiple of 4.
 seven -t7z -m0=ARM -m1=LZMA "$here/arm-lzma-odd.7z" odd.bin
 
-# The other methods libarchive reads.
+# The other methods: PPMd, and two the decoder does not read.
 seven -t7z -m0=PPMd "$here/ppmd.7z" payload.bin
 seven -t7z -m0=BZip2 "$here/bzip2.7z" payload.bin
 seven -t7z -m0=Deflate "$here/deflate.7z" payload.bin
@@ -77,9 +77,8 @@ seven -t7z -m0=LZMA2:d=1g "$here/zeros-lzma2.7z" zeros.bin
 seven -t7z -m0=PPMd:mem=1g "$here/zeros-ppmd.7z" zeros8.bin
 seven -t7z -m0=BZip2 "$here/zeros-bzip2.7z" zeros8.bin
 
-# Damaged headers that make libarchive reserve gigabytes: 28557696
-# files in a header of 8 bytes, and a file property of 14611623639 bytes
-# in a header that claims to be 1 TiB long.
+# Damaged headers: 28557696 files in a header of 8 bytes, and a file
+# property of 14611623639 bytes in a header that claims to be 1 TiB long.
 crc32le() { gzip -c | tail -c 8 | head -c 4; }
 le64() { local v=$1 i; for i in 0 1 2 3 4 5 6 7; do printf "\\$(printf '%03o' $(( (v >> (8 * i)) & 255 )))"; done; }
 header_only() {

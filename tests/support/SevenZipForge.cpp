@@ -1,0 +1,420 @@
+#include "SevenZipForge.h"
+#include <lzma.h>
+#include <zlib.h>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace sevenzip
+{
+
+namespace
+{
+
+// Property ids and section markers of a 7z header.
+const uint8_t END = 0x00;
+const uint8_t HEADER = 0x01;
+const uint8_t MAIN_STREAMS = 0x04;
+const uint8_t FILES = 0x05;
+const uint8_t PACK_INFO = 0x06;
+const uint8_t UNPACK_INFO = 0x07;
+const uint8_t SUBSTREAMS = 0x08;
+const uint8_t SIZE = 0x09;
+const uint8_t CRC = 0x0A;
+const uint8_t FOLDER = 0x0B;
+const uint8_t UNPACK_SIZES = 0x0C;
+const uint8_t STREAM_COUNTS = 0x0D;
+const uint8_t EMPTY_STREAM = 0x0E;
+const uint8_t EMPTY_FILE = 0x0F;
+const uint8_t NAME = 0x11;
+const uint8_t ENCODED_HEADER = 0x17;
+
+// Functions, not vectors: the archives may be made while other files'
+// statics are set up (a benchmark registering them, say), before these.
+Bytes lzmaMethod() { return {0x03, 0x01, 0x01}; }
+Bytes lzma2Method() { return {0x21}; }
+Bytes ppmdMethod() { return {0x03, 0x04, 0x01}; }
+Bytes copyMethod() { return {0x00}; }
+
+void check(lzma_ret result, const char* what)
+{
+	if (result != LZMA_OK && result != LZMA_STREAM_END)
+		throw std::runtime_error(std::string("liblzma failed to ") + what + ": " + std::to_string(result));
+}
+
+Bytes bits(const std::vector<bool>& flags)
+{
+	Bytes out((flags.size() + 7) / 8, 0);
+	for (size_t i = 0; i < flags.size(); ++i)
+		if (flags[i])
+			out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+	return out;
+}
+
+// count flags all set, without a vector of bools that long.
+Bytes allSet(uint64_t count)
+{
+	Bytes out((count + 7) / 8, 0xFF);
+	if (count % 8)
+		out.back() = static_cast<uint8_t>(0xFF00 >> (count % 8));
+	return out;
+}
+
+Bytes property(uint8_t id, const Bytes& data)
+{
+	return Bytes{id} + number(data.size()) + data;
+}
+
+// Streamed raw LZMA2 of count zero bytes: no buffer that large.
+Bytes lzma2Zeros(uint64_t count, Bytes& properties)
+{
+	lzma_options_lzma options;
+	lzma_lzma_preset(&options, 1);
+	options.dict_size = 1 << 20;
+	lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+	lzma_stream stream = LZMA_STREAM_INIT;
+	check(lzma_raw_encoder(&stream, filters), "start LZMA2");
+	const Bytes zeros(1 << 20, 0);
+	Bytes out;
+	uint8_t buffer[1 << 16];
+	uint64_t left = count;
+	lzma_ret result = LZMA_OK;
+	while (result != LZMA_STREAM_END)
+	{
+		if (stream.avail_in == 0 && left > 0)
+		{
+			const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+			stream.next_in = zeros.data();
+			stream.avail_in = chunk;
+			left -= chunk;
+		}
+		stream.next_out = buffer;
+		stream.avail_out = sizeof(buffer);
+		result = lzma_code(&stream, left == 0 && stream.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+		check(result, "pack zeros");
+		out.insert(out.end(), buffer, buffer + (sizeof(buffer) - stream.avail_out));
+	}
+	lzma_end(&stream);
+	uint32_t size = 0;
+	check(lzma_properties_size(&size, &filters[0]), "size the properties");
+	properties.assign(size, 0);
+	check(lzma_properties_encode(&filters[0], properties.data()), "write the properties");
+	return out;
+}
+
+// Level-like text, a different line each time.
+Bytes levelText(size_t size, unsigned seed)
+{
+	std::string text;
+	char line[96];
+	for (unsigned i = 0; text.size() < size; ++i)
+	{
+		std::snprintf(line, sizeof(line), "block%u_%u = { x = %u.25, y = %u, kind = \"wood\" }\n", seed, i,
+			(seed * 31 + i * 7) % 997, (seed + i * 13) % 41);
+		text += line;
+	}
+	text.resize(size);
+	return Bytes(text.begin(), text.end());
+}
+
+uint32_t crc(const Bytes& bytes)
+{
+	return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+void append(Bytes& to, const Bytes& from)
+{
+	to.insert(to.end(), from.begin(), from.end());
+}
+
+Bytes repeated(const Bytes& item, size_t count)
+{
+	Bytes out;
+	out.reserve(item.size() * count);
+	for (size_t i = 0; i < count; ++i)
+		append(out, item);
+	return out;
+}
+
+// The main streams of count folders that each hold one file: a pack stream
+// of packSize bytes, the folder's coders given whole, and sizes unpack
+// sizes of unpackSize (one a coder).
+Bytes oneFilePerFolder(uint64_t packSize, const Bytes& folder, uint64_t unpackSize, size_t count, size_t sizes = 1)
+{
+	return Bytes{MAIN_STREAMS, PACK_INFO, 0x00} + number(count) + Bytes{SIZE} + repeated(number(packSize), count) +
+		Bytes{END, UNPACK_INFO, FOLDER} + number(count) + Bytes{0x00} + repeated(folder, count) +
+		Bytes{UNPACK_SIZES} + repeated(number(unpackSize), count * sizes) + Bytes{END, END};
+}
+
+// count empty files (not folders), with or without names.
+Bytes emptyFiles(uint64_t count, bool named)
+{
+	Bytes files = Bytes{FILES} + number(count) + property(EMPTY_STREAM, allSet(count)) +
+		property(EMPTY_FILE, allSet(count));
+	if (named)
+	{
+		Bytes names(static_cast<size_t>(count) * 4, 0);
+		for (uint64_t i = 0; i < count; ++i)
+			names[i * 4] = 'x';
+		files = files + property(NAME, Bytes{0x00} + names);
+	}
+	return Bytes{HEADER} + files + Bytes{END, END};
+}
+
+std::vector<Hostile> make()
+{
+	std::vector<Hostile> all;
+	const Bytes payload = levelText(8192, 1);
+
+	// Ten million empty files, and a hundred million, in a header that packs
+	// to a few hundred bytes.
+	all.push_back({"files-1e7", packedHeader({}, emptyFiles(10000000, false))});
+	all.push_back({"files-1e8", packedHeader({}, emptyFiles(100000000, false))});
+	// Ten million names of one letter.
+	all.push_back({"names-1e7", packedHeader({}, emptyFiles(10000000, true))});
+	// A hundred million names: the header declares their 400 MB, and holds
+	// the first ten million.
+	{
+		Bytes header = emptyFiles(10000000, true);
+		all.push_back({"names-1e8", packedHeader({}, header, 400000000 + header.size())});
+	}
+	// Ten million folders (and files), each a Copy coder over a stream of nothing.
+	{
+		const size_t count = 10000000;
+		Bytes header = Bytes{HEADER} +
+			oneFilePerFolder(0, Bytes{0x01} + coder(copyMethod()), 0, count) +
+			Bytes{FILES} + number(count) + Bytes{END, END};
+		all.push_back({"folders-1e7", packedHeader({}, header)});
+	}
+	// A hundred thousand folders of 64 coders chained by 63 bind pairs.
+	{
+		Bytes folder = {0x40};
+		for (int c = 0; c < 64; ++c)
+			folder = folder + coder(copyMethod());
+		for (int c = 0; c < 63; ++c)
+			folder = folder + number(c) + number(c + 1);
+		const size_t count = 100000;
+		Bytes header = Bytes{HEADER} + oneFilePerFolder(0, folder, 0, count, 64) + Bytes{FILES} + number(count) +
+			Bytes{END, END};
+		all.push_back({"bind-pairs-1e5", packedHeader({}, header)});
+	}
+	// A header that says it unpacks to a billion bytes.
+	all.push_back({"header-1e9", packedHeader({}, emptyFiles(1000, true), 1000000000)});
+	// A PPMd model of 4 GiB for one file of 1000 bytes.
+	{
+		const Bytes properties = Bytes{6} + le(0xFFFFFFDB, 4);
+		Bytes folder = Bytes{0x01} + coder(ppmdMethod(), properties);
+		Bytes header = Bytes{HEADER} + oneFilePerFolder(16, folder, 1000, 1) +
+			filesInfo(1, {}, {"model.lua"}) + Bytes{END};
+		all.push_back({"ppmd-model-4g", archive(Bytes(16, 0), header)});
+	}
+	// Dictionaries of 4 GiB that the data never uses: read as any other.
+	{
+		Bytes properties;
+		const Bytes packed = lzma(payload, properties);
+		properties = Bytes{properties[0]} + le(0xFFFFFFFF, 4);
+		Bytes header = Bytes{HEADER} + oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzmaMethod(), properties),
+			payload.size(), 1) + filesInfo(1, {}, {"payload.bin"}) + Bytes{END};
+		all.push_back({"lzma-dictionary-4g", archive(packed, header)});
+	}
+	{
+		Bytes properties;
+		const Bytes packed = lzma2(payload, properties);
+		Bytes header = Bytes{HEADER} + oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzma2Method(), {40}),
+			payload.size(), 1) + filesInfo(1, {}, {"payload.bin"}) + Bytes{END};
+		all.push_back({"lzma2-dictionary-4g", archive(packed, header)});
+	}
+	// Ten thousand files of one block whose packed stream is cut short, so
+	// that the block never decodes; with their checksums.
+	{
+		std::vector<Bytes> files;
+		Bytes plain;
+		for (unsigned i = 0; i < 10000; ++i)
+		{
+			files.push_back(levelText(1000, i));
+			append(plain, files.back());
+		}
+		Bytes properties;
+		Bytes packed = lzma(plain, properties);
+		packed.resize(packed.size() - 64);
+		all.push_back({"damaged-block-10000",
+			solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, true)});
+	}
+	// The same for two files without checksums: nothing but the failed
+	// decode tells that the second one's bytes are not there.
+	{
+		std::vector<Bytes> files = {levelText(5000, 1), levelText(5000, 2)};
+		Bytes properties;
+		Bytes packed = lzma(files[0] + files[1], properties);
+		packed.resize(packed.size() / 2);
+		all.push_back({"cut-block-no-checksums",
+			solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, false)});
+	}
+	// 28 folders of 250 MB of zeros each: about a megabyte.
+	{
+		Bytes properties;
+		const Bytes packed = lzma2Zeros(250000000, properties);
+		const size_t count = 28;
+		const Bytes data = repeated(packed, count);
+		std::vector<std::string> names;
+		for (size_t i = 0; i < count; ++i)
+			names.push_back("zeros" + std::to_string(i) + ".bin");
+		Bytes header = Bytes{HEADER} +
+			oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzma2Method(), properties),
+				250000000, count) +
+			filesInfo(count, {}, names) + Bytes{END};
+		all.push_back({"zeros-28x250m", packedHeader(data, header)});
+	}
+	return all;
+}
+
+} // namespace
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+	a.insert(a.end(), b.begin(), b.end());
+	return a;
+}
+
+Bytes number(uint64_t value)
+{
+	int extra = 0;
+	while (extra < 8 && value >= (uint64_t(1) << (7 * (extra + 1))))
+		++extra;
+	Bytes out(1 + extra);
+	out[0] = static_cast<uint8_t>(0xFF00 >> extra);
+	if (extra < 8)
+		out[0] |= static_cast<uint8_t>(value >> (8 * extra));
+	for (int i = 0; i < extra; ++i)
+		out[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+	return out;
+}
+
+Bytes le(uint64_t value, int count)
+{
+	Bytes out(count);
+	for (int i = 0; i < count; ++i)
+		out[i] = static_cast<uint8_t>(value >> (8 * i));
+	return out;
+}
+
+Bytes archive(const Bytes& packed, const Bytes& header, uint64_t declaredSize)
+{
+	Bytes start = le(packed.size(), 8) + le(declaredSize ? declaredSize : header.size(), 8) + le(crc(header), 4);
+	return Bytes{'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4} + le(crc(start), 4) + start + packed + header;
+}
+
+Bytes lzma(const Bytes& plain, Bytes& properties, uint32_t dictionary)
+{
+	lzma_options_lzma options;
+	lzma_lzma_preset(&options, 1);
+	options.dict_size = dictionary;
+	lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+	Bytes out(plain.size() + plain.size() / 2 + 4096);
+	size_t written = 0;
+	check(lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written, out.size()),
+		"pack LZMA");
+	out.resize(written);
+	properties.assign(5, 0);
+	check(lzma_properties_encode(&filters[0], properties.data()), "write LZMA properties");
+	return out;
+}
+
+Bytes lzma2(const Bytes& plain, Bytes& properties)
+{
+	lzma_options_lzma options;
+	lzma_lzma_preset(&options, 1);
+	options.dict_size = 1 << 16;
+	lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+	Bytes out(plain.size() + plain.size() / 2 + 4096);
+	size_t written = 0;
+	check(lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written, out.size()),
+		"pack LZMA2");
+	out.resize(written);
+	properties.assign(1, 0);
+	check(lzma_properties_encode(&filters[0], properties.data()), "write LZMA2 properties");
+	return out;
+}
+
+Bytes packedHeader(const Bytes& data, const Bytes& header, uint64_t declaredSize)
+{
+	Bytes properties;
+	const Bytes packed = lzma(header, properties, 1 << 20);
+	const Bytes encoded = Bytes{ENCODED_HEADER, PACK_INFO} + number(data.size()) + Bytes{0x01, SIZE} +
+		number(packed.size()) + Bytes{END, UNPACK_INFO, FOLDER, 0x01, 0x00, 0x01} + coder(lzmaMethod(), properties) +
+		Bytes{UNPACK_SIZES} + number(declaredSize ? declaredSize : header.size()) + Bytes{END, END};
+	return archive(data + packed, encoded);
+}
+
+Bytes coder(const Bytes& method, const Bytes& properties)
+{
+	const uint8_t flags = static_cast<uint8_t>(method.size() | (properties.empty() ? 0 : 0x20));
+	Bytes out = Bytes{flags} + method;
+	if (!properties.empty())
+		out = out + number(properties.size()) + properties;
+	return out;
+}
+
+Bytes filesInfo(uint64_t count, const std::vector<bool>& empty, const std::vector<std::string>& names)
+{
+	Bytes out = Bytes{FILES} + number(count);
+	if (!empty.empty())
+	{
+		out = out + property(EMPTY_STREAM, bits(empty));
+		std::vector<bool> files(std::count(empty.begin(), empty.end(), true), true);
+		out = out + property(EMPTY_FILE, bits(files));
+	}
+	if (!names.empty())
+	{
+		Bytes text = {0x00};
+		for (const std::string& name : names)
+		{
+			// ASCII names only: each byte one UTF-16 unit.
+			for (char c : name)
+				append(text, Bytes{static_cast<uint8_t>(c), 0});
+			append(text, Bytes{0, 0});
+		}
+		out = out + property(NAME, text);
+	}
+	return out + Bytes{END};
+}
+
+Bytes solidBlock(const Bytes& packed, const Bytes& folderCoder, const std::vector<Bytes>& files, bool checksums)
+{
+	uint64_t total = 0;
+	for (const Bytes& f : files)
+		total += f.size();
+	Bytes header = Bytes{HEADER, MAIN_STREAMS, PACK_INFO, 0x00, 0x01, SIZE} + number(packed.size()) +
+		Bytes{END, UNPACK_INFO, FOLDER, 0x01, 0x00} + folderCoder + Bytes{UNPACK_SIZES} + number(total) + Bytes{END};
+	header = header + Bytes{SUBSTREAMS, STREAM_COUNTS} + number(files.size()) + Bytes{SIZE};
+	for (size_t i = 0; i + 1 < files.size(); ++i)
+		append(header, number(files[i].size()));
+	if (checksums)
+	{
+		append(header, Bytes{CRC, 0x01});
+		for (const Bytes& f : files)
+			append(header, le(crc(f), 4));
+	}
+	header = header + Bytes{END, END};
+	std::vector<std::string> names;
+	for (size_t i = 0; i < files.size(); ++i)
+		names.push_back("file" + std::to_string(i) + ".lua");
+	header = header + filesInfo(files.size(), {}, names) + Bytes{END};
+	return archive(packed, header);
+}
+
+const std::vector<Hostile>& hostileArchives()
+{
+	static const std::vector<Hostile> all = make();
+	return all;
+}
+
+const Bytes& hostile(const std::string& name)
+{
+	for (const Hostile& h : hostileArchives())
+		if (h.name == name)
+			return h.bytes;
+	throw std::runtime_error("no hostile archive named " + name);
+}
+
+} // sevenzip

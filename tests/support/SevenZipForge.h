@@ -1,0 +1,79 @@
+#ifndef TESTS_SUPPORT_SEVENZIPFORGE_H
+#define TESTS_SUPPORT_SEVENZIPFORGE_H
+
+// 7z archives written byte by byte, for what no tool writes: headers that
+// declare far more than the archive holds, blocks that do not decode, and
+// archives that are small but decode to gigabytes. Packing is liblzma's
+// (LZMA and LZMA2, raw), an encoder of its own beside the reader's decoder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sevenzip
+{
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b);
+
+/** A number as 7z headers write it: the leading 1 bits of the first byte count the bytes after it. */
+Bytes number(uint64_t value);
+
+/** Little-endian bytes of value. */
+Bytes le(uint64_t value, int count);
+
+/**
+ * An archive: the start header (signature, version 0.4, its checksums
+ * right), the packed streams, then the header; the start header declares
+ * the header's own size unless declaredSize is given.
+ */
+Bytes archive(const Bytes& packed, const Bytes& header, uint64_t declaredSize = 0);
+
+/** Raw LZMA (with its end mark) and the coder's five property bytes. */
+Bytes lzma(const Bytes& plain, Bytes& properties, uint32_t dictionary = 1 << 16);
+
+/** Raw LZMA2 and the coder's property byte. */
+Bytes lzma2(const Bytes& plain, Bytes& properties);
+
+/**
+ * An archive whose header is packed with LZMA after the data, as 7-Zip
+ * writes it; the header's unpacked size is declared as its length unless
+ * declaredSize is given.
+ */
+Bytes packedHeader(const Bytes& data, const Bytes& header, uint64_t declaredSize = 0);
+
+/** A coder of a folder: one in-stream, one out-stream. */
+Bytes coder(const Bytes& method, const Bytes& properties = Bytes());
+
+/**
+ * Files info (kFilesInfo): count files, those marked in empty (one flag a
+ * file, or none) without data, and names (UTF-16, one a file, or none).
+ */
+Bytes filesInfo(uint64_t count, const std::vector<bool>& empty, const std::vector<std::string>& names);
+
+/**
+ * An archive of one folder (numbered coders given whole) over the packed
+ * bytes, holding the files (named fileN.lua, one stream each), with their
+ * checksums or without.
+ */
+Bytes solidBlock(const Bytes& packed, const Bytes& folder, const std::vector<Bytes>& files, bool checksums);
+
+struct Hostile
+{
+	std::string name;
+	Bytes bytes;
+};
+
+/**
+ * Archives that declare far more than they hold, or decode to far more:
+ * their names say what (see SevenZipForge.cpp). Made once and kept.
+ */
+const std::vector<Hostile>& hostileArchives();
+
+/** The one of hostileArchives() of that name. */
+const Bytes& hostile(const std::string& name);
+
+} // sevenzip
+
+#endif
