@@ -25,6 +25,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -66,21 +67,25 @@ la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t size)
 	return static_cast<la_ssize_t>(size);
 }
 
-Bytes sevenZip(const std::string& name, const std::string& text)
+// A 7z archive of the files (name, text), written by libarchive.
+Bytes sevenZip(const std::vector<std::pair<std::string, std::string>>& files, const char* compression)
 {
 	Bytes out;
 	archive* writer = archive_write_new();
 	archive_write_set_format_7zip(writer);
-	archive_write_set_format_option(writer, "7zip", "compression", "lzma1");
+	archive_write_set_format_option(writer, "7zip", "compression", compression);
 	archive_write_open(writer, &out, nullptr, appendTo, nullptr);
-	archive_entry* entry = archive_entry_new();
-	archive_entry_set_pathname(entry, name.c_str());
-	archive_entry_set_filetype(entry, AE_IFREG);
-	archive_entry_set_perm(entry, 0644);
-	archive_entry_set_size(entry, static_cast<la_int64_t>(text.size()));
-	archive_write_header(writer, entry);
-	archive_write_data(writer, text.data(), text.size());
-	archive_entry_free(entry);
+	for (const auto& [name, text] : files)
+	{
+		archive_entry* entry = archive_entry_new();
+		archive_entry_set_pathname(entry, name.c_str());
+		archive_entry_set_filetype(entry, AE_IFREG);
+		archive_entry_set_perm(entry, 0644);
+		archive_entry_set_size(entry, static_cast<la_int64_t>(text.size()));
+		archive_write_header(writer, entry);
+		archive_write_data(writer, text.data(), text.size());
+		archive_entry_free(entry);
+	}
 	archive_write_close(writer);
 	archive_write_free(writer);
 	return out;
@@ -101,7 +106,7 @@ const LevelFile& levelFile()
 		{
 			std::string text = levelText(blocks);
 			Bytes cipher;
-			if (!encrypt(getStaticKey(), sevenZip("level.lua", text), cipher))
+			if (!encrypt(getStaticKey(), sevenZip({{"level.lua", text}}, "lzma1"), cipher))
 				throw std::runtime_error("encryption failed");
 			if (cipher.size() >= TARGET_FILE_SIZE)
 			{
@@ -246,26 +251,10 @@ BENCHMARK(BM_LibarchiveEveryFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
 const Bytes& tenThousandFiles()
 {
 	static const Bytes made = [] {
-		Bytes out;
-		archive* writer = archive_write_new();
-		archive_write_set_format_7zip(writer);
-		archive_write_set_format_option(writer, "7zip", "compression", "lzma2");
-		archive_write_open(writer, &out, nullptr, appendTo, nullptr);
+		std::vector<std::pair<std::string, std::string>> files;
 		for (int i = 0; i < 10000; ++i)
-		{
-			const std::string text = "score = " + std::to_string(i * 7) + "\n";
-			archive_entry* entry = archive_entry_new();
-			archive_entry_set_pathname(entry, ("levels/level" + std::to_string(i) + ".lua").c_str());
-			archive_entry_set_filetype(entry, AE_IFREG);
-			archive_entry_set_perm(entry, 0644);
-			archive_entry_set_size(entry, static_cast<la_int64_t>(text.size()));
-			archive_write_header(writer, entry);
-			archive_write_data(writer, text.data(), text.size());
-			archive_entry_free(entry);
-		}
-		archive_write_close(writer);
-		archive_write_free(writer);
-		return out;
+			files.emplace_back("levels/level" + std::to_string(i) + ".lua", "score = " + std::to_string(i * 7) + "\n");
+		return sevenZip(files, "lzma2");
 	}();
 	return made;
 }

@@ -4,6 +4,7 @@
 #include <lang/log.h>
 #include <7zCrc.h>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -22,8 +23,8 @@ const size_t FAILED_BLOCK_BYTES = 96;
 // Heap bytes of a string (none while its text fits inside the object).
 size_t heapBytes(const std::string& text)
 {
-	const char* data = text.data();
-	const char* object = reinterpret_cast<const char*>(&text);
+	const uintptr_t data = reinterpret_cast<uintptr_t>(text.data());
+	const uintptr_t object = reinterpret_cast<uintptr_t>(&text);
 	const bool inside = data >= object && data < object + sizeof(text);
 	return inside ? 0 : text.capacity() + 1;
 }
@@ -308,8 +309,9 @@ int ZipFile7Zip::listFiles()
 		name.assign(length, 0);
 		if (length > 0)
 			SzArEx_GetFileNameUtf16(&m_db, i, reinterpret_cast<UInt16*>(&name[0]));
-		name.resize(name.find(static_cast<unsigned short>(0)) == name.npos ? name.size()
-																		   : name.find(static_cast<unsigned short>(0)));
+		const size_t end = name.find(static_cast<unsigned short>(0));
+		if (end != name.npos)
+			name.resize(end);
 		std::string utf8 = lang::string::toUTF8string(name);
 		const size_t extra = heapBytes(utf8);
 		if (!m_budget.hold(extra))

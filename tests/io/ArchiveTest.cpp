@@ -364,6 +364,7 @@ TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 		{"names-1e7", hostile("names-1e7"), SZ_MEMORY, "its list of 10000000 files", 0, 0, {}, 0},
 		{"names-1e8", hostile("names-1e8"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
 		{"folders-1e7", hostile("folders-1e7"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
+		{"folders-1e8", hostile("folders-1e8"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
 		{"header-1e9", hostile("header-1e9"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
 		{"bind-pairs-1e5", hostile("bind-pairs-1e5"), 0, "", 100000, 0, {{SZ_UNSUPPORTED, 100000}}, 0},
 		{"ppmd-model-4g", hostile("ppmd-model-4g"), 0, "", 1, 0, {{SZ_MEMORY, 1}}, 1000},

@@ -3,6 +3,7 @@
 #include <zlib.h>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 namespace sevenzip
@@ -40,6 +41,25 @@ void check(lzma_ret result, const char* what)
 {
 	if (result != LZMA_OK && result != LZMA_STREAM_END)
 		throw std::runtime_error(std::string("liblzma failed to ") + what + ": " + std::to_string(result));
+}
+
+// Raw LZMA or LZMA2 of plain, fast, and the coder's property bytes.
+Bytes rawPacked(lzma_vli filter, const Bytes& plain, Bytes& properties, uint32_t dictionary)
+{
+	lzma_options_lzma options;
+	lzma_lzma_preset(&options, 1);
+	options.dict_size = dictionary;
+	lzma_filter filters[2] = {{filter, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+	Bytes out(plain.size() + plain.size() / 2 + 4096);
+	size_t written = 0;
+	check(lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written, out.size()),
+		"pack");
+	out.resize(written);
+	uint32_t size = 0;
+	check(lzma_properties_size(&size, &filters[0]), "size the properties");
+	properties.assign(size, 0);
+	check(lzma_properties_encode(&filters[0], properties.data()), "write the properties");
+	return out;
 }
 
 Bytes bits(const std::vector<bool>& flags)
@@ -127,12 +147,15 @@ void append(Bytes& to, const Bytes& from)
 	to.insert(to.end(), from.begin(), from.end());
 }
 
+// count copies of item, by doubling what is there: few and large copies.
 Bytes repeated(const Bytes& item, size_t count)
 {
-	Bytes out;
-	out.reserve(item.size() * count);
-	for (size_t i = 0; i < count; ++i)
-		append(out, item);
+	Bytes out(item.size() * count);
+	if (out.empty())
+		return out;
+	std::copy(item.begin(), item.end(), out.begin());
+	for (size_t done = item.size(); done < out.size(); done *= 2)
+		std::copy(out.begin(), out.begin() + std::min(done, out.size() - done), out.begin() + done);
 	return out;
 }
 
@@ -161,112 +184,132 @@ Bytes emptyFiles(uint64_t count, bool named)
 	return Bytes{HEADER} + files + Bytes{END, END};
 }
 
-std::vector<Hostile> make()
+struct Maker
 {
-	std::vector<Hostile> all;
-	const Bytes payload = levelText(8192, 1);
+	const char* name;
+	Bytes (*make)();
+};
 
+Bytes payload()
+{
+	return levelText(8192, 1);
+}
+
+// In the order hostileArchives() lists them.
+const Maker MAKERS[] = {
 	// Ten million empty files, and a hundred million, in a header that packs
 	// to a few hundred bytes.
-	all.push_back({"files-1e7", packedHeader({}, emptyFiles(10000000, false))});
-	all.push_back({"files-1e8", packedHeader({}, emptyFiles(100000000, false))});
+	{"files-1e7", [] { return packedHeader({}, emptyFiles(10000000, false)); }},
+	{"files-1e8", [] { return packedHeader({}, emptyFiles(100000000, false)); }},
 	// Ten million names of one letter.
-	all.push_back({"names-1e7", packedHeader({}, emptyFiles(10000000, true))});
+	{"names-1e7", [] { return packedHeader({}, emptyFiles(10000000, true)); }},
 	// A hundred million names: the header declares their 400 MB, and holds
 	// the first ten million.
-	{
-		Bytes header = emptyFiles(10000000, true);
-		all.push_back({"names-1e8", packedHeader({}, header, 400000000 + header.size())});
-	}
+	{"names-1e8",
+		[] {
+			Bytes header = emptyFiles(10000000, true);
+			return packedHeader({}, header, 400000000 + header.size());
+		}},
 	// Ten million folders (and files), each a Copy coder over a stream of nothing.
-	{
-		const size_t count = 10000000;
-		Bytes header = Bytes{HEADER} +
-			oneFilePerFolder(0, Bytes{0x01} + coder(copyMethod()), 0, count) +
-			Bytes{FILES} + number(count) + Bytes{END, END};
-		all.push_back({"folders-1e7", packedHeader({}, header)});
-	}
+	{"folders-1e7",
+		[] {
+			const size_t count = 10000000;
+			Bytes header = Bytes{HEADER} + oneFilePerFolder(0, Bytes{0x01} + coder(copyMethod()), 0, count) +
+				Bytes{FILES} + number(count) + Bytes{END, END};
+			return packedHeader({}, header);
+		}},
+	// A hundred million folders declared, one there.
+	{"folders-1e8",
+		[] {
+			Bytes header = Bytes{HEADER, MAIN_STREAMS, UNPACK_INFO, FOLDER} + number(100000000) +
+				Bytes{0x00, 0x01} + coder(copyMethod()) + Bytes{UNPACK_SIZES, 0x00, END, END, END};
+			return packedHeader({}, header);
+		}},
 	// A hundred thousand folders of 64 coders chained by 63 bind pairs.
-	{
-		Bytes folder = {0x40};
-		for (int c = 0; c < 64; ++c)
-			folder = folder + coder(copyMethod());
-		for (int c = 0; c < 63; ++c)
-			folder = folder + number(c) + number(c + 1);
-		const size_t count = 100000;
-		Bytes header = Bytes{HEADER} + oneFilePerFolder(0, folder, 0, count, 64) + Bytes{FILES} + number(count) +
-			Bytes{END, END};
-		all.push_back({"bind-pairs-1e5", packedHeader({}, header)});
-	}
+	{"bind-pairs-1e5",
+		[] {
+			Bytes folder = {0x40};
+			for (int c = 0; c < 64; ++c)
+				folder = folder + coder(copyMethod());
+			for (int c = 0; c < 63; ++c)
+				folder = folder + number(c) + number(c + 1);
+			const size_t count = 100000;
+			Bytes header = Bytes{HEADER} + oneFilePerFolder(0, folder, 0, count, 64) + Bytes{FILES} + number(count) +
+				Bytes{END, END};
+			return packedHeader({}, header);
+		}},
 	// A header that says it unpacks to a billion bytes.
-	all.push_back({"header-1e9", packedHeader({}, emptyFiles(1000, true), 1000000000)});
+	{"header-1e9", [] { return packedHeader({}, emptyFiles(1000, true), 1000000000); }},
 	// A PPMd model of 4 GiB for one file of 1000 bytes.
-	{
-		const Bytes properties = Bytes{6} + le(0xFFFFFFDB, 4);
-		Bytes folder = Bytes{0x01} + coder(ppmdMethod(), properties);
-		Bytes header = Bytes{HEADER} + oneFilePerFolder(16, folder, 1000, 1) +
-			filesInfo(1, {}, {"model.lua"}) + Bytes{END};
-		all.push_back({"ppmd-model-4g", archive(Bytes(16, 0), header)});
-	}
+	{"ppmd-model-4g",
+		[] {
+			const Bytes properties = Bytes{6} + le(0xFFFFFFDB, 4);
+			Bytes folder = Bytes{0x01} + coder(ppmdMethod(), properties);
+			Bytes header = Bytes{HEADER} + oneFilePerFolder(16, folder, 1000, 1) + filesInfo(1, {}, {"model.lua"}) +
+				Bytes{END};
+			return archive(Bytes(16, 0), header);
+		}},
 	// Dictionaries of 4 GiB that the data never uses: read as any other.
-	{
-		Bytes properties;
-		const Bytes packed = lzma(payload, properties);
-		properties = Bytes{properties[0]} + le(0xFFFFFFFF, 4);
-		Bytes header = Bytes{HEADER} + oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzmaMethod(), properties),
-			payload.size(), 1) + filesInfo(1, {}, {"payload.bin"}) + Bytes{END};
-		all.push_back({"lzma-dictionary-4g", archive(packed, header)});
-	}
-	{
-		Bytes properties;
-		const Bytes packed = lzma2(payload, properties);
-		Bytes header = Bytes{HEADER} + oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzma2Method(), {40}),
-			payload.size(), 1) + filesInfo(1, {}, {"payload.bin"}) + Bytes{END};
-		all.push_back({"lzma2-dictionary-4g", archive(packed, header)});
-	}
+	{"lzma-dictionary-4g",
+		[] {
+			Bytes properties;
+			const Bytes packed = lzma(payload(), properties);
+			properties = Bytes{properties[0]} + le(0xFFFFFFFF, 4);
+			Bytes header = Bytes{HEADER} +
+				oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzmaMethod(), properties), 8192, 1) +
+				filesInfo(1, {}, {"payload.bin"}) + Bytes{END};
+			return archive(packed, header);
+		}},
+	{"lzma2-dictionary-4g",
+		[] {
+			Bytes properties;
+			const Bytes packed = lzma2(payload(), properties);
+			Bytes header = Bytes{HEADER} +
+				oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzma2Method(), {40}), 8192, 1) +
+				filesInfo(1, {}, {"payload.bin"}) + Bytes{END};
+			return archive(packed, header);
+		}},
 	// Ten thousand files of one block whose packed stream is cut short, so
 	// that the block never decodes; with their checksums.
-	{
-		std::vector<Bytes> files;
-		Bytes plain;
-		for (unsigned i = 0; i < 10000; ++i)
-		{
-			files.push_back(levelText(1000, i));
-			append(plain, files.back());
-		}
-		Bytes properties;
-		Bytes packed = lzma(plain, properties);
-		packed.resize(packed.size() - 64);
-		all.push_back({"damaged-block-10000",
-			solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, true)});
-	}
+	{"damaged-block-10000",
+		[] {
+			std::vector<Bytes> files;
+			Bytes plain;
+			for (unsigned i = 0; i < 10000; ++i)
+			{
+				files.push_back(levelText(1000, i));
+				append(plain, files.back());
+			}
+			Bytes properties;
+			Bytes packed = lzma(plain, properties);
+			packed.resize(packed.size() - 64);
+			return solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, true);
+		}},
 	// The same for two files without checksums: nothing but the failed
 	// decode tells that the second one's bytes are not there.
-	{
-		std::vector<Bytes> files = {levelText(5000, 1), levelText(5000, 2)};
-		Bytes properties;
-		Bytes packed = lzma(files[0] + files[1], properties);
-		packed.resize(packed.size() / 2);
-		all.push_back({"cut-block-no-checksums",
-			solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, false)});
-	}
+	{"cut-block-no-checksums",
+		[] {
+			std::vector<Bytes> files = {levelText(5000, 1), levelText(5000, 2)};
+			Bytes properties;
+			Bytes packed = lzma(files[0] + files[1], properties);
+			packed.resize(packed.size() / 2);
+			return solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, false);
+		}},
 	// 28 folders of 250 MB of zeros each: about a megabyte.
-	{
-		Bytes properties;
-		const Bytes packed = lzma2Zeros(250000000, properties);
-		const size_t count = 28;
-		const Bytes data = repeated(packed, count);
-		std::vector<std::string> names;
-		for (size_t i = 0; i < count; ++i)
-			names.push_back("zeros" + std::to_string(i) + ".bin");
-		Bytes header = Bytes{HEADER} +
-			oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzma2Method(), properties),
-				250000000, count) +
-			filesInfo(count, {}, names) + Bytes{END};
-		all.push_back({"zeros-28x250m", packedHeader(data, header)});
-	}
-	return all;
-}
+	{"zeros-28x250m",
+		[] {
+			Bytes properties;
+			const Bytes packed = lzma2Zeros(250000000, properties);
+			const size_t count = 28;
+			std::vector<std::string> names;
+			for (size_t i = 0; i < count; ++i)
+				names.push_back("zeros" + std::to_string(i) + ".bin");
+			Bytes header = Bytes{HEADER} +
+				oneFilePerFolder(packed.size(), Bytes{0x01} + coder(lzma2Method(), properties), 250000000, count) +
+				filesInfo(count, {}, names) + Bytes{END};
+			return packedHeader(repeated(packed, count), header);
+		}},
+};
 
 } // namespace
 
@@ -306,34 +349,12 @@ Bytes archive(const Bytes& packed, const Bytes& header, uint64_t declaredSize)
 
 Bytes lzma(const Bytes& plain, Bytes& properties, uint32_t dictionary)
 {
-	lzma_options_lzma options;
-	lzma_lzma_preset(&options, 1);
-	options.dict_size = dictionary;
-	lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-	Bytes out(plain.size() + plain.size() / 2 + 4096);
-	size_t written = 0;
-	check(lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written, out.size()),
-		"pack LZMA");
-	out.resize(written);
-	properties.assign(5, 0);
-	check(lzma_properties_encode(&filters[0], properties.data()), "write LZMA properties");
-	return out;
+	return rawPacked(LZMA_FILTER_LZMA1, plain, properties, dictionary);
 }
 
 Bytes lzma2(const Bytes& plain, Bytes& properties)
 {
-	lzma_options_lzma options;
-	lzma_lzma_preset(&options, 1);
-	options.dict_size = 1 << 16;
-	lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-	Bytes out(plain.size() + plain.size() / 2 + 4096);
-	size_t written = 0;
-	check(lzma_raw_buffer_encode(filters, nullptr, plain.data(), plain.size(), out.data(), &written, out.size()),
-		"pack LZMA2");
-	out.resize(written);
-	properties.assign(1, 0);
-	check(lzma_properties_encode(&filters[0], properties.data()), "write LZMA2 properties");
-	return out;
+	return rawPacked(LZMA_FILTER_LZMA2, plain, properties, 1 << 16);
 }
 
 Bytes packedHeader(const Bytes& data, const Bytes& header, uint64_t declaredSize)
@@ -405,15 +426,25 @@ Bytes solidBlock(const Bytes& packed, const Bytes& folderCoder, const std::vecto
 
 const std::vector<Hostile>& hostileArchives()
 {
-	static const std::vector<Hostile> all = make();
+	static const std::vector<Hostile> all = [] {
+		std::vector<Hostile> made;
+		for (const Maker& m : MAKERS)
+			made.push_back({m.name, hostile(m.name)});
+		return made;
+	}();
 	return all;
 }
 
 const Bytes& hostile(const std::string& name)
 {
-	for (const Hostile& h : hostileArchives())
-		if (h.name == name)
-			return h.bytes;
+	// Each made once, when first asked for.
+	static std::map<std::string, Bytes> made;
+	const auto found = made.find(name);
+	if (found != made.end())
+		return found->second;
+	for (const Maker& m : MAKERS)
+		if (name == m.name)
+			return made.emplace(name, m.make()).first->second;
 	throw std::runtime_error("no hostile archive named " + name);
 }
 

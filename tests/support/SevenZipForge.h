@@ -71,7 +71,7 @@ struct Hostile
  */
 const std::vector<Hostile>& hostileArchives();
 
-/** The one of hostileArchives() of that name. */
+/** The one of hostileArchives() of that name, made alone (once). */
 const Bytes& hostile(const std::string& name);
 
 } // sevenzip
