@@ -9,6 +9,7 @@
 #include <exception>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace io
@@ -241,6 +242,21 @@ SRes ZipFile7Zip::seekStream(ISeekInStreamPtr p, Int64* position, ESzSeek origin
 
 int ZipFile7Zip::open(InputStream& stream)
 {
+	// What the reader keeps beside the decoder counts against the budget as
+	// well: only a machine without memory left gets here.
+	try
+	{
+		return openArchive(stream);
+	}
+	catch (const std::bad_alloc&)
+	{
+		close();
+		return fail(SZ_ERROR_MEM, "out of memory");
+	}
+}
+
+int ZipFile7Zip::openArchive(InputStream& stream)
+{
 	close();
 	m_adapter.stream = &stream;
 	m_adapter.position = 0;
@@ -347,6 +363,19 @@ bool ZipFile7Zip::blockFailed(UInt32 folder, int code) const
 }
 
 int ZipFile7Zip::extract(int index, std::vector<char>& out)
+{
+	try
+	{
+		return extractEntry(index, out);
+	}
+	catch (const std::bad_alloc&)
+	{
+		out = std::vector<char>();
+		return fail(SZ_ERROR_MEM, "out of memory");
+	}
+}
+
+int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 {
 	out.clear();
 	if (!m_opened || index < 0 || static_cast<size_t>(index) >= m_files.size())

@@ -91,7 +91,9 @@ private:
 	static SRes readStream(ISeekInStreamPtr p, void* buffer, size_t* size);
 	static SRes seekStream(ISeekInStreamPtr p, Int64* position, ESzSeek origin);
 
+	int openArchive(InputStream& stream);
 	int listFiles();
+	int extractEntry(int index, std::vector<char>& out);
 	void close();
 	void dropBlock();
 	// The block of an entry that failed was decoded badly (rather than the
