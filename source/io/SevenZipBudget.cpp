@@ -43,9 +43,9 @@ void SevenZipBudget::drop(size_t bytes)
 
 void* SevenZipBudget::allocate(ISzAllocPtr allocator, size_t size)
 {
-	// As the SDK's own allocators: nothing for nothing.
-	if (size == 0)
-		return nullptr;
+	// Even nothing gets a block of its own (as malloc(0) may): the decoder
+	// takes a null one plus its size of 0 as the end of a buffer, and that
+	// sum is undefined behaviour on a null pointer.
 	SevenZipBudget* budget = reinterpret_cast<const Allocator*>(allocator)->budget;
 	if (size > budget->m_limit || !budget->hold(size + HEADER))
 		return nullptr;

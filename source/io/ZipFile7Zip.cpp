@@ -351,6 +351,20 @@ int ZipFile7Zip::readHeader(std::vector<std::string>& names)
 	return 0;
 }
 
+std::string ZipFile7Zip::unreadMethods(UInt32 folder) const
+{
+	CSzFolder parsed;
+	CSzData coders;
+	coders.Data = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder];
+	coders.Size = m_db.db.FoCodersOffsets[folder + 1] - m_db.db.FoCodersOffsets[folder];
+	std::string names;
+	if (SzGetNextFolderItem(&parsed, &coders) == SZ_OK)
+		for (UInt32 c = 0; c < parsed.NumCoders; ++c)
+			if (!readMethod(parsed.Coders[c].MethodID))
+				names += (names.empty() ? ": " : ", ") + methodName(parsed.Coders[c].MethodID);
+	return names;
+}
+
 bool ZipFile7Zip::blockFailed(UInt32 folder, int code) const
 {
 	if (code != SZ_ERROR_CRC)
@@ -390,46 +404,54 @@ int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 	if (failed != m_failedBlocks.end())
 		return fail(failed->second.first, "its block did not decode before: " + failed->second.second);
 
-	const bool decodes = !m_block || m_blockIndex != folder;
+	const UInt64 blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
+	const bool decodes = blockSize == 0 || !m_block || m_blockIndex != folder;
 	if (decodes)
 	{
-		const UInt64 size = SzAr_GetFolderUnpackSize(&m_db.db, folder);
-		if (size > DECODE_LIMIT - m_decoded)
+		if (blockSize > DECODE_LIMIT - m_decoded)
 		{
-			return fail(SZ_ERROR_MEM, "its block of " + std::to_string(size) + " bytes would take the archive past " +
-				"what it may decode, " + mebibytes(DECODE_LIMIT) + " (" + std::to_string(m_decoded) +
+			return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes would take the archive " +
+				"past what it may decode, " + mebibytes(DECODE_LIMIT) + " (" + std::to_string(m_decoded) +
 				" bytes decoded so far)");
 		}
-		m_decoded += size;
+		m_decoded += blockSize;
 	}
 
 	size_t offset = 0;
 	size_t size = 0;
 	m_adapter.readError.clear();
-	const SRes result = SzArEx_Extract(&m_db, &m_look.vt, file, &m_blockIndex, &m_block, &m_blockSize, &offset, &size,
-		m_budget.main(), m_budget.temp());
+	SRes result;
+	if (blockSize == 0)
+	{
+		// SzArEx_Extract hands the decoder no block at all for a block of
+		// nothing, and the decoder works out its buffers' ends as the null
+		// pointer plus 0, which is undefined: a byte of ours stands in. The
+		// entries of such a block hold nothing; only their checksums can be
+		// wrong.
+		Byte none = 0;
+		result = SzAr_DecodeFolder(&m_db.db, folder, &m_look.vt, m_db.dataPos, &none, 0, m_budget.temp());
+		if (result == SZ_OK && SzBitWithVals_Check(&m_db.CRCs, file) && m_db.CRCs.Vals[file] != 0)
+			return fail(SZ_ERROR_CRC, "the entry does not decode: " + describe(SZ_ERROR_CRC));
+	}
+	else
+	{
+		result = SzArEx_Extract(&m_db, &m_look.vt, file, &m_blockIndex, &m_block, &m_blockSize, &offset, &size,
+			m_budget.main(), m_budget.temp());
+	}
 	if (result != SZ_OK)
 	{
 		std::string why = describe(result);
 		if (result == SZ_ERROR_READ && !m_adapter.readError.empty())
 			why += ": " + m_adapter.readError;
 		if (result == SZ_ERROR_UNSUPPORTED)
-		{
-			CSzFolder parsed;
-			CSzData coders;
-			coders.Data = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder];
-			coders.Size = m_db.db.FoCodersOffsets[folder + 1] - m_db.db.FoCodersOffsets[folder];
-			if (SzGetNextFolderItem(&parsed, &coders) == SZ_OK)
-				for (UInt32 c = 0; c < parsed.NumCoders; ++c)
-					if (!readMethod(parsed.Coders[c].MethodID))
-						why += c == 0 ? ": " + methodName(parsed.Coders[c].MethodID) : ", " + methodName(parsed.Coders[c].MethodID);
-		}
+			why += unreadMethods(folder);
 		// A block decoded badly is not kept (without checksums its bytes
 		// would pass for the next entry), and not decoded again; the
 		// source's own read failures are its own, not the block's.
-		if (decodes && blockFailed(folder, result))
+		if (decodes && (blockSize == 0 || blockFailed(folder, result)))
 		{
-			dropBlock();
+			if (blockSize != 0)
+				dropBlock();
 			const size_t cost = FAILED_BLOCK_BYTES + why.size();
 			if (result != SZ_ERROR_READ && m_budget.hold(cost))
 			{

@@ -99,6 +99,8 @@ private:
 	// The block of an entry that failed was decoded badly (rather than the
 	// entry's own checksum failing in a block that decoded whole).
 	bool blockFailed(UInt32 folder, int code) const;
+	// ": " and the names of the folder's methods that the decoder does not read, or nothing.
+	std::string unreadMethods(UInt32 folder) const;
 	// Returns code, keeping why for lastError and the log.
 	int fail(int code, const std::string& why);
 
