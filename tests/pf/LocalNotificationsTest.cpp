@@ -211,8 +211,10 @@ TEST_F(LocalNotificationsTest, StoredFireDateOutOfRangeIsSkipped)
 	}
 }
 
-// A schedule that does not load is moved to ".bad" before anything can be
-// saved over it, and the log says where; the schedule starts empty.
+// A schedule that does not load is set aside before anything can be saved
+// over it, beside an older copy set aside before, and the log says where;
+// the schedule starts empty. An empty one holds nothing to set aside, and
+// is written over.
 TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideBeforeAnythingIsSavedOverIt)
 {
 	const std::string name = pf::LocalNotifications::STORE_NAME;
@@ -226,28 +228,26 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideBeforeAnythingIsSavedOv
 	{
 		SCOPED_TRACE(damaged.kind);
 		clock->now = START;
-		appData.write(name + ".bad", "an older copy");
-		appData.write(name, damaged.bytes);
+		pftest::damageBesideAnOlderCopy(appData, name, damaged.bytes);
 		RecordingListener log;
 		lang::Ptr<pf::LocalNotifications> n = create();
-		EXPECT_FALSE(appData.exists(name));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
-		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
+		EXPECT_EQ(damaged.bytes.empty(), appData.exists(name));
 
 		EXPECT_TRUE(n->addNotificationAfter("fresh", 1, ""));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
 		EXPECT_EQ(Names{"fresh"}, pollAt(*create(), 200)) << "the new file holds only what came after";
 	}
 }
 
-// A damaged schedule whose ".bad" name a folder holds cannot be moved
+// A damaged schedule whose set-aside names are all taken cannot be moved
 // aside: it is the only copy of what it held, and nothing is saved over it.
 TEST_F(LocalNotificationsTest, ADamagedScheduleThatCannotBeSetAsideIsNeverSavedOver)
 {
 	const std::string name = pf::LocalNotifications::STORE_NAME;
 	const std::string damaged = "[{\"eventName\": \"earlier\", \"fireDate\": " + std::to_string(START) + "}";
 	appData.write(name, damaged);
-	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	testsupport::takeSetAsideNames(appData.path(name));
 	lang::Ptr<pf::LocalNotifications> n = create();
 	EXPECT_FALSE(n->addNotificationAfter("fresh", 1, ""));
 	EXPECT_FALSE(n->removeNotification("fresh"));

@@ -2,6 +2,7 @@
 #define PF_STORE_SANDBOXSTORE_H
 
 #include "StoreBackend.h"
+#include <io/KeptFiles.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,8 +58,8 @@ private:
 	std::string m_text;
 	std::vector<StoreTransaction> m_unfinished;
 	int64_t m_nextTransaction;
-	/** The file did not load and could not be moved aside: nothing is saved over it. */
-	bool m_keptInPlace;
+	/** A file that did not load and stays where it is: nothing is saved over it. */
+	io::KeptFiles m_kept;
 
 	void load();
 	/**
