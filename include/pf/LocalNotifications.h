@@ -57,7 +57,12 @@ public:
 	 */
 	bool removeNotification(const std::string& eventName);
 
-	/** Cancels every scheduled notification, unless the schedule could not be saved. */
+	/**
+	 * Cancels every scheduled notification at once: none of them is
+	 * delivered. When the schedule cannot be saved (logged), the file keeps
+	 * them until the next change that is saved, which writes the schedule
+	 * without them.
+	 */
 	void removeAllNotifications();
 
 	/** Adds a listener to the process-wide list unless it is already there. */

@@ -257,7 +257,8 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleThatCannotBeSetAsideIsNeverSavedO
 }
 
 // A disk with no free block: a change that cannot be saved is not made,
-// and the game hears so, so what it was told is what a restart finds.
+// and the game hears so, so what it was told is what a restart finds (a
+// cancel of them all is the exception, below).
 // What falls due meanwhile is told once while the game runs; the file
 // keeps it, to be told again after a restart.
 TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
@@ -276,7 +277,6 @@ TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
 		EXPECT_FALSE(n->addNotificationAfter("c", 5, "C"));
 		EXPECT_FALSE(n->addNotificationAfter("a", 30, "A again"));
 		EXPECT_FALSE(n->removeNotification("b"));
-		n->removeAllNotifications();
 		EXPECT_EQ(before, testsupport::readFile(file));
 		EXPECT_EQ((Names{"a", "b"}), pollAt(*n, 25));
 		EXPECT_EQ(Names{}, pollAt(*n, 100));
@@ -284,6 +284,42 @@ TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
 		disk.unfill();
 	}
 	EXPECT_EQ((Names{"a", "b"}), pollAt(*create(), 25));
+	io::detail::setAppdataPath(appData.dir());
+}
+
+// A disk with no free block: a cancel of every notification holds at once,
+// so nothing the game cancelled is delivered, and the log says that the
+// file could not be saved. The next change that is saved takes the cancel
+// to the file too: a restart finds only what came after it.
+TEST_F(LocalNotificationsTest, ACancelThatCannotBeSavedHoldsAndIsSavedWithTheNextChange)
+{
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
+	const std::string file = disk.path(pf::LocalNotifications::STORE_NAME);
+	{
+		lang::Ptr<pf::LocalNotifications> n = create();
+		ASSERT_TRUE(n->addNotificationAfter("a", 10, "A"));
+		ASSERT_TRUE(n->addNotificationAfter("b", 20, "B"));
+		const std::string before = testsupport::readFile(file);
+		ASSERT_TRUE(disk.fill());
+		RecordingListener log;
+		n->removeAllNotifications();
+		EXPECT_EQ(before, testsupport::readFile(file));
+		size_t told = 0;
+		for (const lang::log::Event& e : log.events())
+			told += e.priority == lang::log::WARNING && e.message.find("Notifications cancelled, but "
+				+ std::string(pf::LocalNotifications::STORE_NAME) + " could not be saved") == 0;
+		EXPECT_EQ(1u, told);
+		EXPECT_EQ(Names{}, pollAt(*n, 25));
+		EXPECT_FALSE(n->addNotificationAfter("c", 5, "C"));
+		EXPECT_EQ(Names{}, pollAt(*n, 100));
+
+		disk.unfill();
+		EXPECT_TRUE(n->addNotificationAfter("d", 10, "D"));
+	}
+	EXPECT_EQ(Names{"d"}, pollAt(*create(), 200));
 	io::detail::setAppdataPath(appData.dir());
 }
 

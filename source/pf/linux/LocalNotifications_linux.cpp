@@ -172,12 +172,13 @@ bool LocalNotifications::LocalNotificationsImpl::removeNotification(const std::s
 
 void LocalNotifications::LocalNotificationsImpl::removeAllNotifications()
 {
-	if (!save({}))
-	{
-		warn("Notifications not cancelled: %s could not be saved", STORE_NAME);
-		return;
-	}
+	// What the game cancelled must not reach it, saved or not. Every save
+	// writes the whole schedule, so the next one that succeeds takes the
+	// cancel to the file as well.
 	m_scheduled.clear();
+	if (!save(m_scheduled))
+		warn("Notifications cancelled, but %s could not be saved: it keeps them until the next change is saved",
+			STORE_NAME);
 }
 
 void LocalNotifications::LocalNotificationsImpl::checkForNotifications()
