@@ -16,7 +16,8 @@ namespace pf
  * (called once per frame) delivers the due ones to the listeners while the
  * game runs, also those that fell due while it was not running. The user
  * switch "notifications" (pf::AppSettings) turns scheduling off. A schedule
- * file that does not load is set aside as STORE_NAME.bad.
+ * file that does not load is set aside as STORE_NAME.bad (or the next free
+ * name, as io::KeptFiles says).
  *
  * Main thread only; one instance per process, since each keeps the
  * schedule in memory and writes it back on every change.

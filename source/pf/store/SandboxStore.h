@@ -32,7 +32,8 @@ namespace pf
  * written back to the file under "unfinished" and handed to each new
  * observer. A purchase or restore that cannot be written back fails (0,
  * "could not be saved") and takes no transaction number. A file that does
- * not load is set aside as FILE_NAME.bad.
+ * not load is set aside as FILE_NAME.bad (or the next free name, as
+ * io::KeptFiles says).
  */
 class SandboxStore : public StoreBackend
 {
