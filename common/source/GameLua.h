@@ -12,6 +12,7 @@
 #include "TrajectoryData.h"
 #include <box2d/box2d.h>
 #include <io/FileFormat.h>
+#include <io/KeptFiles.h>
 #include <lang/Mutex.h>
 #include <lang/Ptr.h>
 #include <lang/Thread.h>
@@ -30,7 +31,6 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -865,10 +865,11 @@ private:
 	/** Set while a message goes to "onLoadLuaFileFail": the placeholder must not call itself. */
 	bool m_reportingLoadFailure = false;
 	/**
-	 * Full paths of persistent files that did not load and could not be
-	 * moved aside: the only copy of what they hold, never saved over.
+	 * Persistent files that did not load and stay where they are (not
+	 * readable, or not movable aside): the only copy of what they hold,
+	 * never saved over.
 	 */
-	std::set<std::string> m_keptSaves;
+	io::KeptFiles m_keptSaves;
 	lua::LuaTable loadPersistentFile(const std::string& name);
 	/**
 	 * The read chain of data files and levels: name resolved under the data

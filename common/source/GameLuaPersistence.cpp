@@ -1,13 +1,12 @@
 #include "GameLua.h"
 #include "PersistentFile.h"
-#include <io/AppDataFolder.h>
 #include <io/AppDataOutputStream.h>
 #include <lang/log.h>
 #include <lua/LuaState.h>
 
 lua::LuaTable GameLua::loadPersistentFile(const std::string& name)
 {
-	PersistentFileLoad load = readPersistentFile(*getState(), name);
+	PersistentFileLoad load = readPersistentFile(*getState(), name, m_keptSaves);
 	switch (load.state)
 	{
 	case PersistentFileLoad::LOADED:
@@ -18,9 +17,7 @@ lua::LuaTable GameLua::loadPersistentFile(const std::string& name)
 	case PersistentFileLoad::UNREADABLE:
 	case PersistentFileLoad::DAMAGED:
 		// The file is kept aside by now, or where it is when it could not be
-		// moved; the scripts learn that the table is not what was saved.
-		if (load.keptInPlace)
-			m_keptSaves.insert(io::AppDataFolder::pathOf(name));
+		// moved or read; the scripts learn that the table is not what was saved.
 		m_failedLuaFiles.push_back("Load failed:" + name);
 		logAnalyticsEvent("Load failed", "Filename", name, "Reason", load.reason);
 		break;
@@ -35,14 +32,8 @@ bool GameLua::saveLuaFile(const std::string& fileName, const std::string& tableN
 	std::string text;
 	if (!persistentTableText(*this, tableName, text))
 		return false;
-	const std::string path = io::AppDataFolder::pathOf(fileName);
-	if (m_keptSaves.count(path) != 0)
-	{
-		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"Saving %s refused: the file there did not load and could not be moved aside, so it is kept as it is",
-			fileName.c_str());
+	if (m_keptSaves.refuses(fileName, "Saving " + fileName + " refused", "GameLua"))
 		return false;
-	}
 
 	// The disk's are not: the game goes on, and the old file stays whole.
 	try

@@ -1,11 +1,11 @@
 #include "PersistentFile.h"
 #include "Encryption.h"
 #include "EncryptionKeys.h"
-#include <io/AppDataFolder.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
+#include <io/KeptFiles.h>
 #include <lang/Exception.h>
 #include <lua/LuaState.h>
 #include <openssl/evp.h>
@@ -156,36 +156,44 @@ void writePersistentTable(const lua::LuaTable& owner, const std::string& tableNa
 		writePersistentFile(fileName, text, cipher);
 }
 
-PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName)
+PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName, io::KeptFiles& kept)
 {
 	std::vector<unsigned char> bytes;
+	std::string tooLarge;
 	try
 	{
 		io::AppDataInputStream file(fileName);
 		const int size = file.available();
 		if (size < 0 || static_cast<size_t>(size) > MAX_PERSISTENT_FILE_SIZE)
-			throw lang::Exception(lang::Format("it is larger than any save ({0} bytes)", std::to_string(size)));
-		io::ByteArrayInputStream whole(file);
-		bytes.assign(whole.data(), whole.data() + whole.available());
+			tooLarge = "it is larger than any save (" + std::to_string(size) + " bytes)";
+		else
+		{
+			io::ByteArrayInputStream whole(file);
+			bytes.assign(whole.data(), whole.data() + whole.available());
+		}
 	}
 	catch (const lang::Exception& e)
 	{
 		PersistentFileLoad load(PersistentFileLoad::UNREADABLE, lua::LuaTable(&lua));
-		load.reason = e.what();
-		io::AppDataFolder::Kind kind;
+		load.reason = *e.what() ? e.what() : "it cannot be read, and no reason was given";
 		try
 		{
-			kind = io::AppDataFolder::kindOf(fileName);
+			const io::KeptFiles::Outcome outcome = kept.unreadable(fileName, e.what(), "PersistentFile");
+			if (outcome == io::KeptFiles::MISSING)
+				load.state = PersistentFileLoad::MISSING;
+			load.keptInPlace = outcome == io::KeptFiles::KEPT;
 		}
 		catch (const lang::Exception&)
 		{
 			// Refused by the streams: there is nothing of ours on disk.
-			return load;
 		}
-		if (kind == io::AppDataFolder::NONE)
-			load.state = PersistentFileLoad::MISSING;
-		else
-			load.keptInPlace = !io::AppDataFolder::setAside(fileName, load.reason, "PersistentFile");
+		return load;
+	}
+	if (!tooLarge.empty())
+	{
+		PersistentFileLoad load(PersistentFileLoad::UNREADABLE, lua::LuaTable(&lua));
+		load.reason = tooLarge;
+		load.keptInPlace = kept.damaged(fileName, load.reason, "PersistentFile") == io::KeptFiles::KEPT;
 		return load;
 	}
 
@@ -193,9 +201,14 @@ PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fil
 	// Out of the way of the next save, which would otherwise replace the only
 	// copy of the player's data with whatever the game holds by then; one
 	// that cannot be moved must not be saved over either. An empty file
-	// holds nothing worth keeping, and must not replace an older copy that
-	// may.
-	if (load.state == PersistentFileLoad::DAMAGED && !bytes.empty())
-		load.keptInPlace = !io::AppDataFolder::setAside(fileName, load.reason, "PersistentFile");
+	// holds nothing worth keeping, and stays to be saved over.
+	if (load.state == PersistentFileLoad::DAMAGED)
+		load.keptInPlace = kept.damaged(fileName, load.reason, "PersistentFile") == io::KeptFiles::KEPT;
 	return load;
+}
+
+PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName)
+{
+	io::KeptFiles kept;
+	return readPersistentFile(lua, fileName, kept);
 }

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace io
+{
+class KeptFiles;
+}
+
 namespace lua
 {
 class LuaState;
@@ -106,11 +111,16 @@ void writePersistentTable(const lua::LuaTable& owner, const std::string& tableNa
 /**
  * Loads fileName from the app-data folder. A file that exists but did not
  * load (also a link, a FIFO or a folder in its place, or a file larger than
- * MAX_PERSISTENT_FILE_SIZE) is first moved aside to fileName + ".bad"
- * (replacing an older copy), since the game saves over it later, and the
- * fact is logged; when it cannot be moved, keptInPlace says so. An empty
- * file holds nothing and stays where it is. Throws no lang::Exception.
+ * MAX_PERSISTENT_FILE_SIZE) is first moved aside to fileName + ".bad", or
+ * the next free name after it (io::AppDataFolder::setAside), since the game
+ * saves over it later, and the fact is logged. One that cannot be moved, or
+ * cannot be read at all (no access, an I/O error), stays where it is:
+ * keptInPlace says so, and kept records it. An empty file holds nothing
+ * and stays where it is. Throws no lang::Exception.
  */
+PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName, io::KeptFiles& kept);
+
+/** readPersistentFile, for a caller that saves nothing afterwards. */
 PersistentFileLoad readPersistentFile(lua::LuaState& lua, const std::string& fileName);
 
 #endif

@@ -2,6 +2,7 @@
 #include <io/AppDataFolder.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
+#include <io/KeptFiles.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 #include <cJSON.h>
@@ -19,6 +20,8 @@ enum class Found
 	COUNT,
 	// Something that holds no count: a file that does not parse, or no file at all.
 	DAMAGED,
+	// A file whose bytes could not be read.
+	UNREADABLE,
 };
 
 void warn(const std::string& message)
@@ -26,14 +29,15 @@ void warn(const std::string& message)
 	lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING, "%s", message.c_str());
 }
 
-Found readCount(int& count)
+Found readCount(int& count, std::string& why)
 {
 	count = 0;
 	// A first launch finds no file; that is no failure worth a logged exception.
 	const io::AppDataFolder::Kind kind = io::AppDataFolder::kindOf(RatingPrompt::FILE_NAME);
 	if (kind == io::AppDataFolder::NONE)
 		return Found::NOTHING;
-	if (kind != io::AppDataFolder::REGULAR)
+	why = "it holds no launch count";
+	if (kind == io::AppDataFolder::FOLDER || kind == io::AppDataFolder::OTHER)
 		return Found::DAMAGED;
 	std::string text;
 	try
@@ -43,9 +47,10 @@ Found readCount(int& count)
 		if (!text.empty())
 			text.resize(static_cast<size_t>(in.read(&text[0], static_cast<int>(text.size()))));
 	}
-	catch (const lang::Exception&)
+	catch (const lang::Exception& e)
 	{
-		return Found::DAMAGED;
+		why = e.what();
+		return Found::UNREADABLE;
 	}
 	cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
 	const cJSON* launches = cJSON_GetObjectItemCaseSensitive(root, "launches");
@@ -61,18 +66,26 @@ Found readCount(int& count)
 int RatingPrompt::launchCount()
 {
 	int count = 0;
-	readCount(count);
+	std::string why;
+	readCount(count, why);
 	return count;
 }
 
 void RatingPrompt::appLaunched()
 {
 	int count = 0;
-	// Kept for a look, as damaged saves are; the count starts anew.
-	if (readCount(count) == Found::DAMAGED
-		&& !io::AppDataFolder::setAside(FILE_NAME, "it holds no launch count", "GameLua"))
+	std::string why;
+	const Found found = readCount(count, why);
+	// Kept for a look, as damaged saves are, and the count starts anew; one
+	// that stays where it is is not written over.
+	io::KeptFiles kept;
+	if (found == Found::DAMAGED)
+		kept.damaged(FILE_NAME, why, "GameLua");
+	else if (found == Found::UNREADABLE)
+		kept.unreadable(FILE_NAME, why, "GameLua");
+	if (kept.keeps(FILE_NAME))
 	{
-		warn(std::string("Launch not counted: ") + FILE_NAME + " could not be moved aside");
+		warn(std::string("Launch not counted: ") + FILE_NAME + " stays where it is");
 		return;
 	}
 	cJSON* root = cJSON_CreateObject();

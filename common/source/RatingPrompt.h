@@ -14,8 +14,9 @@ public:
 	/**
 	 * Counts one launch. A missing file counts from 0, and so does one that
 	 * holds no count (it does not parse, or is no regular file): that one is
-	 * first moved to FILE_NAME + ".bad", and when it cannot be, it stays and
-	 * the launch is not counted. A file that cannot be written is logged.
+	 * first moved aside as io::KeptFiles says. When it cannot be, or the file
+	 * cannot be read at all, it stays and the launch is not counted. A file
+	 * that cannot be written is logged.
 	 */
 	static void appLaunched();
 

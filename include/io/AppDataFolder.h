@@ -26,6 +26,11 @@ public:
 		FOLDER,
 		/** A link, a FIFO, a device or a socket. */
 		OTHER,
+		/**
+		 * It could not be looked at (no access to a folder on the way, no
+		 * descriptor left, an I/O error): there may well be a file.
+		 */
+		UNKNOWN,
 	};
 
 	/** What name is, without following a link; NONE also when a folder on the way is missing. */
@@ -40,11 +45,20 @@ public:
 	 */
 	static void rename(const std::string& from, const std::string& to);
 
+	/** How many set-aside copies a name has room for (see setAside). */
+	static const int MAX_SET_ASIDE = 10;
+
+	/** The name of set-aside copy index of name: name.bad for 0, then name.bad.1 and on. */
+	static std::string setAsideName(const std::string& name, int index);
+
 	/**
-	 * Moves name, which did not load for the reason why, to name.bad (as
-	 * rename does), and logs under logTag where it went, or why it could not
-	 * go. Nothing written later may replace the only copy of what it held:
-	 * when it could not be moved (false), it must not be written over either.
+	 * Moves name, which did not load for the reason why, to the first of its
+	 * MAX_SET_ASIDE set-aside names (setAsideName) with nothing there, and
+	 * syncs the folder; an older copy is never replaced. Logs under logTag
+	 * where it went, or why it could not go (the rename failed, or every
+	 * name is taken). Nothing written later may replace the only copy of
+	 * what it held: when it could not be moved (false), it must not be
+	 * written over either (io::KeptFiles keeps that rule).
 	 */
 	static bool setAside(const std::string& name, const std::string& why, const char* logTag);
 

@@ -12,8 +12,8 @@ namespace pf
  * The user's switches ("notifications", "notificationsSound"), kept in a
  * small file of ours in the app-data root. Every call reads the file
  * afresh, so all instances see each other's changes; nothing here throws.
- * A file that does not load is set aside as FILE_NAME.bad, and the
- * switches take their defaults.
+ * A file that does not load is set aside as FILE_NAME.bad (or the next
+ * free name, as io::KeptFiles says), and the switches take their defaults.
  */
 class AppSettings : public lang::Object
 {

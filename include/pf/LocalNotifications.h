@@ -16,7 +16,8 @@ namespace pf
  * (called once per frame) delivers the due ones to the listeners while the
  * game runs, also those that fell due while it was not running. The user
  * switch "notifications" (pf::AppSettings) turns scheduling off. A schedule
- * file that does not load is set aside as STORE_NAME.bad.
+ * file that does not load is set aside as STORE_NAME.bad (or the next free
+ * name, as io::KeptFiles says).
  *
  * Main thread only; one instance per process, since each keeps the
  * schedule in memory and writes it back on every change.
@@ -57,7 +58,12 @@ public:
 	 */
 	bool removeNotification(const std::string& eventName);
 
-	/** Cancels every scheduled notification, unless the schedule could not be saved. */
+	/**
+	 * Cancels every scheduled notification at once: none of them is
+	 * delivered. When the schedule cannot be saved (logged), the file keeps
+	 * them until the next change that is saved, which writes the schedule
+	 * without them.
+	 */
 	void removeAllNotifications();
 
 	/** Adds a listener to the process-wide list unless it is already there. */

@@ -3,6 +3,7 @@
 #include <io/AppDataFolder.h>
 #include <io/AppDataInputStream.h>
 #include <io/AppDataOutputStream.h>
+#include <io/KeptFiles.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 
@@ -13,16 +14,18 @@
 namespace pf
 {
 
-bool AppDataFile::read(const std::string& name, std::string& data, std::string* why)
+bool AppDataFile::read(const std::string& name, std::string& data, std::string& why, bool& missing)
 {
 	data.clear();
-	if (why)
-		why->clear();
+	why.clear();
+	missing = false;
 	try
 	{
-		// Opening a missing file would log an exception on every call.
 		if (io::AppDataFolder::kindOf(name) == io::AppDataFolder::NONE)
+		{
+			missing = true;
 			return false;
+		}
 		io::AppDataInputStream in(name);
 		const int size = in.available();
 		if (size > 0)
@@ -35,8 +38,7 @@ bool AppDataFile::read(const std::string& name, std::string& data, std::string* 
 	catch (const lang::Exception& e)
 	{
 		data.clear();
-		if (why)
-			*why = e.what();
+		why = e.what();
 		return false;
 	}
 }
@@ -68,38 +70,37 @@ bool AppDataFile::writeJson(const std::string& name, const cJSON* root)
 	return written;
 }
 
-AppDataFile::Found AppDataFile::readJson(const std::string& name, cJSON*& root,
-	const std::function<std::string(const cJSON*)>& accept, std::string* bytes)
+bool AppDataFile::readJson(const std::string& name, cJSON*& root,
+	const std::function<std::string(const cJSON*)>& accept, io::KeptFiles& kept, std::string* bytes)
 {
 	root = nullptr;
 	std::string text;
 	std::string why;
-	if (!read(name, text, &why))
+	bool missing = false;
+	if (!read(name, text, why, missing))
 	{
-		if (why.empty())
-			return MISSING;
-		why = "it cannot be read: " + why;
+		if (!missing)
+			kept.unreadable(name, why, "pf");
+		return false;
 	}
+	const char* end = nullptr;
+	root = cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
+	if (!root)
+		why = text.empty() ? std::string("it is empty")
+			: "it does not parse as JSON, at byte " + std::to_string(end ? end - text.data() : 0) + " of "
+				+ std::to_string(text.size());
 	else
-	{
-		const char* end = nullptr;
-		root = cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
-		if (!root)
-			why = text.empty() ? std::string("it is empty")
-				: "it does not parse as JSON, at byte " + std::to_string(end ? end - text.data() : 0) + " of "
-					+ std::to_string(text.size());
-		else
-			why = accept(root);
-	}
+		why = accept(root);
 	if (why.empty())
 	{
 		if (bytes)
 			bytes->swap(text);
-		return READ;
+		return true;
 	}
 	cJSON_Delete(root);
 	root = nullptr;
-	return io::AppDataFolder::setAside(name, why, "pf") ? SET_ASIDE : KEPT_IN_PLACE;
+	kept.damaged(name, why, "pf");
+	return false;
 }
 
 std::string AppDataFile::isObject(const cJSON* root)

@@ -6,11 +6,14 @@
 #include "flurry/linux/EventLog_linux.h"
 #include "flurry/NoKeyStored.h"
 #include "flurry/null/RecordedEvents.h"
+#include "support/AsNobody.h"
+#include "support/SetAsideCopies.h"
 #include <cJSON.h>
 #include <flurry/Flurry.h>
 #include <flurry/FlurryKeys.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace coretest
 {
@@ -180,26 +183,47 @@ TEST_F(AnalyticsTest, RatingPromptCountsLaunchesInTheAppDataFolder)
 }
 
 // A count file that does not parse is kept as ratingprompt.json.bad, as a
-// damaged save is, before the count starts anew; when it cannot be moved
-// aside, it stays as it is and the launch goes uncounted.
+// damaged save is, before the count starts anew, and a later one beside it
+// under the next name; when it cannot be moved aside, it stays as it is and
+// the launch goes uncounted. So does one that cannot be read at all (mode
+// 000, read as another user), which may well be whole.
 TEST_F(AnalyticsTest, ACountThatDoesNotParseIsKeptAside)
 {
 	const std::string name = RatingPrompt::FILE_NAME;
-	for (const char* damaged : {"{\"launches\": ", "[1, 2]", "{\"launches\": \"many\"}", "\xff\xfe"})
+	const char* const damaged[] = {"{\"launches\": ", "[1, 2]", "{\"launches\": \"many\"}", "\xff\xfe"};
+	for (const char* bytes : damaged)
 	{
-		SCOPED_TRACE(damaged);
-		appData.write(name, damaged);
+		SCOPED_TRACE(bytes);
+		appData.write(name, bytes);
 		GameRatingPrompt::appStarted();
-		EXPECT_EQ(damaged, appData.read(name + ".bad"));
 		EXPECT_EQ(1, RatingPrompt::launchCount());
 	}
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(damaged[i], appData.read(i == 0 ? name + ".bad" : name + ".bad." + std::to_string(i)));
 
-	std::filesystem::remove(appData.path(name + ".bad"));
-	std::filesystem::create_directories(appData.path(name + ".bad/older"));
+	testsupport::takeSetAsideNames(appData.path(name));
 	appData.write(name, "{\"launches\": 7");
+	{
+		RecordingListener log;
+		GameRatingPrompt::appStarted();
+		EXPECT_EQ("{\"launches\": 7", appData.read(name));
+		EXPECT_EQ(1u, messages(log, "GameLua", lang::log::WARNING).size());
+	}
+
+	testsupport::removeSetAside(appData.path(name));
+	appData.write(name, "{\"launches\": 7}");
+	chmod(appData.dir().c_str(), 0777);
+	chmod(appData.path(name).c_str(), 0);
 	RecordingListener log;
-	GameRatingPrompt::appStarted();
-	EXPECT_EQ("{\"launches\": 7", appData.read(name));
+	{
+		testsupport::AsNobody nobody;
+		if (!nobody.switched())
+			GTEST_SKIP() << nobody.whyNot();
+		GameRatingPrompt::appStarted();
+	}
+	EXPECT_EQ("{\"launches\": 7}", appData.read(name));
+	EXPECT_FALSE(appData.exists(name + ".bad"));
+	EXPECT_EQ(1u, messages(log, "GameLua", lang::log::ERROR).size());
 	EXPECT_EQ(1u, messages(log, "GameLua", lang::log::WARNING).size());
 }
 

@@ -240,6 +240,8 @@ TEST_F(DataFiles, SavingANameThatHoldsNoTableLeavesTheFile)
 	EXPECT_FALSE(fs::exists(appdata("other.lua")));
 }
 
+// Each damaged save is moved aside under a name of its own: an older copy,
+// which may hold older progress, is never replaced.
 TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsMovedAsideAsBad)
 {
 	writeFile(appdata("settings.lua.bad"), {'o', 'l', 'd', 'e', 'r'});
@@ -247,33 +249,38 @@ TEST_F(DataFiles, UndecryptableSaveLoadsEmptyAndIsMovedAsideAsBad)
 	{
 		const char* what;
 		Bytes bytes;
+		const char* aside;
 	} cases[] = {
-		{"damaged", Bytes(48, 0x33)},
-		{"odd length", Bytes(21, 0x7e)},
+		{"damaged", Bytes(48, 0x33), "settings.lua.bad.1"},
+		{"odd length", Bytes(21, 0x7e), "settings.lua.bad.2"},
 		// What a save looks like when encryption failed at save time.
-		{"plain text", {'a', ' ', '=', ' ', '1', '\n'}},
+		{"plain text", {'a', ' ', '=', ' ', '1', '\n'}, "settings.lua.bad.3"},
 	};
 	for (const Case& c : cases)
 	{
 		writeFile(appdata("settings.lua"), c.bytes);
-		WarningCounter warnings("settings.lua.bad");
+		WarningCounter warnings(c.aside);
 		PersistentFileLoad load = readPersistentFile(m_lua, "settings.lua");
 		EXPECT_EQ(PersistentFileLoad::DAMAGED, load.state) << c.what;
 		EXPECT_EQ(0, load.table.size()) << c.what;
-		EXPECT_EQ(c.bytes, readFile(appdata("settings.lua.bad"))) << c.what;
+		EXPECT_EQ(c.bytes, readFile(appdata(c.aside))) << c.what;
 		// Out of the way of the next save.
 		EXPECT_FALSE(fs::exists(appdata("settings.lua"))) << c.what;
 		// The player's data is not gone silently: the log says where it went.
 		EXPECT_EQ(1, warnings.count) << c.what;
 	}
+	for (const Case& c : cases)
+		EXPECT_EQ(c.bytes, readFile(appdata(c.aside))) << c.what;
+	EXPECT_EQ((Bytes{'o', 'l', 'd', 'e', 'r'}), readFile(appdata("settings.lua.bad")));
 
-	// An empty file holds nothing: the last copy stays.
+	// An empty file holds nothing: it is not set aside, and takes no name.
 	writeFile(appdata("settings.lua"), Bytes());
 	WarningCounter warnings("settings.lua.bad");
 	PersistentFileLoad load = readPersistentFile(m_lua, "settings.lua");
 	EXPECT_EQ(PersistentFileLoad::DAMAGED, load.state);
+	EXPECT_FALSE(load.keptInPlace);
 	EXPECT_EQ(0, load.table.size());
-	EXPECT_EQ(cases[2].bytes, readFile(appdata("settings.lua.bad")));
+	EXPECT_FALSE(fs::exists(appdata("settings.lua.bad.4")));
 	EXPECT_TRUE(fs::exists(appdata("settings.lua")));
 	EXPECT_EQ(0, warnings.count);
 }

@@ -7,6 +7,7 @@
 #include "GameAppFixture.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
+#include "support/SetAsideCopies.h"
 #include "support/SmallDisk.h"
 #include <game/Qb3dWriter.h>
 #include <img/ImageReader.h>
@@ -511,8 +512,8 @@ const char* const SCHEDULE = R"([{"eventName": "earlier", "fireDate": 4102444800
 
 // The notification schedule and the settings, damaged: the start-up moves
 // them to ".bad" and says so, and the new schedule goes to a file of its
-// own. With a folder in the way of ".bad" they stay as they are, and the
-// game hears that nothing was scheduled.
+// own. With every set-aside name taken they stay as they are, and the game
+// hears that nothing was scheduled.
 TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem)
 {
 	writeGameLogic(SCHEDULING_LOGIC);
@@ -528,9 +529,9 @@ TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem
 		for (const auto& [name, damaged] : files)
 		{
 			std::ofstream(data / name, std::ios::binary) << damaged;
-			fs::remove_all(data / (name + ".bad"));
+			testsupport::removeSetAside((data / name).string());
 			if (!movable)
-				fs::create_directories(data / (name + ".bad") / "kept");
+				testsupport::takeSetAsideNames((data / name).string());
 		}
 		ASSERT_EQ(0, runProgram({"--frames", "3"})) << output;
 		for (const auto& [name, damaged] : files)
@@ -550,8 +551,8 @@ TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem
 
 // The sandbox store's file, damaged: it is moved to ".bad" with its
 // products and a paid purchase not yet delivered, before the next purchase
-// writes the queue; with a folder in the way it stays as it is. Only builds
-// with the sandbox store have it.
+// writes the queue; with every set-aside name taken it stays as it is.
+// Only builds with the sandbox store have it.
 TEST_F(GameProgramTest, ADamagedSandboxStoreIsSetAsideBeforeAPurchaseIsSavedOverIt)
 {
 #if QUARRY_SANDBOX_STORE_BUILT
@@ -570,9 +571,9 @@ TEST_F(GameProgramTest, ADamagedSandboxStoreIsSetAsideBeforeAPurchaseIsSavedOver
 	{
 		SCOPED_TRACE(movable ? "moved aside" : "kept in place");
 		std::ofstream(file, std::ios::binary) << damaged;
-		fs::remove_all(file.string() + ".bad");
+		testsupport::removeSetAside(file.string());
 		if (!movable)
-			fs::create_directories(file.string() + ".bad/kept");
+			testsupport::takeSetAsideNames(file.string());
 		ASSERT_EQ(0, runProgram({"--frames", "4"})) << output;
 		EXPECT_NE(std::string::npos, output.find("sandbox_store.json did not load (")) << output;
 		EXPECT_EQ(std::vector<std::string>{"coins,2,3"}, printed("payment ")) << "an empty store lists nothing";

@@ -3,7 +3,10 @@
 
 #include "GameLuaFixture.h"
 #include "PersistentFile.h"
+#include "support/AsNobody.h"
+#include "support/SetAsideCopies.h"
 #include "support/SmallDisk.h"
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,7 +275,7 @@ TEST_F(PersistenceTest, ASaveThatCannotBeWrittenFailsAndTheGameGoesOn)
 	}
 }
 
-// A damaged save whose ".bad" name is taken by a folder cannot be moved
+// A damaged save whose set-aside names are all taken cannot be moved
 // aside: it is then the only copy of the player's data, and neither the
 // scripts nor the shutdown save over it.
 TEST_F(PersistenceTest, ADamagedSaveThatCannotBeSetAsideIsNeverSavedOver)
@@ -282,7 +285,7 @@ TEST_F(PersistenceTest, ADamagedSaveThatCannotBeSetAsideIsNeverSavedOver)
 	std::string damaged = appData.read("highscores.lua");
 	damaged[damaged.size() / 2] ^= 0x20;
 	appData.write("highscores.lua", damaged);
-	std::filesystem::create_directories(appData.path("highscores.lua.bad/older"));
+	testsupport::takeSetAsideNames(appData.path("highscores.lua"));
 
 	RecordingListener log;
 	createGame();
@@ -293,6 +296,35 @@ TEST_F(PersistenceTest, ADamagedSaveThatCannotBeSetAsideIsNeverSavedOver)
 	EXPECT_EQ(damaged, appData.read("highscores.lua"));
 	EXPECT_EQ(1u, messages(log, "PersistentFile", lang::log::ERROR).size());
 	EXPECT_EQ(3u, messages(log, "GameLua", lang::log::ERROR).size());
+}
+
+// A save the game cannot read (mode 000, read as another user) may be
+// whole: it stays where it is, and neither the scripts nor the shutdown
+// save over it; the log says why.
+TEST_F(PersistenceTest, AnUnreadableSaveIsNeverSavedOver)
+{
+	run("highscores = {best = 1234567}");
+	game.reset();
+	const std::string saved = appData.read("highscores.lua");
+	chmod(appData.dir().c_str(), 0777);
+	chmod(appData.path("highscores.lua").c_str(), 0);
+
+	RecordingListener log;
+	{
+		testsupport::AsNobody nobody;
+		if (!nobody.switched())
+			GTEST_SKIP() << nobody.whyNot();
+		createGame();
+	}
+	EXPECT_EQ("Load failed:highscores.lua", game->failedLuaFiles().at(0));
+	EXPECT_EQ("false", eval("(savePersistentLuaFile('highscores.lua', 'highscores'))"));
+	game.reset();
+	EXPECT_EQ(saved, appData.read("highscores.lua"));
+	EXPECT_FALSE(appData.exists("highscores.lua.bad"));
+	const std::vector<std::string> errors = messages(log, "PersistentFile", lang::log::ERROR);
+	ASSERT_EQ(1u, errors.size());
+	EXPECT_EQ(0u, errors[0].find("highscores.lua did not load (it cannot be read: ")) << errors[0];
+	EXPECT_EQ(2u, messages(log, "GameLua", lang::log::ERROR).size());
 }
 
 // A table that holds one sub-table under two keys is written twice over,

@@ -7,6 +7,7 @@
 #include "PersistentFile.h"
 #include "lang/RecordingListener.h"
 #include "pf/TempAppData.h"
+#include "support/AsNobody.h"
 #include <io/ByteArrayInputStream.h>
 #include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
@@ -190,6 +191,7 @@ TEST_F(PersistentFiles, TextThatFailsIsKeptAsideAndNamesTheFile)
 		else
 			file = uncheckedFile(c.text);
 		writeBytes("highscores.lua", file);
+		std::filesystem::remove(appData.path("highscores.lua.bad"));
 		RecordingListener log;
 		PersistentFileLoad load = readPersistentFile(lua, "highscores.lua");
 		EXPECT_EQ(PersistentFileLoad::DAMAGED, load.state) << c.what;
@@ -226,14 +228,25 @@ TEST_F(PersistentFiles, MissingIsToldApartFromUnreadable)
 	EXPECT_TRUE(std::filesystem::exists(appData.path(outside)));
 	std::filesystem::remove(appData.path(outside));
 
-	if (geteuid() != 0)
+	// A save that cannot be read (mode 000, read as another user) may be
+	// whole: it stays where it is, and nothing may be saved over it.
+	fill(3);
+	writePersistentTable(owner, "highscores", "scores.lua");
+	const Bytes whole = readBytes("scores.lua");
+	chmod(appData.dir().c_str(), 0777);
+	chmod(appData.path("scores.lua").c_str(), 0);
+	PersistentFileLoad unreadable(PersistentFileLoad::LOADED, lua::LuaTable(&lua));
 	{
-		fill(3);
-		writePersistentTable(owner, "highscores", "scores.lua");
-		chmod(appData.path("scores.lua").c_str(), 0);
-		EXPECT_EQ(PersistentFileLoad::UNREADABLE, readPersistentFile(lua, "scores.lua").state);
-		EXPECT_TRUE(appData.exists("scores.lua.bad"));
+		testsupport::AsNobody nobody;
+		if (!nobody.switched())
+			GTEST_SKIP() << nobody.whyNot();
+		unreadable = readPersistentFile(lua, "scores.lua");
 	}
+	EXPECT_EQ(PersistentFileLoad::UNREADABLE, unreadable.state);
+	EXPECT_TRUE(unreadable.keptInPlace);
+	EXPECT_NE(std::string::npos, unreadable.reason.find("errno 13")) << unreadable.reason;
+	EXPECT_FALSE(appData.exists("scores.lua.bad"));
+	EXPECT_EQ(whole, readBytes("scores.lua"));
 }
 
 TEST_F(PersistentFiles, FailedEncryptionKeepsTheOldFile)

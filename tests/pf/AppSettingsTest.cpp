@@ -92,8 +92,9 @@ TEST_F(AppSettingsTest, StoredValuesOfAnyTypeReadAsBooleans)
 }
 
 // A settings file that does not load is set aside by the first read that
-// finds it, and the log says where; the switches take their defaults, and
-// the next one set starts a new file.
+// finds it, beside an older copy set aside before, and the log says where;
+// the switches take their defaults, and the next one set starts a new file.
+// An empty one holds nothing to set aside, and is written over.
 TEST_F(AppSettingsTest, ADamagedFileIsSetAsideAndTheDefaultsHold)
 {
 	const std::string name = pf::AppSettings::FILE_NAME;
@@ -101,24 +102,22 @@ TEST_F(AppSettingsTest, ADamagedFileIsSetAsideAndTheDefaultsHold)
 	for (const pftest::DamagedJson& damaged : pftest::damagedCopies(valid, R"(["notifications", false])"))
 	{
 		SCOPED_TRACE(damaged.kind);
-		appData.write(name + ".bad", "an older copy");
-		appData.write(name, damaged.bytes);
+		pftest::damageBesideAnOlderCopy(appData, name, damaged.bytes);
 		RecordingListener log;
 		pf::AppSettings settings;
 		EXPECT_FALSE(settings.isBoolean("notifications"));
 		EXPECT_FALSE(settings.getBoolean("notificationsSound"));
-		EXPECT_FALSE(appData.exists(name));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
-		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
+		EXPECT_EQ(damaged.bytes.empty(), appData.exists(name));
 
 		ASSERT_TRUE(settings.setBoolean("notificationsSound", true));
 		EXPECT_TRUE(settings.getBoolean("notificationsSound"));
 		EXPECT_FALSE(settings.isBoolean("notifications"));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
 	}
 }
 
-// A damaged file whose ".bad" name a folder holds cannot be moved aside:
+// A damaged file whose set-aside names are all taken cannot be moved aside:
 // it stays as it is, read as the defaults, and no setting is written over
 // it while the program runs. The log says so once, not on every read.
 TEST_F(AppSettingsTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
@@ -126,7 +125,7 @@ TEST_F(AppSettingsTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
 	const std::string name = pf::AppSettings::FILE_NAME;
 	const std::string damaged = R"({"notifications": false, "notificationsSound": tru)";
 	appData.write(name, damaged);
-	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	testsupport::takeSetAsideNames(appData.path(name));
 	RecordingListener log;
 	lang::Ptr<pf::AppSettings> settings = new pf::AppSettings;
 	EXPECT_FALSE(settings->isBoolean("notifications"));

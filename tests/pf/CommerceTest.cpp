@@ -375,9 +375,10 @@ TEST_F(CommerceTest, FrontEndOverTheStoresOwnCatalogue)
 	}
 }
 
-// A store file that does not load is moved to ".bad" before the next
-// purchase writes the queue, so the products, their outcomes and a paid but
-// undelivered purchase are kept there; the log says where.
+// A store file that does not load is set aside before the next purchase
+// writes the queue, beside an older copy set aside before, so the products,
+// their outcomes and a paid but undelivered purchase are kept; the log says
+// where. An empty one holds nothing to set aside, and is written over.
 TEST_F(CommerceTest, ADamagedStoreFileIsSetAsideBeforeAPurchaseIsSavedOverIt)
 {
 	const std::string name = pf::SandboxStore::FILE_NAME;
@@ -387,28 +388,27 @@ TEST_F(CommerceTest, ADamagedStoreFileIsSetAsideBeforeAPurchaseIsSavedOverIt)
 	for (const pftest::DamagedJson& damaged : pftest::damagedCopies(valid, "[" + valid + "]"))
 	{
 		SCOPED_TRACE(damaged.kind);
-		appData.write(name + ".bad", "an older copy");
-		appData.write(name, damaged.bytes);
+		pftest::damageBesideAnOlderCopy(appData, name, damaged.bytes);
 		RecordingListener log;
 		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
-		EXPECT_FALSE(appData.exists(name));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
-		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
+		EXPECT_EQ(damaged.bytes.empty(), appData.exists(name));
 		EXPECT_TRUE(store->unfinished().empty());
 
 		store->addPayment("coins");
 		EXPECT_TRUE(appData.exists(name));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		EXPECT_NE(damaged.bytes, appData.read(name));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
 	}
 }
 
-// A damaged store file whose ".bad" name a folder holds cannot be moved
+// A damaged store file whose set-aside names are all taken cannot be moved
 // aside: no outcome is saved over it.
 TEST_F(CommerceTest, ADamagedStoreFileThatCannotBeSetAsideIsNeverSavedOver)
 {
 	const std::string name = pf::SandboxStore::FILE_NAME;
 	const std::string damaged = std::string(SHOP).substr(0, std::string(SHOP).rfind('}'));
-	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	testsupport::takeSetAsideNames(appData.path(name));
 	lang::Ptr<pf::Commerce> c = open(damaged);
 	c->buyItemId("coins", &recorder);
 	EXPECT_EQ(poll(*c), (Reports{Report{"coins", 2, 3}}));

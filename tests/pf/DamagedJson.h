@@ -1,8 +1,13 @@
 #ifndef TESTS_PF_DAMAGEDJSON_H
 #define TESTS_PF_DAMAGEDJSON_H
 
+#include "TempAppData.h"
 #include "lang/RecordingListener.h"
+#include "support/SetAsideCopies.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,34 @@ inline size_t setAsideWarnings(RecordingListener& log, const std::string& name, 
 		found += e.priority == lang::log::WARNING && e.message.rfind(name + " did not load (", 0) == 0
 			&& e.message.find("); it is kept as " + path) != std::string::npos;
 	return found;
+}
+
+/** An older set-aside copy at name.bad, and bytes in name: a file damaged a second time. */
+inline void damageBesideAnOlderCopy(const TempAppData& appData, const std::string& name, const std::string& bytes)
+{
+	testsupport::removeSetAside(appData.path(name));
+	appData.write(name + ".bad", "an older copy");
+	appData.write(name, bytes);
+}
+
+/**
+ * What the service that found bytes in name (damageBesideAnOlderCopy) did
+ * with them: the older copy stays as it was, and the new one is set aside
+ * under the next name, as the log says. An empty file holds nothing to set
+ * aside: it stays, and may be saved over.
+ */
+inline void expectKeptBesideTheOlderCopy(const TempAppData& appData, RecordingListener& log,
+	const std::string& name, const std::string& bytes)
+{
+	EXPECT_EQ("an older copy", appData.read(name + ".bad"));
+	if (bytes.empty())
+	{
+		EXPECT_FALSE(appData.exists(name + ".bad.1"));
+		EXPECT_EQ(0u, setAsideWarnings(log, name, appData.path(name + ".bad.1")));
+		return;
+	}
+	EXPECT_EQ(bytes, appData.read(name + ".bad.1"));
+	EXPECT_EQ(1u, setAsideWarnings(log, name, appData.path(name + ".bad.1")));
 }
 
 } // pftest

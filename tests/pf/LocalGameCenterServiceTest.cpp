@@ -2,6 +2,7 @@
 // leaderboards and achievements, and the store file.
 
 #include "TempAppData.h"
+#include "support/SetAsideCopies.h"
 #include "support/SmallDisk.h"
 #include <pf/AppSettings.h>
 #include <pf/linux/LocalGameCenterService_linux.h>
@@ -350,11 +351,16 @@ TEST_F(LocalGameCenterServiceTest, ADamagedStoreIsKeptAsideAndTheServiceStartsEm
 	for (const char* bytes : damaged)
 	{
 		SCOPED_TRACE(bytes);
+		testsupport::removeSetAside(appData.path(name));
 		appData.write(name + ".bad", "an older copy");
 		appData.write(name, bytes);
 		lang::Ptr<pf::LocalGameCenterService> service = create();
-		EXPECT_FALSE(appData.exists(name));
-		EXPECT_EQ(bytes, appData.read(name + ".bad"));
+		// The older copy stays; an empty store holds nothing to set aside.
+		const bool empty = *bytes == 0;
+		EXPECT_EQ(empty, appData.exists(name));
+		EXPECT_EQ("an older copy", appData.read(name + ".bad"));
+		EXPECT_EQ(empty ? "" : bytes, appData.read(name + ".bad.1"));
+		EXPECT_EQ(!empty, appData.exists(name + ".bad.1"));
 		authenticate(*service);
 		EXPECT_EQ("none | max 0 | mine none", loadScores(*service, "best", 1, 1).text);
 		EXPECT_EQ("none", loadAchievements(*service).text);
@@ -362,7 +368,8 @@ TEST_F(LocalGameCenterServiceTest, ADamagedStoreIsKeptAsideAndTheServiceStartsEm
 		// The next change starts a new store and leaves the damaged one be.
 		EXPECT_EQ(0, reportScore(*service, "best", 3).errorCode);
 		EXPECT_TRUE(appData.exists(name));
-		EXPECT_EQ(bytes, appData.read(name + ".bad"));
+		EXPECT_EQ("an older copy", appData.read(name + ".bad"));
+		EXPECT_EQ(empty ? "" : bytes, appData.read(name + ".bad.1"));
 		std::filesystem::remove(appData.path(name));
 	}
 }
@@ -413,14 +420,14 @@ TEST_F(LocalGameCenterServiceTest, AScoreThatDoesNotReachTheDiskIsReportedAsFail
 	io::detail::setAppdataPath(appData.dir());
 }
 
-// A damaged store that cannot be moved aside (a folder holds its ".bad"
-// name) is the only copy of the scores in it: nothing is saved over it.
+// A damaged store that cannot be moved aside (every set-aside name is
+// taken) is the only copy of the scores in it: nothing is saved over it.
 TEST_F(LocalGameCenterServiceTest, ADamagedStoreThatCannotBeSetAsideIsNeverSavedOver)
 {
 	const std::string name = pf::LocalGameCenterService::STORE_NAME;
 	const std::string damaged = "{\"scores\": {\"best\": {\"G:me\": 1234}}";
 	appData.write(name, damaged);
-	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	testsupport::takeSetAsideNames(appData.path(name));
 	lang::Ptr<pf::LocalGameCenterService> service = create();
 	authenticate(*service);
 	EXPECT_EQ(Service::ERROR_COMMUNICATIONS_FAILURE, reportScore(*service, "best", 3).errorCode);

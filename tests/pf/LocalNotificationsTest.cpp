@@ -211,8 +211,10 @@ TEST_F(LocalNotificationsTest, StoredFireDateOutOfRangeIsSkipped)
 	}
 }
 
-// A schedule that does not load is moved to ".bad" before anything can be
-// saved over it, and the log says where; the schedule starts empty.
+// A schedule that does not load is set aside before anything can be saved
+// over it, beside an older copy set aside before, and the log says where;
+// the schedule starts empty. An empty one holds nothing to set aside, and
+// is written over.
 TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideBeforeAnythingIsSavedOverIt)
 {
 	const std::string name = pf::LocalNotifications::STORE_NAME;
@@ -226,28 +228,26 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideBeforeAnythingIsSavedOv
 	{
 		SCOPED_TRACE(damaged.kind);
 		clock->now = START;
-		appData.write(name + ".bad", "an older copy");
-		appData.write(name, damaged.bytes);
+		pftest::damageBesideAnOlderCopy(appData, name, damaged.bytes);
 		RecordingListener log;
 		lang::Ptr<pf::LocalNotifications> n = create();
-		EXPECT_FALSE(appData.exists(name));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
-		EXPECT_EQ(1u, pftest::setAsideWarnings(log, name, appData.path(name + ".bad")));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
+		EXPECT_EQ(damaged.bytes.empty(), appData.exists(name));
 
 		EXPECT_TRUE(n->addNotificationAfter("fresh", 1, ""));
-		EXPECT_EQ(damaged.bytes, appData.read(name + ".bad"));
+		pftest::expectKeptBesideTheOlderCopy(appData, log, name, damaged.bytes);
 		EXPECT_EQ(Names{"fresh"}, pollAt(*create(), 200)) << "the new file holds only what came after";
 	}
 }
 
-// A damaged schedule whose ".bad" name a folder holds cannot be moved
+// A damaged schedule whose set-aside names are all taken cannot be moved
 // aside: it is the only copy of what it held, and nothing is saved over it.
 TEST_F(LocalNotificationsTest, ADamagedScheduleThatCannotBeSetAsideIsNeverSavedOver)
 {
 	const std::string name = pf::LocalNotifications::STORE_NAME;
 	const std::string damaged = "[{\"eventName\": \"earlier\", \"fireDate\": " + std::to_string(START) + "}";
 	appData.write(name, damaged);
-	std::filesystem::create_directories(appData.path(name + ".bad/kept"));
+	testsupport::takeSetAsideNames(appData.path(name));
 	lang::Ptr<pf::LocalNotifications> n = create();
 	EXPECT_FALSE(n->addNotificationAfter("fresh", 1, ""));
 	EXPECT_FALSE(n->removeNotification("fresh"));
@@ -257,7 +257,8 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleThatCannotBeSetAsideIsNeverSavedO
 }
 
 // A disk with no free block: a change that cannot be saved is not made,
-// and the game hears so, so what it was told is what a restart finds.
+// and the game hears so, so what it was told is what a restart finds (a
+// cancel of them all is the exception, below).
 // What falls due meanwhile is told once while the game runs; the file
 // keeps it, to be told again after a restart.
 TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
@@ -276,7 +277,6 @@ TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
 		EXPECT_FALSE(n->addNotificationAfter("c", 5, "C"));
 		EXPECT_FALSE(n->addNotificationAfter("a", 30, "A again"));
 		EXPECT_FALSE(n->removeNotification("b"));
-		n->removeAllNotifications();
 		EXPECT_EQ(before, testsupport::readFile(file));
 		EXPECT_EQ((Names{"a", "b"}), pollAt(*n, 25));
 		EXPECT_EQ(Names{}, pollAt(*n, 100));
@@ -284,6 +284,42 @@ TEST_F(LocalNotificationsTest, ChangesThatDoNotReachTheDiskFailAndChangeNothing)
 		disk.unfill();
 	}
 	EXPECT_EQ((Names{"a", "b"}), pollAt(*create(), 25));
+	io::detail::setAppdataPath(appData.dir());
+}
+
+// A disk with no free block: a cancel of every notification holds at once,
+// so nothing the game cancelled is delivered, and the log says that the
+// file could not be saved. The next change that is saved takes the cancel
+// to the file too: a restart finds only what came after it.
+TEST_F(LocalNotificationsTest, ACancelThatCannotBeSavedHoldsAndIsSavedWithTheNextChange)
+{
+	testsupport::SmallDisk disk("size=64k");
+	if (!disk.mounted())
+		GTEST_SKIP() << disk.whyNot();
+	io::detail::setAppdataPath(disk.dir());
+	const std::string file = disk.path(pf::LocalNotifications::STORE_NAME);
+	{
+		lang::Ptr<pf::LocalNotifications> n = create();
+		ASSERT_TRUE(n->addNotificationAfter("a", 10, "A"));
+		ASSERT_TRUE(n->addNotificationAfter("b", 20, "B"));
+		const std::string before = testsupport::readFile(file);
+		ASSERT_TRUE(disk.fill());
+		RecordingListener log;
+		n->removeAllNotifications();
+		EXPECT_EQ(before, testsupport::readFile(file));
+		size_t told = 0;
+		for (const lang::log::Event& e : log.events())
+			told += e.priority == lang::log::WARNING && e.message.find("Notifications cancelled, but "
+				+ std::string(pf::LocalNotifications::STORE_NAME) + " could not be saved") == 0;
+		EXPECT_EQ(1u, told);
+		EXPECT_EQ(Names{}, pollAt(*n, 25));
+		EXPECT_FALSE(n->addNotificationAfter("c", 5, "C"));
+		EXPECT_EQ(Names{}, pollAt(*n, 100));
+
+		disk.unfill();
+		EXPECT_TRUE(n->addNotificationAfter("d", 10, "D"));
+	}
+	EXPECT_EQ(Names{"d"}, pollAt(*create(), 200));
 	io::detail::setAppdataPath(appData.dir());
 }
 

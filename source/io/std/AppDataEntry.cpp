@@ -97,9 +97,26 @@ bool AppDataEntry::status(struct stat& out) const
 	return usable() && ::fstatat(m_folder, m_leaf.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool AppDataEntry::renameTo(const AppDataEntry& to) const
+bool AppDataEntry::renameTo(const AppDataEntry& to, bool replace) const
 {
 	if (!usable() || !to.usable())
+		return false;
+	if (replace)
+		return ::renameat(m_folder, m_leaf.c_str(), to.m_folder, to.m_leaf.c_str()) == 0;
+	if (::renameat2(m_folder, m_leaf.c_str(), to.m_folder, to.m_leaf.c_str(), RENAME_NOREPLACE) == 0)
+		return true;
+	if (errno != EINVAL)
+		return false;
+	// A file system without the flag (NFS, some FUSE ones): a look first.
+	// The data root belongs to one running program, so nothing else puts an
+	// entry there in between.
+	struct stat info;
+	if (to.status(info))
+	{
+		errno = EEXIST;
+		return false;
+	}
+	if (errno != ENOENT)
 		return false;
 	return ::renameat(m_folder, m_leaf.c_str(), to.m_folder, to.m_leaf.c_str()) == 0;
 }

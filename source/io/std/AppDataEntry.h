@@ -54,8 +54,12 @@ public:
 	/** fstatat without following a link; false with errno set on failure. */
 	bool status(struct stat& out) const;
 
-	/** Renames this entry to to, both relative to their folders; false with errno set. */
-	bool renameTo(const AppDataEntry& to) const;
+	/**
+	 * Renames this entry to to, both relative to their folders; false with
+	 * errno set. Without replace, an entry already there is left alone and
+	 * the rename fails with EEXIST.
+	 */
+	bool renameTo(const AppDataEntry& to, bool replace = true) const;
 
 	/** Removes this entry when it is no folder; false with errno set. */
 	bool remove() const;

@@ -68,6 +68,12 @@ void appendTo(const std::string& name, const std::string& bytes, bool ownLine)
 		throw IOException(lang::Format("Failed to append to {0}, with errno {1}", entry.path(), error));
 }
 
+// Nothing there, as opposed to a place that could not be looked at.
+bool missing(int error)
+{
+	return error == ENOENT || error == ENOTDIR;
+}
+
 } // namespace
 
 AppDataFolder::Kind AppDataFolder::kindOf(const std::string& name)
@@ -75,9 +81,9 @@ AppDataFolder::Kind AppDataFolder::kindOf(const std::string& name)
 	AppDataEntry entry(name);
 	struct stat info;
 	if (entry.leaf().empty())
-		return entry.folder() < 0 ? NONE : FOLDER;
+		return entry.folder() >= 0 ? FOLDER : missing(entry.folderError()) ? NONE : UNKNOWN;
 	if (!entry.status(info))
-		return NONE;
+		return missing(errno) ? NONE : UNKNOWN;
 	if (S_ISREG(info.st_mode))
 		return REGULAR;
 	return S_ISDIR(info.st_mode) ? FOLDER : OTHER;
@@ -107,23 +113,49 @@ void AppDataFolder::rename(const std::string& from, const std::string& to)
 		source.syncFolder();
 }
 
+std::string AppDataFolder::setAsideName(const std::string& name, int index)
+{
+	return index == 0 ? name + ".bad" : name + ".bad." + std::to_string(index);
+}
+
 bool AppDataFolder::setAside(const std::string& name, const std::string& why, const char* logTag)
 {
-	const std::string aside = name + ".bad";
+	std::string failure;
 	try
 	{
-		rename(name, aside);
+		AppDataEntry source(name);
+		for (int index = 0; index < MAX_SET_ASIDE; ++index)
+		{
+			const std::string aside = setAsideName(name, index);
+			AppDataEntry target(aside);
+			// An older copy may hold older progress: the next free name it is.
+			if (source.renameTo(target, false))
+			{
+				target.syncFolder();
+				lang::log::log(logTag, __FILE__, __func__, __LINE__, lang::log::WARNING,
+					"%s did not load (%s); it is kept as %s", name.c_str(), why.c_str(), target.path().c_str());
+				return true;
+			}
+			const int error = errno;
+			if (error != EEXIST)
+			{
+				failure = lang::Format("Failed to rename {0} to {1}, with errno {2}", source.path(), target.path(),
+					error).format();
+				break;
+			}
+		}
+		if (failure.empty())
+			failure = "every name for a copy set aside, " + setAsideName(name, 0) + " to "
+				+ setAsideName(name, MAX_SET_ASIDE - 1) + ", is taken";
 	}
 	catch (const lang::Exception& e)
 	{
-		lang::log::log(logTag, __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"%s did not load (%s) and could not be moved aside, so it is not saved over: %s", name.c_str(),
-			why.c_str(), e.what());
-		return false;
+		failure = e.what();
 	}
-	lang::log::log(logTag, __FILE__, __func__, __LINE__, lang::log::WARNING, "%s did not load (%s); it is kept as %s",
-		name.c_str(), why.c_str(), pathOf(aside).c_str());
-	return true;
+	lang::log::log(logTag, __FILE__, __func__, __LINE__, lang::log::ERROR,
+		"%s did not load (%s) and could not be moved aside, so it is not saved over: %s", name.c_str(), why.c_str(),
+		failure.c_str());
+	return false;
 }
 
 void AppDataFolder::append(const std::string& name, const std::string& bytes)

@@ -3,14 +3,12 @@
 #include <pf/AppSettings.h>
 #include "../AppDataFile.h"
 
-#include <io/AppDataFolder.h>
-#include <lang/log.h>
+#include <io/KeptFiles.h>
 
 #include <cJSON.h>
 
 #include <cctype>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace pf
@@ -24,24 +22,25 @@ public:
 	// The file is read on every call, the way the platform synchronises its
 	// defaults before each read. A damaged file is set aside by the first
 	// read that finds it, so the reads after it see the defaults until a
-	// setting is written. One that cannot be moved gives the defaults as
-	// well, and writable false: it is never written over while the program
-	// runs.
+	// setting is written. One that stays where it is (it cannot be moved, or
+	// not be read) gives the defaults as well, and writable false: it is
+	// never written over while the program runs.
 	static cJSON* load(bool* writable = nullptr)
 	{
 		std::lock_guard<std::mutex> guard(lock());
-		// Known by its full path, so that another data root starts clean.
-		const std::string path = io::AppDataFolder::pathOf(FILE_NAME);
-		bool kept = keptInPlace().count(path) != 0;
 		cJSON* root = nullptr;
-		if (!kept && AppDataFile::readJson(FILE_NAME, root, AppDataFile::isObject) == AppDataFile::KEPT_IN_PLACE)
-		{
-			keptInPlace().insert(path);
-			kept = true;
-		}
+		if (!kept().keeps(FILE_NAME))
+			AppDataFile::readJson(FILE_NAME, root, AppDataFile::isObject, kept());
 		if (writable)
-			*writable = !kept;
+			*writable = !kept().keeps(FILE_NAME);
 		return root ? root : cJSON_CreateObject();
+	}
+
+	/** Whether setting key is refused, as the file stays where it is; logged. */
+	static bool refuses(const std::string& key)
+	{
+		std::lock_guard<std::mutex> guard(lock());
+		return kept().refuses(FILE_NAME, "Setting " + key + " refused", "pf");
 	}
 
 	static const cJSON* find(const cJSON* root, const std::string& key)
@@ -82,9 +81,10 @@ private:
 		return *made;
 	}
 
-	static std::set<std::string>& keptInPlace()
+	// Never destroyed either. Known by full path, so another data root starts clean.
+	static io::KeptFiles& kept()
 	{
-		static std::set<std::string>* made = new std::set<std::string>;
+		static io::KeptFiles* made = new io::KeptFiles;
 		return *made;
 	}
 };
@@ -120,9 +120,7 @@ bool AppSettings::setBoolean(const std::string& key, bool value)
 	if (!writable)
 	{
 		cJSON_Delete(root);
-		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"Setting %s refused: %s did not load and could not be moved aside, so it is not saved over", key.c_str(),
-			FILE_NAME);
+		Impl::refuses(key);
 		return false;
 	}
 	// Every entry of that name goes: a file written by hand may hold two,

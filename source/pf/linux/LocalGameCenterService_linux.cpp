@@ -96,7 +96,7 @@ lang::Ptr<GameCenterService> GameCenterService::createDefault()
 }
 
 LocalGameCenterService::LocalGameCenterService(const std::string& playerID, const std::string& alias) :
-	m_playerID(playerID), m_alias(alias), m_authenticated(false), m_settings(new AppSettings), m_storeKept(false)
+	m_playerID(playerID), m_alias(alias), m_authenticated(false), m_settings(new AppSettings)
 {
 	load();
 }
@@ -127,15 +127,14 @@ void LocalGameCenterService::load()
 {
 	// Saving over a damaged store would lose every score in it for good.
 	cJSON* root = nullptr;
-	const AppDataFile::Found found = AppDataFile::readJson(STORE_NAME, root, [this](const cJSON* json) {
+	AppDataFile::readJson(STORE_NAME, root, [this](const cJSON* json) {
 		if (parse(json, m_scores, m_progress))
 			return std::string();
 		m_scores.clear();
 		m_progress.clear();
 		return std::string("it holds no scores and achievements");
-	});
+	}, m_kept);
 	cJSON_Delete(root);
-	m_storeKept = found == AppDataFile::KEPT_IN_PLACE;
 }
 
 bool LocalGameCenterService::parse(const cJSON* root, Scores& scores, Progress& progress)
@@ -149,7 +148,7 @@ bool LocalGameCenterService::parse(const cJSON* root, Scores& scores, Progress& 
 
 bool LocalGameCenterService::save(const Scores& scores, const Progress& progress) const
 {
-	if (m_storeKept)
+	if (m_kept.refuses(STORE_NAME, "The Game Center store is not saved", "pf"))
 		return false;
 	cJSON* root = cJSON_CreateObject();
 	cJSON_AddItemToObject(root, "scores", levelsToJson(scores));

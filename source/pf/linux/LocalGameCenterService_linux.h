@@ -3,6 +3,7 @@
 
 #include <pf/AppSettings.h>
 #include <pf/GameCenterService.h>
+#include <io/KeptFiles.h>
 
 #include <map>
 
@@ -23,9 +24,9 @@ namespace pf
  *   { "scores": { category: { playerID: value, ... }, ... },
  *     "achievements": { playerID: { identifier: percentComplete, ... }, ... } }
  *
- * A store that does not read back as that shape is moved aside to
- * STORE_NAME + ".bad" (replacing an older one) and the service starts
- * empty. Every change is written at once, replacing the file in one step;
+ * A store that does not read back as that shape is moved aside as
+ * io::KeptFiles says (to STORE_NAME + ".bad", or the next free name after
+ * it) and the service starts empty. Every change is written at once, replacing the file in one step;
  * a report whose change could not be written fails and changes nothing.
  */
 class LocalGameCenterService : public GameCenterService
@@ -64,9 +65,8 @@ private:
 	std::vector<AchievementDescription> m_descriptions;
 	Scores m_scores;
 	Progress m_progress;
-	// The store did not load and could not be moved aside: it stays as it
-	// is, and nothing is saved over it.
-	bool m_storeKept;
+	// A store that did not load and stays where it is: nothing is saved over it.
+	io::KeptFiles m_kept;
 
 	void load();
 	static bool parse(const cJSON* root, Scores& scores, Progress& progress);

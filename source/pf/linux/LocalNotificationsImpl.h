@@ -3,6 +3,7 @@
 
 #include <pf/AppSettings.h>
 #include <pf/LocalNotifications.h>
+#include <io/KeptFiles.h>
 #include <lang/Object.h>
 #include <lang/Ptr.h>
 #include <cstdint>
@@ -41,9 +42,8 @@ private:
 	lang::Ptr<Clock> m_clock;
 	lang::Ptr<AppSettings> m_settings;
 	std::vector<Scheduled> m_scheduled;
-	// The file did not load and could not be moved aside: it stays as it
-	// is, and nothing is saved over it.
-	bool m_keptInPlace;
+	// A file that did not load and stays where it is: nothing is saved over it.
+	io::KeptFiles m_kept;
 
 	void load();
 	/** Writes schedule to the file; false, and logged, when it is not all stored. */

@@ -82,7 +82,7 @@ bool removeFirst(std::vector<LocalNotifications::LocalNotificationsImpl::Schedul
 } // namespace
 
 LocalNotifications::LocalNotificationsImpl::LocalNotificationsImpl(lang::Ptr<Clock> clock) :
-	m_clock(clock), m_settings(new AppSettings), m_keptInPlace(false)
+	m_clock(clock), m_settings(new AppSettings)
 {
 	load();
 }
@@ -90,7 +90,7 @@ LocalNotifications::LocalNotificationsImpl::LocalNotificationsImpl(lang::Ptr<Clo
 void LocalNotifications::LocalNotificationsImpl::load()
 {
 	cJSON* root = nullptr;
-	m_keptInPlace = AppDataFile::readJson(STORE_NAME, root, AppDataFile::isArray) == AppDataFile::KEPT_IN_PLACE;
+	AppDataFile::readJson(STORE_NAME, root, AppDataFile::isArray, m_kept);
 	const cJSON* item;
 	cJSON_ArrayForEach(item, root)
 	{
@@ -110,13 +110,8 @@ void LocalNotifications::LocalNotificationsImpl::load()
 
 bool LocalNotifications::LocalNotificationsImpl::save(const std::vector<Scheduled>& schedule) const
 {
-	if (m_keptInPlace)
-	{
-		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"The notification schedule is not saved: %s did not load and could not be moved aside, so it is not "
-			"saved over", STORE_NAME);
+	if (m_kept.refuses(STORE_NAME, "The notification schedule is not saved", "pf"))
 		return false;
-	}
 	cJSON* root = cJSON_CreateArray();
 	for (const Scheduled& s : schedule)
 	{
@@ -177,12 +172,13 @@ bool LocalNotifications::LocalNotificationsImpl::removeNotification(const std::s
 
 void LocalNotifications::LocalNotificationsImpl::removeAllNotifications()
 {
-	if (!save({}))
-	{
-		warn("Notifications not cancelled: %s could not be saved", STORE_NAME);
-		return;
-	}
+	// What the game cancelled must not reach it, saved or not. Every save
+	// writes the whole schedule, so the next one that succeeds takes the
+	// cancel to the file as well.
 	m_scheduled.clear();
+	if (!save(m_scheduled))
+		warn("Notifications cancelled, but %s could not be saved: it keeps them until the next change is saved",
+			STORE_NAME);
 }
 
 void LocalNotifications::LocalNotificationsImpl::checkForNotifications()

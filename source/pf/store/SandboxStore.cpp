@@ -134,7 +134,7 @@ StoreTransaction fromJson(const cJSON* o)
 } // namespace
 
 SandboxStore::SandboxStore() :
-	m_nextTransaction(1), m_keptInPlace(false)
+	m_nextTransaction(1)
 {
 	load();
 }
@@ -142,8 +142,7 @@ SandboxStore::SandboxStore() :
 void SandboxStore::load()
 {
 	cJSON* read = nullptr;
-	m_keptInPlace =
-		AppDataFile::readJson(FILE_NAME, read, AppDataFile::isObject, &m_text) == AppDataFile::KEPT_IN_PLACE;
+	AppDataFile::readJson(FILE_NAME, read, AppDataFile::isObject, m_kept, &m_text);
 	Json root(read);
 	if (!root)
 		return;
@@ -156,13 +155,8 @@ void SandboxStore::load()
 
 bool SandboxStore::save(const std::vector<StoreTransaction>& unfinished, int64_t nextTransaction)
 {
-	if (m_keptInPlace)
-	{
-		lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"The sandbox store's queue is not saved: %s did not load and could not be moved aside, so it is not "
-			"saved over", FILE_NAME);
+	if (m_kept.refuses(FILE_NAME, "The sandbox store's queue is not saved", "pf"))
 		return false;
-	}
 	Json root = parse(m_text);
 	if (!cJSON_IsObject(root.get()))
 		root.reset(cJSON_CreateObject());

@@ -2,6 +2,7 @@
 #define PF_STORE_SANDBOXSTORE_H
 
 #include "StoreBackend.h"
+#include <io/KeptFiles.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ namespace pf
  * written back to the file under "unfinished" and handed to each new
  * observer. A purchase or restore that cannot be written back fails (0,
  * "could not be saved") and takes no transaction number. A file that does
- * not load is set aside as FILE_NAME.bad.
+ * not load is set aside as FILE_NAME.bad (or the next free name, as
+ * io::KeptFiles says).
  */
 class SandboxStore : public StoreBackend
 {
@@ -57,8 +59,8 @@ private:
 	std::string m_text;
 	std::vector<StoreTransaction> m_unfinished;
 	int64_t m_nextTransaction;
-	/** The file did not load and could not be moved aside: nothing is saved over it. */
-	bool m_keptInPlace;
+	/** A file that did not load and stays where it is: nothing is saved over it. */
+	io::KeptFiles m_kept;
 
 	void load();
 	/**
