@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -627,12 +628,13 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 		"--bundle-root", (dir / "bundle").string(), "--frames", "1000000"};
 
 	writeGameLogic("_G.print('starting')\nwhile true do end\n");
-	pid_t pid = startProgram(QUARRY_PROGRAM, args, log);
-	ASSERT_LT(0, pid);
+	testsupport::ChildProcess program = startProgram(QUARRY_PROGRAM, args, log);
+	ASSERT_TRUE(program.running());
 	ASSERT_TRUE(waitForOutput(log, "starting", HANG_SECONDS)) << "the start-up never reached the game logic\n"
 												   << readLog(log);
-	kill(pid, SIGTERM);
-	EXPECT_EQ(128 + SIGTERM, waitForProgram(pid, HANG_SECONDS)) << "SIGTERM did not end the start-up\n" << readLog(log);
+	program.signal(SIGTERM);
+	EXPECT_EQ(128 + SIGTERM, waitForProgram(program, HANG_SECONDS)) << "SIGTERM did not end the start-up\n"
+																	 << readLog(log);
 
 	writeGameLogic(R"(
 		frame = 0
@@ -644,11 +646,11 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 			end
 		end
 	)");
-	pid = startProgram(QUARRY_PROGRAM, args, log);
-	ASSERT_LT(0, pid);
+	program = startProgram(QUARRY_PROGRAM, args, log);
+	ASSERT_TRUE(program.running());
 	ASSERT_TRUE(waitForOutput(log, "running", HANG_SECONDS)) << readLog(log);
-	kill(pid, SIGTERM);
-	EXPECT_EQ(0, waitForProgram(pid, HANG_SECONDS)) << readLog(log);
+	program.signal(SIGTERM);
+	EXPECT_EQ(0, waitForProgram(program, HANG_SECONDS)) << readLog(log);
 	writeGameLogic(R"(
 		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
 	)");
@@ -750,8 +752,12 @@ protected:
 
 	std::string errorsOf(const std::string& copy) const { return (dir / (copy + "-errors.txt")).string(); }
 
-	/** Starts a copy of the program on the test's data root, its output to logOf(copy), its errors to errorsOf(copy). */
-	pid_t startCopy(const std::string& copy, std::vector<std::string> args) const
+	/**
+	 * Starts a copy of the program on the test's data root, its output to
+	 * logOf(copy), its errors to errorsOf(copy); killed when the result goes
+	 * while it still runs.
+	 */
+	testsupport::ChildProcess startCopy(const std::string& copy, std::vector<std::string> args) const
 	{
 		args.insert(args.begin(), {"--virtual-clock", "--data-root", appdata(), "--bundle-root",
 									  (dir / "bundle").string()});
@@ -784,11 +790,11 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	ASSERT_TRUE(fs::is_regular_file(save));
 
 	const std::string names[] = {"a", "b"};
-	const pid_t copies[] = {startCopy(names[0], {"--frames", "1000000"}), startCopy(names[1], {"--frames", "1000000"})};
-	ASSERT_LT(0, copies[0]);
-	ASSERT_LT(0, copies[1]);
+	testsupport::ChildProcess copies[] = {startCopy(names[0], {"--frames", "1000000"}),
+		startCopy(names[1], {"--frames", "1000000"})};
+	ASSERT_TRUE(copies[0].running());
+	ASSERT_TRUE(copies[1].running());
 	int codes[] = {-1, -1};
-	bool running[] = {true, true};
 	int empty = 0;
 	int cut = 0;
 	// Only a hang ends the watch: a sanitizer build on a busy machine takes its time.
@@ -796,6 +802,10 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	auto nextLook = std::chrono::steady_clock::now();
 	for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;)
 	{
+		// Short beside a save of 2,000 records, so the watch still looks
+		// many times while one is written; without the pause it would take
+		// a core from the copies and from the tests beside it.
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		struct stat info;
 		if (stat(save.c_str(), &info) == 0)
 		{
@@ -811,18 +821,15 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 		for (int i = 0; i < 2; ++i)
 		{
 			int status = 0;
-			if (running[i] && waitpid(copies[i], &status, WNOHANG) == copies[i])
-			{
-				running[i] = false;
+			if (copies[i].ended(&status))
 				codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-			}
-			done = done && (!running[i] || framesOf(names[i]) >= 300);
+			done = done && (!copies[i].running() || framesOf(names[i]) >= 300);
 		}
 	}
 	for (int i = 0; i < 2; ++i)
-		if (running[i])
+		if (copies[i].running())
 		{
-			kill(copies[i], SIGTERM);
+			copies[i].signal(SIGTERM);
 			codes[i] = waitForProgram(copies[i], HANG_SECONDS);
 		}
 	EXPECT_EQ(0, empty) << "times highscores.lua was seen empty";
@@ -852,8 +859,8 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 {
 	writeGameLogic(RECORDS_LOGIC);
-	const pid_t first = startCopy("first", {"--frames", "1000000"});
-	ASSERT_LT(0, first);
+	testsupport::ChildProcess first = startCopy("first", {"--frames", "1000000"});
+	ASSERT_TRUE(first.running());
 	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", HANG_SECONDS)) << readLog(logOf("first"));
 
 	const ProgramRun second = coretest::runProgram(QUARRY_PROGRAM,
@@ -866,7 +873,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 																 << second.output;
 
 	// The first is still there and its frames go on.
-	EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG)) << readLog(logOf("first"));
+	EXPECT_FALSE(first.ended()) << readLog(logOf("first"));
 	EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtRefusal + 10; },
 		testsupport::HANG_BOUND))
 		<< readLog(logOf("first"));
@@ -877,7 +884,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 		++starts;
 	EXPECT_EQ(1u, starts) << sessions;
 
-	kill(first, SIGKILL);
+	first.signal(SIGKILL);
 	EXPECT_EQ(128 + SIGKILL, waitForProgram(first, HANG_SECONDS));
 	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
 	EXPECT_EQ(std::vector<std::string>{"2000"}, printed("records ")) << output;
