@@ -17,12 +17,16 @@
 #include <gtest/gtest.h>
 #include <cJSON.h>
 #include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -761,7 +765,41 @@ protected:
 	{
 		args.insert(args.begin(), {"--virtual-clock", "--data-root", appdata(), "--bundle-root",
 									  (dir / "bundle").string()});
-		return startProgram(QUARRY_PROGRAM, args, logOf(copy), nullptr, errorsOf(copy));
+		std::vector<std::string> command = player;
+		command.push_back(QUARRY_PROGRAM);
+		command.insert(command.end(), args.begin(), args.end());
+		const std::string program = command.front();
+		command.erase(command.begin());
+		return startProgram(program, command, logOf(copy), nullptr, errorsOf(copy));
+	}
+
+	/**
+	 * From here on the copies run as a player for whom the modes of files
+	 * count: root passes every check of a mode, so when the tests run as
+	 * root the copies run as nobody, who gets the data root and can reach
+	 * the bundle; otherwise as the tests' own user.
+	 */
+	void playAsAUserWhenRoot()
+	{
+		if (geteuid() != 0)
+			return;
+		const passwd* nobody = getpwnam("nobody");
+		ASSERT_NE(nullptr, nobody) << "no user nobody to play as";
+		player = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+			"--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+		fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+				fs::perms::others_read | fs::perms::others_exec);
+		ASSERT_EQ(0, chown(appdata().c_str(), nobody->pw_uid, nobody->pw_gid)) << std::strerror(errno);
+	}
+
+	/** The command before the program's own when the copies run as another user (see playAsAUserWhenRoot). */
+	std::vector<std::string> player;
+
+	void TearDown() override
+	{
+		// A root a test made unreadable would keep its files from being removed.
+		chmod(appdata().c_str(), 0700);
+		GameProgramTest::TearDown();
 	}
 
 	/** The message a refused copy writes. */
@@ -891,21 +929,88 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 	EXPECT_EQ(2u, printed("frame ").size()) << output;
 }
 
-// A root whose lock file cannot be had (here a link in its place, which is
-// not followed) is played on: the log warns that a second copy would not be
-// refused, and the game runs and saves.
+// A lock file in the root, as runs of earlier versions left it, that the
+// player cannot open: a link in its place, the player's own with mode 000,
+// root's with mode 0600 (a run with sudo). None of them keeps the root from
+// being held: a second copy is refused while the first plays on without a
+// warning, and the file is left as it was. Without root the tests cannot
+// make a file of another user, and only that case is skipped.
+TEST_F(DataRootTest, ALockFileThePlayerCannotOpenStillLetsOnlyOneCopyIn)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	playAsAUserWhenRoot();
+	ASSERT_FALSE(HasFatalFailure());
+	const fs::path lock = dir / "appdata" / ".quarry.lock";
+	struct stat root;
+	ASSERT_EQ(0, stat(appdata().c_str(), &root));
+	// Made by the tests' user with mode, then given to the player when players.
+	const auto makeFile = [&](mode_t mode, bool players) {
+		std::ofstream(lock).close();
+		return chmod(lock.c_str(), mode) == 0 && (!players || chown(lock.c_str(), root.st_uid, root.st_gid) == 0);
+	};
+	struct Case
+	{
+		const char* what;
+		std::function<bool()> make;
+		bool anotherUsers;
+	};
+	const Case cases[] = {
+		{"a link in its place", [&] { return symlink((dir / "elsewhere").c_str(), lock.c_str()) == 0; }, false},
+		{"the player's own, mode 000", [&] { return makeFile(0, true); }, false},
+		{"root's, mode 0600", [&] { return makeFile(0600, false); }, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.anotherUsers && player.empty())
+			GTEST_SKIP() << "only root can leave a lock file of another user; the tests run as uid " << geteuid();
+		std::error_code ignored;
+		fs::remove(lock, ignored);
+		ASSERT_TRUE(c.make()) << std::strerror(errno);
+		struct stat before;
+		ASSERT_EQ(0, lstat(lock.c_str(), &before));
+
+		testsupport::ChildProcess first = startCopy("first", {"--frames", "1000000"});
+		ASSERT_TRUE(first.running());
+		ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", HANG_SECONDS))
+			<< readLog(logOf("first")) << readLog(errorsOf("first"));
+		testsupport::ChildProcess second = startCopy("second", {"--frames", "5"});
+		EXPECT_EQ(1, waitForProgram(second, HANG_SECONDS)) << readLog(logOf("second")) << readLog(errorsOf("second"));
+		EXPECT_NE(std::string::npos, readLog(errorsOf("second")).find(refusal())) << readLog(errorsOf("second"));
+		EXPECT_EQ(0u, framesOf("second")) << "the refused copy ran the game";
+		EXPECT_FALSE(first.ended()) << readLog(logOf("first"));
+		first.signal(SIGTERM);
+		EXPECT_EQ(0, waitForProgram(first, HANG_SECONDS)) << readLog(logOf("first"));
+		EXPECT_EQ(std::string::npos, readLog(logOf("first")).find("cannot be locked")) << readLog(logOf("first"));
+
+		struct stat after;
+		ASSERT_EQ(0, lstat(lock.c_str(), &after));
+		EXPECT_EQ(before.st_ino, after.st_ino);
+		EXPECT_EQ(before.st_mode, after.st_mode);
+		EXPECT_EQ(before.st_uid, after.st_uid);
+		EXPECT_EQ(before.st_size, after.st_size);
+	}
+	EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "the link was followed";
+}
+
+// A root that truly takes no lock, here one the player may write and enter
+// but not read (the lock is taken on the folder itself, opened for reading),
+// is played on: the log warns that a second copy would not be refused.
 TEST_F(DataRootTest, ARootThatTakesNoLockIsPlayedOnWithAWarning)
 {
 	writeGameLogic(RECORDS_LOGIC);
-	fs::create_symlink(dir / "elsewhere", dir / "appdata" / ".quarry.lock");
-	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
-	EXPECT_NE(std::string::npos, output.find("[WARNING] (AppController): The data root " + appdata()
-									 + " cannot be locked (errno " + std::to_string(ELOOP)
+	playAsAUserWhenRoot();
+	ASSERT_FALSE(HasFatalFailure());
+	ASSERT_EQ(0, chmod(appdata().c_str(), 0300));
+	testsupport::ChildProcess copy = startCopy("copy", {"--frames", "2"});
+	ASSERT_TRUE(copy.running());
+	EXPECT_EQ(0, waitForProgram(copy, HANG_SECONDS)) << readLog(logOf("copy")) << readLog(errorsOf("copy"));
+	const std::string log = readLog(logOf("copy"));
+	EXPECT_NE(std::string::npos, log.find("[WARNING] (AppController): The data root " + appdata()
+									 + " cannot be locked (errno " + std::to_string(EACCES)
 									 + "): a second copy of the game on it would not be refused"))
-		<< output;
-	EXPECT_FALSE(fs::exists(dir / "elsewhere"));
-	EXPECT_EQ(2u, printed("frame ").size()) << output;
-	EXPECT_TRUE(printed("not saved ").empty()) << output;
+		<< log;
+	EXPECT_EQ(2u, framesOf("copy")) << log;
 }
 
 } // namespace
