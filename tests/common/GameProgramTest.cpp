@@ -329,35 +329,53 @@ TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)
 	EXPECT_EQ(std::vector<std::string>{"kept"}, printed("marker "));
 }
 
-// error() in the script's "update": one "Game crashed" event, then the run
-// ends through the normal shutdown (the saves of the state so far are
-// written) with exit code 1.
+// A failure in the script's "update", error() with a message or the
+// scripts' throwException, which has none: one "Game crashed" event, then
+// the run ends through the normal shutdown (the saves of the state so far
+// are written) with exit code 1. The event and the log's error line say why.
 TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 {
-	writeGameLogic(R"(
-		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
-		frame = 0
-		function update()
-			frame = frame + 1
-			_G.print("frame " .. frame)
-			if frame == 3 and not settings.marker then
-				settings.marker = "before the crash"
-				_G.error("script failure")
+	struct Case
+	{
+		const char* failure;
+		const char* reason;
+	};
+	const Case cases[] = {
+		{"_G.error('script failure')", "script failure"},
+		{"throwException('not part of the exception')", "an exception without a message"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.failure);
+		fs::remove_all(dir / "appdata");
+		fs::create_directories(dir / "appdata");
+		writeGameLogic(std::string(R"(
+			function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
+			frame = 0
+			function update()
+				frame = frame + 1
+				_G.print("frame " .. frame)
+				if frame == 3 and not settings.marker then
+					settings.marker = "before the crash"
+					)") + c.failure + R"(
+				end
 			end
-		end
-	)");
-	ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
-	EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), printed("frame "));
-	std::vector<AnalyticsEvent> crashes;
-	for (const AnalyticsEvent& e : events())
-		if (e.name == "Game crashed")
-			crashes.push_back(e);
-	ASSERT_EQ(1u, crashes.size());
-	EXPECT_NE(std::string::npos, crashes[0].params["exception"].find("script failure"));
-	EXPECT_NE(std::string::npos, output.find("script failure"));
+		)");
+		ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
+		EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), printed("frame "));
+		std::vector<AnalyticsEvent> crashes;
+		for (const AnalyticsEvent& e : events())
+			if (e.name == "Game crashed")
+				crashes.push_back(e);
+		ASSERT_EQ(1u, crashes.size());
+		EXPECT_EQ(0u, crashes[0].params["exception"].find(c.reason)) << crashes[0].params["exception"];
+		const std::vector<std::string> errors = linesStartingWith(output, "[ERROR] (AppController): ");
+		ASSERT_EQ(1u, errors.size()) << output;
+		EXPECT_EQ(0u, errors[0].find(c.reason)) << errors[0];
 
-	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
-	EXPECT_EQ(std::vector<std::string>{"before the crash"}, printed("marker "));
+		ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+		EXPECT_EQ(std::vector<std::string>{"before the crash"}, printed("marker "));
+	}
 }
 
 // Without a game logic (or with one that does not load) the program still
@@ -377,10 +395,15 @@ TEST_F(GameProgramTest, RunsWithoutAGameLogic)
 	ASSERT_EQ(0, runProgram({"--frames", "10", "--renderer", "0"})) << output;
 	EXPECT_EQ(0u, reason().find("Error while compiling Lua: ")) << output;
 
-	// The scripts' own exception has no message; the line still says what ended the load.
-	writeGameLogic("throwException('not used')");
-	ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
-	EXPECT_EQ("an exception without a message", reason()) << output;
+	// The scripts' own exception has no message, nor has error(""), whose
+	// text is only its call stack; the line still says what ended the load.
+	for (const char* failure : {"throwException('not used')", "_G.error('')"})
+	{
+		SCOPED_TRACE(failure);
+		writeGameLogic(failure);
+		ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
+		EXPECT_EQ("an exception without a message", reason()) << output;
+	}
 }
 
 // Particles, a textured object and the resource manager in the real program:

@@ -87,7 +87,9 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 	{
 		// Any failure of the launch or the run, engine exception or not; the
 		// run has ended through the normal shutdown by now (see SDLHost::run).
-		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s", e.what());
+		// The scripts' throwException, failing a frame, has no message.
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s",
+			*e.what() ? e.what() : "an exception without a message");
 		return 1;
 	}
 	catch (...)
