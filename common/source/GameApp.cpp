@@ -308,7 +308,9 @@ void GameApp::update(float step, gr::Context* context, int)
 			}
 			catch (const lang::Exception& e)
 			{
-				m_flurry->logEvent("Game crashed", "exception", e.what());
+				// The scripts' throwException has no message of its own.
+				m_flurry->logEvent("Game crashed", "exception",
+					*e.what() ? e.what() : "an exception without a message");
 				m_crashPause(CRASH_PAUSE_MILLIS);
 				throw;
 			}

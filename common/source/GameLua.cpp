@@ -11,6 +11,7 @@
 #include <io/BundleInputStream.h>
 #include <io/IOException.h>
 #include <lang/log.h>
+#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 #include <lua/WebViewLuaInterface.h>
 #include <pf/AppSettings.h>
@@ -146,10 +147,13 @@ void GameLua::compile(const std::string& name)
 	catch (lang::Exception& e)
 	{
 		e.showExceptionDialog();
-		// The scripts' throwException gives none of its own.
-		const char* reason = *e.what() ? e.what() : "an exception without a message";
+		// The scripts' throwException gives no message of its own, nor does
+		// error(""), whose text is then the call stack alone.
+		const lua::LuaException* scriptError = dynamic_cast<const lua::LuaException*>(&e);
+		const bool explained = scriptError ? !scriptError->message().empty() : *e.what() != '\0';
+		const std::string reason = (explained ? "" : "an exception without a message") + std::string(e.what());
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Loading gamelogic failed: %s",
-			reason);
+			reason.c_str());
 		logAnalyticsEvent("Loading gamelogic failed", "Reason", reason);
 	}
 }

@@ -75,8 +75,9 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
 	}
 	catch (lang::Exception& e)
 	{
-		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Unable to load lua file %s to object\n",
-			name.c_str());
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
+			"Unable to load lua file %s to object: %s\n", name.c_str(),
+			*e.what() ? e.what() : "an exception without a message");
 		e.showExceptionDialog();
 	}
 	return 0;
@@ -103,8 +104,8 @@ void GameLua::loadLuaFile(const std::string& name, const std::string& tableName,
 	}
 	catch (lang::Exception& e)
 	{
-		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Unable to load lua file %s\n",
-			name.c_str());
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Unable to load lua file %s: %s\n",
+			name.c_str(), *e.what() ? e.what() : "an exception without a message");
 		e.showExceptionDialog();
 	}
 }

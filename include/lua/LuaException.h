@@ -2,6 +2,7 @@
 #define LUA_LUAEXCEPTION_H
 
 #include <lang/Exception.h>
+#include <string>
 
 namespace lua
 {
@@ -10,7 +11,23 @@ namespace lua
 class LuaException : public lang::Exception
 {
 public:
-	LuaException(const lang::Format& msg) : lang::Exception(msg) {}
+	LuaException(const lang::Format& msg) : lang::Exception(msg), m_message(what()) {}
+
+	/** A script's error: what() is its message followed by the call stack where it was raised. */
+	LuaException(const std::string& message, const std::string& trace) :
+		lang::Exception(lang::Format("{0}{1}", message, trace)),
+		m_message(message)
+	{
+	}
+
+	/**
+	 * The message without the call stack, for telling whether there is one:
+	 * error("") gives none, though what() then still holds the stack.
+	 */
+	const std::string& message() const { return m_message; }
+
+private:
+	std::string m_message;
 };
 
 } // lua

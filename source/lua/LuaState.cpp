@@ -396,7 +396,7 @@ void LuaState::throwCallError()
 	lua_pop(m_lua, 1);
 	std::string trace;
 	trace.swap(m_errorTrace);
-	throw LuaException(lang::Format("{0}{1}", message, trace));
+	throw LuaException(message, trace);
 }
 
 // Runs while the failing code is still on the call stack, so the trace
@@ -631,7 +631,7 @@ int LuaState::handleError(lua_State* lua)
 	int index = lua_getstack(lua, 0, &ar) ? 1 : -1;
 	std::string message = errorText(lua, index);
 	std::string trace = getStackTrace(lua);
-	throw LuaException(lang::Format("{0}{1}", message, trace));
+	throw LuaException(message, trace);
 }
 
 std::string LuaState::getStackTrace(lua_State* lua)

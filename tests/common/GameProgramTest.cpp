@@ -18,11 +18,16 @@
 #include <gtest/gtest.h>
 #include <cJSON.h>
 #include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -325,35 +330,53 @@ TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)
 	EXPECT_EQ(std::vector<std::string>{"kept"}, printed("marker "));
 }
 
-// error() in the script's "update": one "Game crashed" event, then the run
-// ends through the normal shutdown (the saves of the state so far are
-// written) with exit code 1.
+// A failure in the script's "update", error() with a message or the
+// scripts' throwException, which has none: one "Game crashed" event, then
+// the run ends through the normal shutdown (the saves of the state so far
+// are written) with exit code 1. The event and the log's error line say why.
 TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 {
-	writeGameLogic(R"(
-		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
-		frame = 0
-		function update()
-			frame = frame + 1
-			_G.print("frame " .. frame)
-			if frame == 3 and not settings.marker then
-				settings.marker = "before the crash"
-				_G.error("script failure")
+	struct Case
+	{
+		const char* failure;
+		const char* reason;
+	};
+	const Case cases[] = {
+		{"_G.error('script failure')", "script failure"},
+		{"throwException('not part of the exception')", "an exception without a message"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.failure);
+		fs::remove_all(dir / "appdata");
+		fs::create_directories(dir / "appdata");
+		writeGameLogic(std::string(R"(
+			function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
+			frame = 0
+			function update()
+				frame = frame + 1
+				_G.print("frame " .. frame)
+				if frame == 3 and not settings.marker then
+					settings.marker = "before the crash"
+					)") + c.failure + R"(
+				end
 			end
-		end
-	)");
-	ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
-	EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), printed("frame "));
-	std::vector<AnalyticsEvent> crashes;
-	for (const AnalyticsEvent& e : events())
-		if (e.name == "Game crashed")
-			crashes.push_back(e);
-	ASSERT_EQ(1u, crashes.size());
-	EXPECT_NE(std::string::npos, crashes[0].params["exception"].find("script failure"));
-	EXPECT_NE(std::string::npos, output.find("script failure"));
+		)");
+		ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
+		EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), printed("frame "));
+		std::vector<AnalyticsEvent> crashes;
+		for (const AnalyticsEvent& e : events())
+			if (e.name == "Game crashed")
+				crashes.push_back(e);
+		ASSERT_EQ(1u, crashes.size());
+		EXPECT_EQ(0u, crashes[0].params["exception"].find(c.reason)) << crashes[0].params["exception"];
+		const std::vector<std::string> errors = linesStartingWith(output, "[ERROR] (AppController): ");
+		ASSERT_EQ(1u, errors.size()) << output;
+		EXPECT_EQ(0u, errors[0].find(c.reason)) << errors[0];
 
-	ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
-	EXPECT_EQ(std::vector<std::string>{"before the crash"}, printed("marker "));
+		ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
+		EXPECT_EQ(std::vector<std::string>{"before the crash"}, printed("marker "));
+	}
 }
 
 // Without a game logic (or with one that does not load) the program still
@@ -373,10 +396,15 @@ TEST_F(GameProgramTest, RunsWithoutAGameLogic)
 	ASSERT_EQ(0, runProgram({"--frames", "10", "--renderer", "0"})) << output;
 	EXPECT_EQ(0u, reason().find("Error while compiling Lua: ")) << output;
 
-	// The scripts' own exception has no message; the line still says what ended the load.
-	writeGameLogic("throwException('not used')");
-	ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
-	EXPECT_EQ("an exception without a message", reason()) << output;
+	// The scripts' own exception has no message, nor has error(""), whose
+	// text is only its call stack; the line still says what ended the load.
+	for (const char* failure : {"throwException('not used')", "_G.error('')"})
+	{
+		SCOPED_TRACE(failure);
+		writeGameLogic(failure);
+		ASSERT_EQ(0, runProgram({"--frames", "10"})) << output;
+		EXPECT_EQ("an exception without a message", reason()) << output;
+	}
 }
 
 // Particles, a textured object and the resource manager in the real program:
@@ -628,12 +656,13 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 		"--bundle-root", (dir / "bundle").string(), "--frames", "1000000"};
 
 	writeGameLogic("_G.print('starting')\nwhile true do end\n");
-	pid_t pid = startProgram(QUARRY_PROGRAM, args, log);
-	ASSERT_LT(0, pid);
+	testsupport::ChildProcess program = startProgram(QUARRY_PROGRAM, args, log);
+	ASSERT_TRUE(program.running());
 	ASSERT_TRUE(waitForOutput(log, "starting", HANG_SECONDS)) << "the start-up never reached the game logic\n"
 												   << readLog(log);
-	kill(pid, SIGTERM);
-	EXPECT_EQ(128 + SIGTERM, waitForProgram(pid, HANG_SECONDS)) << "SIGTERM did not end the start-up\n" << readLog(log);
+	program.signal(SIGTERM);
+	EXPECT_EQ(128 + SIGTERM, waitForProgram(program, HANG_SECONDS)) << "SIGTERM did not end the start-up\n"
+																	 << readLog(log);
 
 	writeGameLogic(R"(
 		frame = 0
@@ -645,11 +674,11 @@ TEST_F(GameProgramTest, SigtermEndsAStartUpThatDoesNotEnd)
 			end
 		end
 	)");
-	pid = startProgram(QUARRY_PROGRAM, args, log);
-	ASSERT_LT(0, pid);
+	program = startProgram(QUARRY_PROGRAM, args, log);
+	ASSERT_TRUE(program.running());
 	ASSERT_TRUE(waitForOutput(log, "running", HANG_SECONDS)) << readLog(log);
-	kill(pid, SIGTERM);
-	EXPECT_EQ(0, waitForProgram(pid, HANG_SECONDS)) << readLog(log);
+	program.signal(SIGTERM);
+	EXPECT_EQ(0, waitForProgram(program, HANG_SECONDS)) << readLog(log);
 	writeGameLogic(R"(
 		function updateValues() _G.print("marker " .. _G.tostring(settings.marker)) end
 	)");
@@ -751,12 +780,50 @@ protected:
 
 	std::string errorsOf(const std::string& copy) const { return (dir / (copy + "-errors.txt")).string(); }
 
-	/** Starts a copy of the program on the test's data root, its output to logOf(copy), its errors to errorsOf(copy). */
-	pid_t startCopy(const std::string& copy, std::vector<std::string> args) const
+	/**
+	 * Starts a copy of the program on the test's data root, its output to
+	 * logOf(copy), its errors to errorsOf(copy); killed when the result goes
+	 * while it still runs.
+	 */
+	testsupport::ChildProcess startCopy(const std::string& copy, std::vector<std::string> args) const
 	{
 		args.insert(args.begin(), {"--virtual-clock", "--data-root", appdata(), "--bundle-root",
 									  (dir / "bundle").string()});
-		return startProgram(QUARRY_PROGRAM, args, logOf(copy), nullptr, errorsOf(copy));
+		std::vector<std::string> command = player;
+		command.push_back(QUARRY_PROGRAM);
+		command.insert(command.end(), args.begin(), args.end());
+		const std::string program = command.front();
+		command.erase(command.begin());
+		return startProgram(program, command, logOf(copy), nullptr, errorsOf(copy));
+	}
+
+	/**
+	 * From here on the copies run as a player for whom the modes of files
+	 * count: root passes every check of a mode, so when the tests run as
+	 * root the copies run as nobody, who gets the data root and can reach
+	 * the bundle; otherwise as the tests' own user.
+	 */
+	void playAsAUserWhenRoot()
+	{
+		if (geteuid() != 0)
+			return;
+		const passwd* nobody = getpwnam("nobody");
+		ASSERT_NE(nullptr, nobody) << "no user nobody to play as";
+		player = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+			"--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+		fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+				fs::perms::others_read | fs::perms::others_exec);
+		ASSERT_EQ(0, chown(appdata().c_str(), nobody->pw_uid, nobody->pw_gid)) << std::strerror(errno);
+	}
+
+	/** The command before the program's own when the copies run as another user (see playAsAUserWhenRoot). */
+	std::vector<std::string> player;
+
+	void TearDown() override
+	{
+		// A root a test made unreadable would keep its files from being removed.
+		chmod(appdata().c_str(), 0700);
+		GameProgramTest::TearDown();
 	}
 
 	/** The message a refused copy writes. */
@@ -785,11 +852,11 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	ASSERT_TRUE(fs::is_regular_file(save));
 
 	const std::string names[] = {"a", "b"};
-	const pid_t copies[] = {startCopy(names[0], {"--frames", "1000000"}), startCopy(names[1], {"--frames", "1000000"})};
-	ASSERT_LT(0, copies[0]);
-	ASSERT_LT(0, copies[1]);
+	testsupport::ChildProcess copies[] = {startCopy(names[0], {"--frames", "1000000"}),
+		startCopy(names[1], {"--frames", "1000000"})};
+	ASSERT_TRUE(copies[0].running());
+	ASSERT_TRUE(copies[1].running());
 	int codes[] = {-1, -1};
-	bool running[] = {true, true};
 	int empty = 0;
 	int cut = 0;
 	// Only a hang ends the watch: a sanitizer build on a busy machine takes its time.
@@ -797,6 +864,10 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 	auto nextLook = std::chrono::steady_clock::now();
 	for (bool done = false; !done && std::chrono::steady_clock::now() < deadline;)
 	{
+		// Short beside a save of 2,000 records, so the watch still looks
+		// many times while one is written; without the pause it would take
+		// a core from the copies and from the tests beside it.
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		struct stat info;
 		if (stat(save.c_str(), &info) == 0)
 		{
@@ -812,18 +883,15 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 		for (int i = 0; i < 2; ++i)
 		{
 			int status = 0;
-			if (running[i] && waitpid(copies[i], &status, WNOHANG) == copies[i])
-			{
-				running[i] = false;
+			if (copies[i].ended(&status))
 				codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-			}
-			done = done && (!running[i] || framesOf(names[i]) >= 300);
+			done = done && (!copies[i].running() || framesOf(names[i]) >= 300);
 		}
 	}
 	for (int i = 0; i < 2; ++i)
-		if (running[i])
+		if (copies[i].running())
 		{
-			kill(copies[i], SIGTERM);
+			copies[i].signal(SIGTERM);
 			codes[i] = waitForProgram(copies[i], HANG_SECONDS);
 		}
 	EXPECT_EQ(0, empty) << "times highscores.lua was seen empty";
@@ -853,8 +921,8 @@ TEST_F(DataRootTest, TwoCopiesStartedAtOnceNeverLeaveASaveEmpty)
 TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 {
 	writeGameLogic(RECORDS_LOGIC);
-	const pid_t first = startCopy("first", {"--frames", "1000000"});
-	ASSERT_LT(0, first);
+	testsupport::ChildProcess first = startCopy("first", {"--frames", "1000000"});
+	ASSERT_TRUE(first.running());
 	ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", HANG_SECONDS)) << readLog(logOf("first"));
 
 	const ProgramRun second = coretest::runProgram(QUARRY_PROGRAM,
@@ -867,7 +935,7 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 																 << second.output;
 
 	// The first is still there and its frames go on.
-	EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG)) << readLog(logOf("first"));
+	EXPECT_FALSE(first.ended()) << readLog(logOf("first"));
 	EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtRefusal + 10; },
 		testsupport::HANG_BOUND))
 		<< readLog(logOf("first"));
@@ -878,28 +946,95 @@ TEST_F(DataRootTest, ASecondCopyIsRefusedWhileTheFirstPlaysOn)
 		++starts;
 	EXPECT_EQ(1u, starts) << sessions;
 
-	kill(first, SIGKILL);
+	first.signal(SIGKILL);
 	EXPECT_EQ(128 + SIGKILL, waitForProgram(first, HANG_SECONDS));
 	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
 	EXPECT_EQ(std::vector<std::string>{"2000"}, printed("records ")) << output;
 	EXPECT_EQ(2u, printed("frame ").size()) << output;
 }
 
-// A root whose lock file cannot be had (here a link in its place, which is
-// not followed) is played on: the log warns that a second copy would not be
-// refused, and the game runs and saves.
+// A lock file in the root, as runs of earlier versions left it, that the
+// player cannot open: a link in its place, the player's own with mode 000,
+// root's with mode 0600 (a run with sudo). None of them keeps the root from
+// being held: a second copy is refused while the first plays on without a
+// warning, and the file is left as it was. Without root the tests cannot
+// make a file of another user, and only that case is skipped.
+TEST_F(DataRootTest, ALockFileThePlayerCannotOpenStillLetsOnlyOneCopyIn)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	playAsAUserWhenRoot();
+	ASSERT_FALSE(HasFatalFailure());
+	const fs::path lock = dir / "appdata" / ".quarry.lock";
+	struct stat root;
+	ASSERT_EQ(0, stat(appdata().c_str(), &root));
+	// Made by the tests' user with mode, then given to the player when players.
+	const auto makeFile = [&](mode_t mode, bool players) {
+		std::ofstream(lock).close();
+		return chmod(lock.c_str(), mode) == 0 && (!players || chown(lock.c_str(), root.st_uid, root.st_gid) == 0);
+	};
+	struct Case
+	{
+		const char* what;
+		std::function<bool()> make;
+		bool anotherUsers;
+	};
+	const Case cases[] = {
+		{"a link in its place", [&] { return symlink((dir / "elsewhere").c_str(), lock.c_str()) == 0; }, false},
+		{"the player's own, mode 000", [&] { return makeFile(0, true); }, false},
+		{"root's, mode 0600", [&] { return makeFile(0600, false); }, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.anotherUsers && player.empty())
+			GTEST_SKIP() << "only root can leave a lock file of another user; the tests run as uid " << geteuid();
+		std::error_code ignored;
+		fs::remove(lock, ignored);
+		ASSERT_TRUE(c.make()) << std::strerror(errno);
+		struct stat before;
+		ASSERT_EQ(0, lstat(lock.c_str(), &before));
+
+		testsupport::ChildProcess first = startCopy("first", {"--frames", "1000000"});
+		ASSERT_TRUE(first.running());
+		ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", HANG_SECONDS))
+			<< readLog(logOf("first")) << readLog(errorsOf("first"));
+		testsupport::ChildProcess second = startCopy("second", {"--frames", "5"});
+		EXPECT_EQ(1, waitForProgram(second, HANG_SECONDS)) << readLog(logOf("second")) << readLog(errorsOf("second"));
+		EXPECT_NE(std::string::npos, readLog(errorsOf("second")).find(refusal())) << readLog(errorsOf("second"));
+		EXPECT_EQ(0u, framesOf("second")) << "the refused copy ran the game";
+		EXPECT_FALSE(first.ended()) << readLog(logOf("first"));
+		first.signal(SIGTERM);
+		EXPECT_EQ(0, waitForProgram(first, HANG_SECONDS)) << readLog(logOf("first"));
+		EXPECT_EQ(std::string::npos, readLog(logOf("first")).find("cannot be locked")) << readLog(logOf("first"));
+
+		struct stat after;
+		ASSERT_EQ(0, lstat(lock.c_str(), &after));
+		EXPECT_EQ(before.st_ino, after.st_ino);
+		EXPECT_EQ(before.st_mode, after.st_mode);
+		EXPECT_EQ(before.st_uid, after.st_uid);
+		EXPECT_EQ(before.st_size, after.st_size);
+	}
+	EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "the link was followed";
+}
+
+// A root that truly takes no lock, here one the player may write and enter
+// but not read (the lock is taken on the folder itself, opened for reading),
+// is played on: the log warns that a second copy would not be refused.
 TEST_F(DataRootTest, ARootThatTakesNoLockIsPlayedOnWithAWarning)
 {
 	writeGameLogic(RECORDS_LOGIC);
-	fs::create_symlink(dir / "elsewhere", dir / "appdata" / ".quarry.lock");
-	ASSERT_EQ(0, runProgram({"--frames", "2"})) << output;
-	EXPECT_NE(std::string::npos, output.find("[WARNING] (AppController): The data root " + appdata()
-									 + " cannot be locked (errno " + std::to_string(ELOOP)
+	playAsAUserWhenRoot();
+	ASSERT_FALSE(HasFatalFailure());
+	ASSERT_EQ(0, chmod(appdata().c_str(), 0300));
+	testsupport::ChildProcess copy = startCopy("copy", {"--frames", "2"});
+	ASSERT_TRUE(copy.running());
+	EXPECT_EQ(0, waitForProgram(copy, HANG_SECONDS)) << readLog(logOf("copy")) << readLog(errorsOf("copy"));
+	const std::string log = readLog(logOf("copy"));
+	EXPECT_NE(std::string::npos, log.find("[WARNING] (AppController): The data root " + appdata()
+									 + " cannot be locked (errno " + std::to_string(EACCES)
 									 + "): a second copy of the game on it would not be refused"))
-		<< output;
-	EXPECT_FALSE(fs::exists(dir / "elsewhere"));
-	EXPECT_EQ(2u, printed("frame ").size()) << output;
-	EXPECT_TRUE(printed("not saved ").empty()) << output;
+		<< log;
+	EXPECT_EQ(2u, framesOf("copy")) << log;
 }
 
 } // namespace

@@ -87,7 +87,8 @@ TEST_F(LuaFilesTest, BlockGroupsMergeIntoTheDefinitions)
 	run("blockTable.blocks = 5");
 	run("loadLuaFile('scripts/groups.lua', 'groups', true, true)");
 	EXPECT_EQ("5", eval("blockTable.blocks"));
-	EXPECT_EQ(std::vector<std::string>{"Unable to load lua file scripts/groups.lua\n"},
+	EXPECT_EQ(std::vector<std::string>{"Unable to load lua file scripts/groups.lua: Tried to get value blocks from "
+									   "table, but type was NUMBER instead of TABLE\n"},
 		messages(log, "GameLua", lang::log::ERROR));
 }
 
@@ -108,16 +109,25 @@ TEST_F(LuaFilesTest, EachFailureIsLoggedAndStoresNothing)
 	writeData("library.lua", "x = math.floor(1.5)\n");
 	writeData("scripts/folder.lua", "");
 
-	const char* const names[] = {
-		"missing.lua", "scripts", "plain.lua", "notarchive.lua", "empty.lua", "syntax.lua", "library.lua"};
-	for (const char* name : names)
+	// Each line says why, in the words of the part that failed.
+	const std::pair<const char*, std::string> failures[] = {
+		{"missing.lua", "Failed to open " + bundle.path("data_ipad/missing.lua") + " with errno 2"},
+		{"scripts", "Failed to open " + bundle.path("data_ipad/scripts") + " with errno 21"},
+		{"plain.lua", "Cannot decrypt " + bundle.path("data_ipad/plain.lua") + ": its size, 6 bytes, is not a whole "
+			"number of 16-byte cipher blocks (cut short, bytes added, or never encrypted)"},
+		{"notarchive.lua", "Error opening 7zip file. Error 84: Unrecognized archive format"},
+		{"empty.lua", "Entry index out of bounds! (index: 0, size: 0)"},
+		{"syntax.lua", "Error while compiling Lua: [string \"file.lua\"]:1: unexpected symbol near '='"},
+		{"library.lua", "[string \"file.lua\"]:1: attempt to index global 'math' (a nil value)\nCall stack:\n"},
+	};
+	for (const auto& [name, reason] : failures)
 	{
 		RecordingListener log;
 		run("starTable = 'before' loadLuaFile('" + std::string(name) + "', 'starTable', false, false)");
 		EXPECT_EQ("before", eval("starTable")) << name;
-		EXPECT_EQ(std::vector<std::string>{"Unable to load lua file " + std::string(name) + "\n"},
-			messages(log, "GameLua", lang::log::ERROR))
-			<< name;
+		const std::vector<std::string> lines = messages(log, "GameLua", lang::log::ERROR);
+		ASSERT_EQ(1u, lines.size()) << name;
+		EXPECT_EQ(0u, lines[0].find("Unable to load lua file " + std::string(name) + ": " + reason)) << lines[0];
 	}
 
 	// Run in the game's own table, what the file assigned before its error stays.
@@ -149,7 +159,8 @@ TEST_F(LuaFilesTest, LoadLuaFileToObject)
 	RecordingListener log;
 	run("loadLuaFileToObject('scripts/missing.lua', holder, 'missing')");
 	EXPECT_EQ("nil", eval("holder.missing"));
-	EXPECT_EQ(std::vector<std::string>{"Unable to load lua file scripts/missing.lua to object\n"},
+	EXPECT_EQ(std::vector<std::string>{"Unable to load lua file scripts/missing.lua to object: Failed to open " +
+									   bundle.path("data_ipad/scripts/missing.lua") + " with errno 2\n"},
 		messages(log, "GameLua", lang::log::ERROR));
 
 	// Arguments are read strictly, three of them.

@@ -5,6 +5,7 @@
 // process, the offscreen video driver, stdout and stderr into one log.
 
 #include "support/BoundedWait.h"
+#include "support/ChildProcess.h"
 #include "support/FileText.h"
 
 #include <chrono>
@@ -42,10 +43,12 @@ constexpr int HANG_SECONDS = static_cast<int>(testsupport::HANG_BOUND.count());
  * Starts the program with args; its output goes to logPath, its standard
  * error too unless errorPath names a file of its own. The environment is the
  * test's, or the given one ("NAME=value" each) with the offscreen video
- * driver. Its process id, or -1.
+ * driver. The process, killed when the result goes while it still runs; no
+ * process when it did not start.
  */
-inline pid_t startProgram(const std::string& program, std::vector<std::string> args, const std::string& logPath,
-	const std::vector<std::string>* environment = nullptr, const std::string& errorPath = std::string())
+inline testsupport::ChildProcess startProgram(const std::string& program, std::vector<std::string> args,
+	const std::string& logPath, const std::vector<std::string>* environment = nullptr,
+	const std::string& errorPath = std::string())
 {
 	args.insert(args.begin(), program);
 	std::vector<char*> argv;
@@ -73,17 +76,17 @@ inline pid_t startProgram(const std::string& program, std::vector<std::string> a
 	pid_t pid = 0;
 	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
 	posix_spawn_file_actions_destroy(&actions);
-	return error == 0 ? pid : -1;
+	return testsupport::ChildProcess(error == 0 ? pid : -1);
 }
 
 /**
  * Waits up to seconds for the started program to end: its exit code, 128 +
  * the signal when one ended it; -1 when it had to be killed.
  */
-inline int waitForProgram(pid_t pid, int seconds)
+inline int waitForProgram(testsupport::ChildProcess& program, int seconds)
 {
 	int status = 0;
-	if (!testsupport::waitForChild(pid, std::chrono::seconds(seconds), &status))
+	if (!program.wait(std::chrono::seconds(seconds), &status))
 		return -1;
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -106,10 +109,10 @@ inline ProgramRun runProgram(const std::string& program, std::vector<std::string
 	int seconds, const std::vector<std::string>* environment = nullptr, const std::string& errorPath = std::string())
 {
 	ProgramRun run;
-	const pid_t pid = startProgram(program, std::move(args), logPath, environment, errorPath);
-	if (pid < 0)
+	testsupport::ChildProcess started = startProgram(program, std::move(args), logPath, environment, errorPath);
+	if (!started.running())
 		return run;
-	run.exitCode = waitForProgram(pid, seconds);
+	run.exitCode = waitForProgram(started, seconds);
 	run.output = readLog(logPath);
 	if (!errorPath.empty())
 		run.errors = readLog(errorPath);

@@ -538,9 +538,10 @@ TEST_F(SampleGameTest, damagedFieldsInTheSavesFallBackToTheirDefaults)
 	}
 }
 
-// The shipped game logic and the first level, each damaged as copies get
-// damaged: the program goes on, and its log says why the file did not load,
-// naming the file (or the entry of its archive) and what is wrong with it.
+// The shipped game logic, the first level and two files the logic loads
+// itself, each damaged as copies get damaged: the program goes on, and its
+// log says why the file did not load, naming the file (or the entry of its
+// archive) and what is wrong with it.
 TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 {
 	using Bytes = std::vector<unsigned char>;
@@ -596,10 +597,15 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 		int frames;
 		const char* prefix;
 		const char* end;
+		// 1 where the start-up cannot go on without the file (the screens of ui.lua).
+		int exitCode;
 	};
 	const File files[] = {
-		{"scripts_common/gamelogic.lua", "", 10, "[ERROR] (GameLua): Loading gamelogic failed: ", ""},
-		{"levels/level1.lua", TO_LEVEL_ONE, 60, "[ERROR] (GameLua): Unable to load level, reason: ", "."},
+		{"scripts_common/gamelogic.lua", "", 10, "[ERROR] (GameLua): Loading gamelogic failed: ", "", 0},
+		{"levels/level1.lua", TO_LEVEL_ONE, 60, "[ERROR] (GameLua): Unable to load level, reason: ", ".", 0},
+		{"scripts_common/ui.lua", "", 10,
+			"[ERROR] (GameLua): Unable to load lua file scripts_common/ui.lua to object: ", "", 1},
+		{"scripts/themes.lua", "", 10, "[ERROR] (GameLua): Unable to load lua file scripts/themes.lua: ", "", 0},
 	};
 	const auto readBytes = [](const fs::path& path) {
 		std::ifstream in(path, std::ios::binary);
@@ -628,7 +634,7 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 			ASSERT_FALSE(HasFatalFailure());
 			writeBytes(path, bytes);
 			std::ofstream(dir / "input.txt") << f.input;
-			ASSERT_EQ(0, runHeadless(QUARRY_PROGRAM, bundle.string(),
+			ASSERT_EQ(f.exitCode, runHeadless(QUARRY_PROGRAM, bundle.string(),
 							 {"--frames", std::to_string(f.frames), "--script", (dir / "input.txt").string()}, HANG_SECONDS))
 				<< output;
 			const std::vector<std::string> lines = linesStartingWith(output, f.prefix);

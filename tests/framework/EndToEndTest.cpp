@@ -2,6 +2,7 @@
 // offscreen driver and the virtual clock.
 #include "app/TestApp.h"
 #include "support/BoundedWait.h"
+#include "support/ChildProcess.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -106,7 +108,8 @@ protected:
 			std::system(("rm -rf '" + dir + "'").c_str());
 	}
 
-	pid_t spawn(const std::vector<std::string>& args, const std::string& output)
+	/** The program with args, its output to the file output; killed when the result goes while it still runs. */
+	testsupport::ChildProcess spawn(const std::vector<std::string>& args, const std::string& output)
 	{
 		std::vector<std::string> all = {QUARRY_EXECUTABLE, "--data-root", dir + "/appdata"};
 		all.insert(all.end(), args.begin(), args.end());
@@ -129,14 +132,17 @@ protected:
 			_exit(127);
 		}
 		EXPECT_GT(pid, 0);
-		return pid;
+		return testsupport::ChildProcess(pid);
 	}
 
-	/** The program's exit code (128 + the signal that ended it); -1 when it had to be killed. */
-	int waitFor(pid_t pid)
+	/** The program's exit code (128 + the signal that ended it); -1 when it had to be killed or did not start. */
+	int waitFor(testsupport::ChildProcess program)
 	{
+		if (!program.running())
+			return -1;
+		const pid_t pid = program.pid();
 		int status = 0;
-		if (!testsupport::waitForChild(pid, testsupport::HANG_BOUND, &status))
+		if (!program.wait(testsupport::HANG_BOUND, &status))
 		{
 			ADD_FAILURE() << "the program (pid " << pid << ") did not end within " << testsupport::HANG_BOUND.count()
 						  << " s; killed";
@@ -336,14 +342,13 @@ TEST_F(EndToEnd, CaptureNotWrittenFailsTheRun)
 TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)
 {
 	const std::string output = dir + "/out.txt";
-	pid_t pid = spawn({"--virtual-clock"}, output);
-	// kill(0) would signal the whole test run.
-	ASSERT_GT(pid, 0);
+	testsupport::ChildProcess program = spawn({"--virtual-clock"}, output);
+	ASSERT_TRUE(program.running());
 	// Before frame 20 the program may still be starting, when SIGTERM ends it at once.
 	const bool running = testsupport::waitUntil(
 		[&] { return readFile(output).find("frame 20 step") != std::string::npos; }, testsupport::HANG_BOUND);
-	kill(pid, SIGTERM);
-	int code = waitFor(pid);
+	program.signal(SIGTERM);
+	int code = waitFor(std::move(program));
 	const std::string log = readFile(output);
 	ASSERT_TRUE(running) << "no frame 20 within " << testsupport::HANG_BOUND.count() << " s\n" << log;
 	EXPECT_EQ(code, 0) << log;

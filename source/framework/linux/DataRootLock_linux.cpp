@@ -7,34 +7,23 @@
 namespace framework
 {
 
-const char* const DataRootLock::FILE_NAME = ".quarry.lock";
-
 DataRootLock::DataRootLock(const std::string& root) :
 	m_descriptor(-1),
 	m_state(UNAVAILABLE),
 	m_error(0)
 {
-	// The root itself is opened as given, as the saves open it: the player chose it.
-	const int folder = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (folder < 0)
-	{
-		m_error = errno;
-		return;
-	}
-	// Reading is all flock needs, so a root that has turned read-only since
-	// the file was made is still held. Without waiting: a FIFO put in its
-	// place must not hold up the start. Not inherited: a child such as the
-	// browser opened for a link would otherwise hold the root after the game
-	// has ended.
-	const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-	int descriptor = ::openat(folder, FILE_NAME, flags);
-	if (descriptor < 0 && errno == ENOENT)
-		descriptor = ::openat(folder, FILE_NAME, flags | O_CREAT, 0600);
-	const int openError = errno;
-	::close(folder);
+	// The root itself is opened as given, as the saves open it: the player
+	// chose it. The lock is taken on the folder, not on a file in it: a file
+	// can be left by a run as another user (root's, with mode 0600) or be
+	// replaced by a link, and the lock would be lost for every later run,
+	// while the folder is the player's as long as the game can save there.
+	// Reading is all flock needs, so a read-only root is held too. Not
+	// inherited: a child such as the browser opened for a link would
+	// otherwise hold the root after the game has ended.
+	const int descriptor = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (descriptor < 0)
 	{
-		m_error = openError;
+		m_error = errno;
 		return;
 	}
 	int result;

@@ -8,9 +8,10 @@ namespace framework
 
 /**
  * The claim of one running program on its data root: an exclusive flock on
- * FILE_NAME in the root, held while the object lives. The kernel drops it
+ * the root folder itself, held while the object lives. The kernel drops it
  * when the process ends in any way, kill -9 included, so no stale lock is
- * ever left to clean up.
+ * ever left to clean up. Earlier versions locked a file ".quarry.lock" in
+ * the root; one left there is not looked at and does no harm.
  *
  * Each save replaces its file through NAME.tmp, and a save that finds a
  * NAME.tmp takes it for the leftover of a save cut short and removes it. A
@@ -29,18 +30,13 @@ public:
 		HELD,
 		/** Another program holds it. */
 		TAKEN,
-		/** The lock file could not be opened or locked; error() says why. */
+		/** The root could not be opened or locked; error() says why. */
 		UNAVAILABLE,
 	};
 
-	/** The lock file's name in the root. */
-	static const char* const FILE_NAME;
-
 	/**
-	 * Tries to take the root (an existing folder) without waiting. The lock
-	 * file is opened without following a link and is not inherited by
-	 * child processes; it is made (empty) when missing, and nothing else is
-	 * written.
+	 * Tries to take the root (an existing folder) without waiting. Nothing
+	 * is written there, and the hold is not inherited by child processes.
 	 */
 	explicit DataRootLock(const std::string& root);
 	~DataRootLock();

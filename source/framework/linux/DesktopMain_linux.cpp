@@ -71,8 +71,8 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 				options.launch.appDataRoot.c_str());
 			return 1;
 		}
-		// A root that takes no lock (a file system without flock, a read-only
-		// root that was never locked) is still played on, with a warning:
+		// A root that takes no lock (one the program may not read, a file
+		// system that refuses flock) is still played on, with a warning:
 		// refusing it would cost the one program its game for a second one
 		// that may never come.
 		if (rootLock.state() == DataRootLock::UNAVAILABLE)
@@ -87,7 +87,9 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 	{
 		// Any failure of the launch or the run, engine exception or not; the
 		// run has ended through the normal shutdown by now (see SDLHost::run).
-		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s", e.what());
+		// The scripts' throwException, failing a frame, has no message.
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s",
+			*e.what() ? e.what() : "an exception without a message");
 		return 1;
 	}
 	catch (...)
