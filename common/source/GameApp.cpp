@@ -15,6 +15,7 @@
 #include <lang/Exception.h>
 #include <lang/Thread.h>
 #include <lang/log.h>
+#include <lua/LuaException.h>
 #include <lua/LuaStackRestore.h>
 #include <lua/LuaState.h>
 #include <pf/AppSettings.h>
@@ -308,10 +309,14 @@ void GameApp::update(float step, gr::Context* context, int)
 			}
 			catch (const lang::Exception& e)
 			{
-				// The scripts' throwException has no message of its own.
-				m_flurry->logEvent("Game crashed", "exception",
-					*e.what() ? e.what() : "an exception without a message");
+				const std::string reason = lua::LuaException::reasonOf(e);
+				m_flurry->logEvent("Game crashed", "exception", reason);
 				m_crashPause(CRASH_PAUSE_MILLIS);
+				// error("") has a call stack and no message: the line that
+				// ends the run says so too.
+				const lua::LuaException* scriptError = dynamic_cast<const lua::LuaException*>(&e);
+				if (scriptError && scriptError->message().empty())
+					throw lua::LuaException(reason, std::string());
 				throw;
 			}
 		}

@@ -147,11 +147,7 @@ void GameLua::compile(const std::string& name)
 	catch (lang::Exception& e)
 	{
 		e.showExceptionDialog();
-		// The scripts' throwException gives no message of its own, nor does
-		// error(""), whose text is then the call stack alone.
-		const lua::LuaException* scriptError = dynamic_cast<const lua::LuaException*>(&e);
-		const bool explained = scriptError ? !scriptError->message().empty() : *e.what() != '\0';
-		const std::string reason = (explained ? "" : "an exception without a message") + std::string(e.what());
+		const std::string reason = lua::LuaException::reasonOf(e);
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Loading gamelogic failed: %s",
 			reason.c_str());
 		logAnalyticsEvent("Loading gamelogic failed", "Reason", reason);

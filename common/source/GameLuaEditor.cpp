@@ -6,6 +6,7 @@
 #include <framework/App.h>
 #include <io/BundleInputStream.h>
 #include <lang/log.h>
+#include <lua/LuaException.h>
 
 void GameLua::setEditing(bool editing)
 {
@@ -62,7 +63,7 @@ void GameLua::loadLuaFileToObjectEditor(const std::string& fileName, const std::
 	catch (lang::Exception& e)
 	{
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"Unable to load lua file %s to object editor\n", fileName.c_str());
+			"Unable to load lua file %s to object editor: %s\n", fileName.c_str(), lua::LuaException::reasonOf(e).c_str());
 		e.showExceptionDialog();
 	}
 }

@@ -3,6 +3,7 @@
 #include <framework/App.h>
 #include <io/BundleInputStream.h>
 #include <lang/log.h>
+#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
 void GameLua::readDataFile(const std::string& name, lua::LuaTable& destination)
@@ -76,8 +77,7 @@ int GameLua::loadLuaFileToObject(lua::LuaState* state)
 	catch (lang::Exception& e)
 	{
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR,
-			"Unable to load lua file %s to object: %s\n", name.c_str(),
-			*e.what() ? e.what() : "an exception without a message");
+			"Unable to load lua file %s to object: %s\n", name.c_str(), lua::LuaException::reasonOf(e).c_str());
 		e.showExceptionDialog();
 	}
 	return 0;
@@ -105,7 +105,7 @@ void GameLua::loadLuaFile(const std::string& name, const std::string& tableName,
 	catch (lang::Exception& e)
 	{
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Unable to load lua file %s: %s\n",
-			name.c_str(), *e.what() ? e.what() : "an exception without a message");
+			name.c_str(), lua::LuaException::reasonOf(e).c_str());
 		e.showExceptionDialog();
 	}
 }

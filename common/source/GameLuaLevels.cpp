@@ -175,7 +175,7 @@ bool GameLua::loadLevel(const std::string& name)
 	catch (const lang::Exception& e)
 	{
 		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::ERROR, "Unable to load level, reason: %s.\n",
-			*e.what() ? e.what() : "an exception without a message");
+			lua::LuaException::reasonOf(e).c_str());
 		// The previous level's table must not pass for this one.
 		remove("loadedObjects");
 	}

@@ -2,6 +2,7 @@
 #define LUA_LUAEXCEPTION_H
 
 #include <lang/Exception.h>
+#include <exception>
 #include <string>
 
 namespace lua
@@ -25,6 +26,18 @@ public:
 	 * error("") gives none, though what() then still holds the stack.
 	 */
 	const std::string& message() const { return m_message; }
+
+	/**
+	 * What a failure says, for a log line or an event: its what(), or, when
+	 * it has no message of its own (the scripts' throwException, error("")),
+	 * "an exception without a message" and then whatever call stack it has.
+	 */
+	static std::string reasonOf(const std::exception& e)
+	{
+		const LuaException* scriptError = dynamic_cast<const LuaException*>(&e);
+		const bool explained = scriptError ? !scriptError->message().empty() : *e.what() != '\0';
+		return (explained ? std::string() : std::string("an exception without a message")) + e.what();
+	}
 
 private:
 	std::string m_message;

@@ -344,6 +344,8 @@ TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 	const Case cases[] = {
 		{"_G.error('script failure')", "script failure"},
 		{"throwException('not part of the exception')", "an exception without a message"},
+		// A message of nothing: what is left is the call stack.
+		{"_G.error('')", "an exception without a message"},
 	};
 	for (const Case& c : cases)
 	{

@@ -62,10 +62,20 @@ TEST_F(LevelEditorTest, TheCatalogueFilesFillTheEditorsTable)
 	EXPECT_EQ("2", eval("blockEditorTable.flyers.BLOCK.size[2]"));
 	// The files ran in tables of their own.
 	EXPECT_EQ("nil", eval("generation"));
-	EXPECT_EQ((std::vector<std::string>{"Unable to load lua file scripts/blocks_glass.lua to object editor\n",
-				  "Unable to load lua file scripts/blocks_static.lua to object editor\n",
-				  "Unable to load lua file scripts/groups.lua to object editor\n"}),
-		failures(log));
+	// Each line says why.
+	const std::vector<std::string> logged = failures(log);
+	const std::pair<const char*, const char*> lines[] = {
+		{"scripts/blocks_glass.lua", "Error while compiling Lua: "},
+		{"scripts/blocks_static.lua", "Error while compiling Lua: "},
+		{"scripts/groups.lua", "attempt to index global 'string' (a nil value)"},
+	};
+	ASSERT_EQ(3u, logged.size());
+	for (size_t i = 0; i < 3; ++i)
+	{
+		const std::string start = std::string("Unable to load lua file ") + lines[i].first + " to object editor: ";
+		EXPECT_EQ(0u, logged[i].find(start)) << logged[i];
+		EXPECT_NE(std::string::npos, logged[i].find(lines[i].second, start.size())) << logged[i];
+	}
 	EXPECT_FALSE(inspect().contactsMuted());
 }
 
@@ -93,7 +103,9 @@ TEST_F(LevelEditorTest, AScriptPathWithoutTheCatalogueLogsEachFile)
 	const std::vector<std::string> logged = failures(log);
 	ASSERT_EQ(14u, logged.size());
 	for (std::size_t i = 0; i < logged.size(); ++i)
-		EXPECT_EQ(std::string("Unable to load lua file nowhere/") + kCatalogue[i] + ".lua to object editor\n", logged[i]);
+		EXPECT_EQ(0u, logged[i].find(std::string("Unable to load lua file nowhere/") + kCatalogue[i] +
+						  ".lua to object editor: Failed to open "))
+			<< logged[i];
 	EXPECT_FALSE(inspect().contactsMuted());
 
 	// Without a script path the files are looked for at the top of the data folder.

@@ -10,10 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -66,17 +64,7 @@ inline testsupport::ChildProcess startProgram(const std::string& program, std::v
 			envp.push_back(&e[0]);
 		envp.push_back(nullptr);
 	}
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	if (errorPath.empty())
-		posix_spawn_file_actions_adddup2(&actions, 1, 2);
-	else
-		posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	pid_t pid = 0;
-	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
-	posix_spawn_file_actions_destroy(&actions);
-	return testsupport::ChildProcess(error == 0 ? pid : -1);
+	return testsupport::ChildProcess::start(argv.data(), environment ? envp.data() : environ, logPath, errorPath);
 }
 
 /**

@@ -8,12 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,21 +116,9 @@ protected:
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		const pid_t parent = getpid();
-		pid_t pid = fork();
-		if (pid == 0)
-		{
-			// The program goes down with the test when CTest's timeout kills it.
-			if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
-				_exit(127);
-			int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
-				_exit(127);
-			execve(argv[0], argv.data(), environ);
-			_exit(127);
-		}
-		EXPECT_GT(pid, 0);
-		return testsupport::ChildProcess(pid);
+		testsupport::ChildProcess program = testsupport::ChildProcess::start(argv.data(), environ, output);
+		EXPECT_TRUE(program.running());
+		return program;
 	}
 
 	/** The program's exit code (128 + the signal that ended it); -1 when it had to be killed or did not start. */

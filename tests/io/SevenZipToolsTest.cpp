@@ -7,16 +7,15 @@
 
 #include "io/ZipFile7Zip.h"
 #include "support/BoundedWait.h"
+#include "support/ChildProcess.h"
 #include <io/ByteArrayInputStream.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,21 +81,9 @@ Outcome run(const std::string& command, const fs::path& folder, const fs::path& 
 {
 	const std::string script = "cd '" + folder.string() + "' && " + command;
 	const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	posix_spawn_file_actions_adddup2(&actions, 1, 2);
-	pid_t pid = 0;
-	const int error = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-	posix_spawn_file_actions_destroy(&actions);
+	testsupport::ChildProcess shell = testsupport::ChildProcess::start(const_cast<char**>(argv), environ, log);
 	Outcome outcome;
-	if (error != 0)
-	{
-		outcome.log = "cannot start /bin/sh";
-		return outcome;
-	}
-	outcome.ended = testsupport::waitForChild(pid, testsupport::HANG_BOUND, &outcome.status);
+	outcome.ended = shell.wait(testsupport::HANG_BOUND, &outcome.status);
 	const Bytes text = readFile(log);
 	outcome.log = std::string(text.begin(), text.end());
 	return outcome;

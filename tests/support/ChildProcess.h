@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace testsupport
@@ -44,6 +48,57 @@ public:
 
 	ChildProcess(const ChildProcess&) = delete;
 	ChildProcess& operator=(const ChildProcess&) = delete;
+
+	/**
+	 * Starts the program argv[0] with argv and the environment envp (both
+	 * ending in a null), reading nothing, its output into the file
+	 * outputPath and its standard error with it, or into errorPath. As
+	 * with posix_spawn, the files are open and the program is running when
+	 * this returns: a test that then reads the output sees this run's. It
+	 * goes down with the test's process too, even when CTest's time-out
+	 * kills that and no destructor runs. No process when it did not start.
+	 */
+	static ChildProcess start(char* const argv[], char* const envp[], const std::string& outputPath,
+		const std::string& errorPath = std::string())
+	{
+		// Only calls that are safe between fork and exec in a process with
+		// threads run in the child: everything is made before.
+		const char* output = outputPath.c_str();
+		const char* errors = errorPath.empty() ? nullptr : errorPath.c_str();
+		// Closed by a successful exec; a failure before it writes its errno.
+		int started[2];
+		if (pipe2(started, O_CLOEXEC) != 0)
+			return ChildProcess();
+		const pid_t parent = getpid();
+		const pid_t pid = fork();
+		if (pid == 0)
+		{
+			close(started[0]);
+			if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent)
+			{
+				const int in = open("/dev/null", O_RDONLY);
+				const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				const int err = errors ? open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
+				if (in >= 0 && out >= 0 && err >= 0 && dup2(in, 0) >= 0 && dup2(out, 1) >= 0 && dup2(err, 2) >= 0)
+					execve(argv[0], argv, envp);
+			}
+			const int error = errno;
+			const ssize_t told = write(started[1], &error, sizeof(error));
+			(void)told;
+			_exit(127);
+		}
+		close(started[1]);
+		int error = 0;
+		ssize_t got;
+		while ((got = read(started[0], &error, sizeof(error))) < 0 && errno == EINTR)
+		{
+		}
+		close(started[0]);
+		ChildProcess child(pid);
+		if (got != 0)
+			child.end();
+		return child;
+	}
 
 	/** Whether a process was started and has not been reaped yet. */
 	bool running() const { return m_pid > 0; }
