@@ -12,6 +12,7 @@
 #include "EncryptionKeys.h"
 #include "io/ZipFile7Zip.h"
 #include "support/SevenZipForge.h"
+#include "support/SevenZipReading.h"
 #include <io/ByteArrayInputStream.h>
 #include <io/ZipFileInputStream.h>
 #include <lua/LuaState.h>
@@ -292,28 +293,16 @@ BENCHMARK(BM_LibarchiveListTenThousand)->Unit(benchmark::kMillisecond);
 void BM_HostileArchive(benchmark::State& state, const std::string& name)
 {
 	const Bytes& bytes = sevenzip::hostile(name);
-	double peak = 0;
-	double read = 0;
-	double failed = 0;
+	sevenzip::Reading reading;
 	for (auto _ : state)
-	{
-		io::ByteArrayInputStream in(bytes.data(), static_cast<int>(bytes.size()));
-		io::ZipFile7Zip zip;
-		read = failed = 0;
-		if (zip.open(in) == 0)
-		{
-			std::vector<std::string> names;
-			zip.readHeader(names);
-			std::vector<char> out;
-			for (size_t i = 0; i < names.size(); ++i)
-				(zip.extract(static_cast<int>(i), out) == 0 ? read : failed) += 1;
-		}
-		peak = static_cast<double>(zip.peakMemory());
-	}
+		reading = sevenzip::readWhole(bytes);
+	size_t failed = 0;
+	for (const auto& [code, count] : reading.failed)
+		failed += count;
 	state.counters["archive_bytes"] = static_cast<double>(bytes.size());
-	state.counters["entries_read"] = read;
-	state.counters["entries_failed"] = failed;
-	state.counters["peak_MiB"] = peak / (1 << 20);
+	state.counters["entries_read"] = static_cast<double>(reading.read);
+	state.counters["entries_failed"] = static_cast<double>(failed);
+	state.counters["peak_MiB"] = static_cast<double>(reading.peak) / (1 << 20);
 }
 
 const int registered = [] {

@@ -314,8 +314,7 @@ void GameApp::update(float step, gr::Context* context, int)
 				m_crashPause(CRASH_PAUSE_MILLIS);
 				// error("") has a call stack and no message: the line that
 				// ends the run says so too.
-				const lua::LuaException* scriptError = dynamic_cast<const lua::LuaException*>(&e);
-				if (scriptError && scriptError->message().empty())
+				if (*e.what() && !lua::LuaException::hasMessage(e))
 					throw lua::LuaException(reason, std::string());
 				throw;
 			}

@@ -34,9 +34,14 @@ public:
 	 */
 	static std::string reasonOf(const std::exception& e)
 	{
+		return (hasMessage(e) ? std::string() : std::string("an exception without a message")) + e.what();
+	}
+
+	/** Whether e says something besides a call stack. */
+	static bool hasMessage(const std::exception& e)
+	{
 		const LuaException* scriptError = dynamic_cast<const LuaException*>(&e);
-		const bool explained = scriptError ? !scriptError->message().empty() : *e.what() != '\0';
-		return (explained ? std::string() : std::string("an exception without a message")) + e.what();
+		return scriptError ? !scriptError->message().empty() : *e.what() != '\0';
 	}
 
 private:

@@ -1,7 +1,6 @@
 #include "SevenZipBudget.h"
 #include <cstdlib>
 #include <cstddef>
-#include <new>
 
 namespace io
 {

@@ -29,8 +29,6 @@ public:
 	bool hold(size_t bytes);
 	void drop(size_t bytes);
 
-	size_t limit() const { return m_limit; }
-	size_t held() const { return m_held; }
 	/** The most ever held at once. */
 	size_t peak() const { return m_peak; }
 

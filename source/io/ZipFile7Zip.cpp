@@ -162,6 +162,13 @@ int ZipFile7Zip::fail(int code, const std::string& why)
 	return code;
 }
 
+std::string ZipFile7Zip::reason(int code) const
+{
+	if (code == SZ_ERROR_READ && !m_adapter.readError.empty())
+		return describe(code) + ": " + m_adapter.readError;
+	return describe(code);
+}
+
 std::string ZipFile7Zip::lastError() const
 {
 	return m_error;
@@ -289,9 +296,8 @@ int ZipFile7Zip::openArchive(InputStream& stream)
 	const SRes result = SzArEx_Open(&m_db, &m_look.vt, m_budget.main(), m_budget.temp());
 	if (result != SZ_OK)
 	{
-		if (result == SZ_ERROR_READ && !m_adapter.readError.empty())
-			return fail(result, describe(result) + ": " + m_adapter.readError);
-		return fail(result, "the archive does not open: " + describe(result));
+		const bool streamSaid = result == SZ_ERROR_READ && !m_adapter.readError.empty();
+		return fail(result, (streamSaid ? "" : "the archive does not open: ") + reason(result));
 	}
 	m_opened = true;
 	const int listed = listFiles();
@@ -440,9 +446,7 @@ int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 	}
 	if (result != SZ_OK)
 	{
-		std::string why = describe(result);
-		if (result == SZ_ERROR_READ && !m_adapter.readError.empty())
-			why += ": " + m_adapter.readError;
+		std::string why = reason(result);
 		if (result == SZ_ERROR_UNSUPPORTED)
 			why += unreadMethods(folder);
 		// A block decoded badly is not kept (without checksums its bytes

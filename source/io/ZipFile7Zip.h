@@ -101,6 +101,8 @@ private:
 	bool blockFailed(UInt32 folder, int code) const;
 	// ": " and the names of the folder's methods that the decoder does not read, or nothing.
 	std::string unreadMethods(UInt32 folder) const;
+	// The code in words, with the stream's own after a read error.
+	std::string reason(int code) const;
 	// Returns code, keeping why for lastError and the log.
 	int fail(int code, const std::string& why);
 

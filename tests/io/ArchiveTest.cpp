@@ -1,5 +1,6 @@
 #include "io/ZipFile7Zip.h"
 #include "support/SevenZipForge.h"
+#include "support/SevenZipReading.h"
 #include <io/ByteArrayInputStream.h>
 #include <io/IOException.h>
 #include <io/ZipFileInputStream.h>
@@ -285,52 +286,8 @@ public:
 	std::string text;
 };
 
-// What the 7z reader made of an archive, read whole: every entry extracted
-// in order.
-struct Reading
-{
-	int open = -1;
-	std::string why;
-	size_t entries = 0;
-	size_t read = 0;
-	// Failed entries by the decoder's code.
-	std::map<int, size_t> failed;
-	size_t peak = 0;
-	uint64_t decoded = 0;
-};
-
-void PrintTo(const Reading& r, std::ostream* os)
-{
-	*os << "open " << r.open << " (" << r.why << "), " << r.entries << " entries, " << r.read << " read, failed "
-		<< ::testing::PrintToString(r.failed) << ", peak " << r.peak << ", decoded " << r.decoded;
-}
-
-Reading readWhole(const Bytes& archive)
-{
-	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
-	io::ZipFile7Zip zip;
-	Reading r;
-	r.open = zip.open(source);
-	r.why = zip.lastError();
-	if (r.open == 0)
-	{
-		std::vector<std::string> names;
-		zip.readHeader(names);
-		r.entries = names.size();
-		std::vector<char> out;
-		for (size_t i = 0; i < names.size(); ++i)
-		{
-			const int code = zip.extract(static_cast<int>(i), out);
-			if (code == 0)
-				++r.read;
-			else
-				++r.failed[code];
-		}
-	}
-	r.peak = zip.peakMemory();
-	r.decoded = zip.decodedBytes();
-	return r;
-}
+using sevenzip::Reading;
+using sevenzip::readWhole;
 
 const int SZ_MEMORY = 2;
 const int SZ_DATA = 1;

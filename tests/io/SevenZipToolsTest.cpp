@@ -8,13 +8,13 @@
 #include "io/ZipFile7Zip.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
+#include "support/FileText.h"
 #include <io/ByteArrayInputStream.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -26,7 +26,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<char>;
 
 const int SZ_UNSUPPORTED = 4;
 const int SZ_NO_ARCHIVE = 17;
@@ -47,12 +46,6 @@ struct ToolCase
 void PrintTo(const ToolCase& c, std::ostream* os)
 {
 	*os << c.command;
-}
-
-Bytes readFile(const fs::path& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const fs::path& path, const std::string& text)
@@ -84,8 +77,7 @@ Outcome run(const std::string& command, const fs::path& folder, const fs::path& 
 	testsupport::ChildProcess shell = testsupport::ChildProcess::start(const_cast<char**>(argv), environ, log);
 	Outcome outcome;
 	outcome.ended = shell.wait(testsupport::HANG_BOUND, &outcome.status);
-	const Bytes text = readFile(log);
-	outcome.log = std::string(text.begin(), text.end());
+	outcome.log = testsupport::readFile(log);
 	return outcome;
 }
 
@@ -106,8 +98,7 @@ public:
 		for (int i = 0; text.size() < 300000; ++i)
 			text += "block" + std::to_string(i) + " = { x = " + std::to_string(i * 7 % 97) + ".25, kind = \"wood\" }\n";
 		writeFile(files / "text.lua", text);
-		const Bytes self = readFile("/proc/self/exe");
-		writeFile(files / "code.bin", std::string(self.begin(), self.begin() + std::min<size_t>(self.size(), 262144)));
+		writeFile(files / "code.bin", testsupport::readFile("/proc/self/exe").substr(0, 262144));
 		std::string random(100000, 0);
 		uint32_t x = 2463534242u;
 		for (char& c : random)
@@ -180,7 +171,7 @@ TEST_P(SevenZipTools, EveryEntryIsWhat7ZipExtracts)
 							  << "); its tool comes with scripts/deps.sh (scripts/packages/archive.txt):\n"
 							  << made.log;
 
-	const Bytes archive = readFile(archivePath);
+	const std::string archive = testsupport::readFile(archivePath);
 	ASSERT_FALSE(archive.empty()) << c.command;
 	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
 	io::ZipFile7Zip zip;
@@ -203,10 +194,10 @@ TEST_P(SevenZipTools, EveryEntryIsWhat7ZipExtracts)
 		listed.insert(withoutDotSlash(name));
 	EXPECT_EQ(regularFiles(reference), listed);
 
-	Bytes out;
+	std::vector<char> out;
 	for (size_t i = 0; i < names.size(); ++i)
 	{
-		const Bytes expected = readFile(reference / withoutDotSlash(names[i]));
+		const std::string expected = testsupport::readFile(reference / withoutDotSlash(names[i]));
 		const int code = zip.extract(static_cast<int>(i), out);
 		// An empty file has no block to fail, unless the tool put it in one.
 		if (c.entries != 0 && !(expected.empty() && code == 0))
@@ -215,7 +206,8 @@ TEST_P(SevenZipTools, EveryEntryIsWhat7ZipExtracts)
 			continue;
 		}
 		EXPECT_EQ(0, code) << names[i] << ": " << zip.lastError();
-		EXPECT_TRUE(out == expected) << names[i] << ": " << out.size() << " bytes, 7-Zip's " << expected.size();
+		EXPECT_TRUE(std::string(out.begin(), out.end()) == expected)
+			<< names[i] << ": " << out.size() << " bytes, 7-Zip's " << expected.size();
 	}
 	EXPECT_LE(zip.peakMemory(), io::ZipFile7Zip::MEMORY_BUDGET);
 	fs::remove_all(work);
