@@ -1,10 +1,13 @@
 // Loading an encrypted level file of about 1 MB: decryption, 7z and the Lua
 // table text, against decryption and 7z alone. Reading every file of a 7z
-// archive of forty blocks (made by 7-Zip) in order and backwards, and
-// listing the 10,000 entries of one archive, by the game's reader and by
-// libarchive's, in the same run. Opening and reading whole each of the
-// hostile archives of the tests (tests/support/SevenZipForge.cpp): the
-// time a small archive that declares or decodes to far more may cost.
+// archive of forty blocks (made by 7-Zip) in order and backwards, listing
+// the 10,000 entries of one archive, and reading one entry of 300 MB, by
+// the game's reader and by libarchive's, in the same run. How fast the
+// decoder works through a block of each method (the weight of PPMd in what
+// an archive may decode). Opening and reading whole each of the hostile
+// archives of the tests (tests/support/SevenZipForge.cpp): the time and the
+// process's memory a small archive that declares or decodes to far more may
+// cost.
 #include <benchmark/benchmark.h>
 
 #include "BundleFile.h"
@@ -12,6 +15,7 @@
 #include "EncryptionKeys.h"
 #include "io/ZipFile7Zip.h"
 #include "support/SevenZipForge.h"
+#include "support/ResidentMemory.h"
 #include "support/SevenZipReading.h"
 #include <io/ByteArrayInputStream.h>
 #include <io/ZipFileInputStream.h>
@@ -20,10 +24,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,8 +39,10 @@ namespace
 {
 
 using Bytes = std::vector<unsigned char>;
+using sevenzip::operator+;
 
 const size_t TARGET_FILE_SIZE = 1 << 20;
+const size_t LARGE_ENTRY = 300000000;
 
 // Level-like Lua table text: blocks with positions, angles and materials
 // from a fixed-seed generator, so the archive compresses as real levels do.
@@ -288,14 +296,130 @@ void BM_LibarchiveListTenThousand(benchmark::State& state)
 }
 BENCHMARK(BM_LibarchiveListTenThousand)->Unit(benchmark::kMillisecond);
 
+// One entry of 300 MB, a block of its own (zeros in LZMA2, as 7-Zip packs a
+// large file), read whole into memory as a loader takes it.
+const Bytes& largeEntry()
+{
+	static const Bytes made = [] {
+		Bytes properties;
+		const Bytes packed = sevenzip::lzma2Zeros(LARGE_ENTRY, properties);
+		return sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(sevenzip::lzma2Method(), properties),
+			{Bytes(LARGE_ENTRY, 0)}, true);
+	}();
+	return made;
+}
+
+void BM_SevenZipLargeEntry(benchmark::State& state)
+{
+	const Bytes& archiveBytes = largeEntry();
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
+		io::ZipFileInputStream zip(in, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		benchmark::DoNotOptimize(zip.getEntryStream(0)->available());
+	}
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LARGE_ENTRY);
+}
+BENCHMARK(BM_SevenZipLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibarchiveLargeEntry(benchmark::State& state)
+{
+	const Bytes& archiveBytes = largeEntry();
+	archive_entry* entry = nullptr;
+	for (auto _ : state)
+	{
+		LibarchiveReader reader(archiveBytes);
+		reader.next(entry);
+		std::vector<char> whole(static_cast<size_t>(archive_entry_size(entry)));
+		size_t done = 0;
+		for (la_ssize_t got; done < whole.size() &&
+			 (got = archive_read_data(reader.reader, whole.data() + done, whole.size() - done)) > 0;)
+			done += static_cast<size_t>(got);
+		benchmark::DoNotOptimize(done);
+	}
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LARGE_ENTRY);
+}
+BENCHMARK(BM_LibarchiveLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A block of 64 MiB of zeros, or of 16 MiB of level text, in one method;
+// the text packed as the tools pack it by default.
+const Bytes& methodBlock(const std::string& method, bool zeros)
+{
+	static std::map<std::string, Bytes> made;
+	const std::string key = method + (zeros ? "/zeros" : "/text");
+	auto found = made.find(key);
+	if (found != made.end())
+		return found->second;
+	Bytes plain;
+	if (zeros)
+	{
+		plain.assign(64 << 20, 0);
+	}
+	else
+	{
+		const std::string text = levelText(240000).substr(0, 16 << 20);
+		plain.assign(text.begin(), text.end());
+	}
+	Bytes properties;
+	Bytes packed;
+	Bytes id;
+	if (method == "LZMA")
+	{
+		packed = sevenzip::lzma(plain, properties, 1 << 24);
+		id = sevenzip::lzmaMethod();
+	}
+	else if (method == "LZMA2")
+	{
+		packed = sevenzip::lzma2(plain, properties);
+		id = sevenzip::lzma2Method();
+	}
+	else
+	{
+		packed = sevenzip::ppmd(plain, properties);
+		id = sevenzip::ppmdMethod();
+	}
+	return made[key] = sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(id, properties), {plain}, true);
+}
+
+// Bytes of block decoded a second, the entry's checksum included.
+void BM_DecodeSpeed(benchmark::State& state, const std::string& method, bool zeros)
+{
+	const Bytes& archiveBytes = methodBlock(method, zeros);
+	int64_t bytes = 0;
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
+		io::ZipFile7Zip zip;
+		std::vector<std::string> names;
+		std::vector<char> out;
+		if (zip.open(in) != 0 || zip.readHeader(names) != 0 || zip.extract(0, out) != 0)
+			throw std::runtime_error(method + ": " + zip.lastError());
+		bytes += static_cast<int64_t>(out.size());
+	}
+	state.SetBytesProcessed(bytes);
+}
+BENCHMARK_CAPTURE(BM_DecodeSpeed, LZMA2/zeros, std::string("LZMA2"), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeSpeed, PPMd/zeros, std::string("PPMd"), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeSpeed, LZMA/text, std::string("LZMA"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeSpeed, LZMA2/text, std::string("LZMA2"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeSpeed, PPMd/text, std::string("PPMd"), false)->Unit(benchmark::kMillisecond);
+
 // Opening one hostile archive and extracting every entry it lists; the
-// counters say how far it got and the most memory it held.
+// counters say how far it got, the most memory the reader counted, and the
+// most the whole process held for it beside what it held before.
 void BM_HostileArchive(benchmark::State& state, const std::string& name)
 {
 	const Bytes& bytes = sevenzip::hostile(name);
 	sevenzip::Reading reading;
+	size_t processPeak = 0;
 	for (auto _ : state)
+	{
+		testsupport::resetResidentPeak();
+		const size_t before = testsupport::residentBytes();
 		reading = sevenzip::readWhole(bytes);
+		const size_t peak = testsupport::residentPeakBytes();
+		processPeak = std::max(processPeak, peak > before ? peak - before : 0);
+	}
 	size_t failed = 0;
 	for (const auto& [code, count] : reading.failed)
 		failed += count;
@@ -303,6 +427,8 @@ void BM_HostileArchive(benchmark::State& state, const std::string& name)
 	state.counters["entries_read"] = static_cast<double>(reading.read);
 	state.counters["entries_failed"] = static_cast<double>(failed);
 	state.counters["peak_MiB"] = static_cast<double>(reading.peak) / (1 << 20);
+	state.counters["process_peak_MiB"] = static_cast<double>(processPeak) / (1 << 20);
+	state.counters["work_MiB"] = static_cast<double>(reading.decoded) / (1 << 20);
 }
 
 const int registered = [] {

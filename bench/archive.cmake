@@ -7,6 +7,6 @@ if(TARGET quarry_common)
   find_package(ZLIB REQUIRED)
   quarry_bench(bench_archive
     SOURCES ${QUARRY_ROOT}/bench/ArchiveBench.cpp ${QUARRY_ROOT}/tests/support/SevenZipForge.cpp
-    DEPS quarry::common quarry::io quarry::7zdec quarry::lua LibArchive::LibArchive LibLZMA::LibLZMA ZLIB::ZLIB)
+    DEPS quarry::common quarry::io quarry::7zdec quarry::7zenc_ppmd quarry::lua LibArchive::LibArchive LibLZMA::LibLZMA ZLIB::ZLIB)
   target_compile_definitions(bench_archive PRIVATE QUARRY_IO_DATA_DIR="${QUARRY_ROOT}/tests/io/data")
 endif()

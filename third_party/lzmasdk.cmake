@@ -27,3 +27,14 @@ if(QUARRY_SANITIZE)
   # it in our code that calls them.
   target_compile_options(quarry_7zdec PRIVATE -fno-sanitize=alignment)
 endif()
+
+# PPMd's encoder, for the tests and the bench only: they forge PPMd blocks
+# that no tool here writes (properties of other sizes, blocks of zeros).
+# Never linked into the game.
+add_library(quarry_7zenc_ppmd STATIC ${_sdk_src}/Ppmd7Enc.c)
+add_library(quarry::7zenc_ppmd ALIAS quarry_7zenc_ppmd)
+set_target_properties(quarry_7zenc_ppmd PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+target_link_libraries(quarry_7zenc_ppmd PUBLIC quarry_7zdec)
+if(QUARRY_SANITIZE)
+  target_compile_options(quarry_7zenc_ppmd PRIVATE -fno-sanitize=alignment)
+endif()

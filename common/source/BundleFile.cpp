@@ -3,6 +3,7 @@
 #include "EncryptionKeys.h"
 #include <io/BundleInputStream.h>
 #include <io/ByteArrayInputStream.h>
+#include <io/IOException.h>
 #include <io/ZipFileInputStream.h>
 #include <lang/Exception.h>
 #include <lua/LuaState.h>
@@ -56,9 +57,22 @@ lang::Ptr<io::ZipEntryInputStream> openBundleEntry(io::InputStream& file)
 	if (!decrypt(getStaticKey(), cipher, plain))
 		undecryptable(file.toString(), cipher.size());
 
-	io::ByteArrayInputStream archive(plain.data(), static_cast<int>(plain.size()));
-	io::ZipFileInputStream zip(archive, io::ZipFileInputStream::FILEFORMAT_7ZIP);
-	return zip.getEntryStream(0);
+	// The archive's own words say what is wrong, not where: a modder with
+	// forty level files needs to know which one.
+	try
+	{
+		io::ByteArrayInputStream archive(plain.data(), static_cast<int>(plain.size()));
+		io::ZipFileInputStream zip(archive, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		return zip.getEntryStream(0);
+	}
+	catch (const io::IOException& e)
+	{
+		throw io::IOException(lang::Format("Cannot unpack {0}: {1}", file.toString(), std::string(e.what())));
+	}
+	catch (const lang::Exception& e)
+	{
+		throw lang::Exception(lang::Format("Cannot unpack {0}: {1}", file.toString(), std::string(e.what())));
+	}
 }
 
 lang::Ptr<io::ZipEntryInputStream> openBundleEntry(const std::string& name)

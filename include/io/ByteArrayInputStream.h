@@ -21,6 +21,9 @@ public:
 	/** Copies size bytes; a null data pointer gives size zero bytes. */
 	ByteArrayInputStream(const void* data, int size);
 
+	/** Takes the bytes over without a copy (at most INT_MAX of them are read). */
+	explicit ByteArrayInputStream(std::vector<char>&& bytes);
+
 	/**
 	 * Reads the rest of another stream into memory and takes its name.
 	 * Errors of the source stream propagate.
@@ -60,7 +63,7 @@ protected:
 	void setName(const std::string& name) { m_name = name; }
 
 private:
-	std::vector<uint8_t> m_data;
+	std::vector<char> m_data;
 	std::string m_name;
 	int m_pos;
 };

@@ -13,6 +13,8 @@ class ZipEntryInputStream : public ByteArrayInputStream
 {
 public:
 	ZipEntryInputStream(const std::string& name, const std::vector<char>& bytes);
+	/** The same over the bytes themselves, taken over without a copy. */
+	ZipEntryInputStream(const std::string& name, std::vector<char>&& bytes);
 
 	/** The entry name, so Lua chunks read from the entry are named after it. */
 	std::string toString() const override;

@@ -1,6 +1,8 @@
 #include <io/ByteArrayInputStream.h>
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 namespace io
 {
@@ -10,8 +12,10 @@ namespace
 
 const int DRAIN_CHUNK = 1024;
 
+// Positions are ints: bytes past INT_MAX are out of reach.
 int clampPosition(int64_t pos, size_t size)
 {
+	size = std::min<size_t>(size, INT_MAX);
 	if (pos < 0)
 		return 0;
 	if (pos > static_cast<int64_t>(size))
@@ -32,6 +36,13 @@ ByteArrayInputStream::ByteArrayInputStream(const void* data, int size) :
 	m_pos(0)
 {
 	reset(data, size);
+}
+
+ByteArrayInputStream::ByteArrayInputStream(std::vector<char>&& bytes) :
+	InputStream(lang::Ptr<InputStream>()),
+	m_data(std::move(bytes)),
+	m_pos(0)
+{
 }
 
 ByteArrayInputStream::ByteArrayInputStream(ByteArrayInputStream& source) :
@@ -73,7 +84,7 @@ void ByteArrayInputStream::reset(const void* data, int size)
 {
 	size_t count = size > 0 ? static_cast<size_t>(size) : 0;
 	if (data)
-		m_data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + count);
+		m_data.assign(static_cast<const char*>(data), static_cast<const char*>(data) + count);
 	else
 		m_data.assign(count, 0);
 	m_pos = 0;
@@ -81,7 +92,7 @@ void ByteArrayInputStream::reset(const void* data, int size)
 
 const uint8_t* ByteArrayInputStream::data() const
 {
-	return m_data.empty() ? nullptr : m_data.data();
+	return m_data.empty() ? nullptr : reinterpret_cast<const uint8_t*>(m_data.data());
 }
 
 int ByteArrayInputStream::read(void* data, int size)
@@ -122,7 +133,7 @@ bool ByteArrayInputStream::seek(int offset, SeekMode mode)
 
 int ByteArrayInputStream::available() const
 {
-	return static_cast<int>(m_data.size()) - m_pos;
+	return static_cast<int>(std::min<size_t>(m_data.size(), INT_MAX)) - m_pos;
 }
 
 std::string ByteArrayInputStream::toString() const

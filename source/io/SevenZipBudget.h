@@ -28,6 +28,8 @@ public:
 	/** Counts bytes held elsewhere; false, counting nothing, when they do not fit. */
 	bool hold(size_t bytes);
 	void drop(size_t bytes);
+	/** Whether bytes more would fit now. */
+	bool fits(uint64_t bytes) const { return bytes <= m_limit - m_held; }
 
 	/** The most ever held at once. */
 	size_t peak() const { return m_peak; }

@@ -3,6 +3,7 @@
 #include <lang/String.h>
 #include <lang/log.h>
 #include <7zCrc.h>
+#include <Ppmd7.h>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -64,24 +65,41 @@ std::string describe(int code)
 	}
 }
 
-bool readMethod(UInt32 id)
+// The decoder's method ids.
+const UInt32 COPY = 0x00;
+const UInt32 DELTA = 0x03;
+const UInt32 ARM64 = 0x0A;
+const UInt32 RISCV = 0x0B;
+const UInt32 LZMA2 = 0x21;
+const UInt32 LZMA = 0x030101;
+const UInt32 PPMD = 0x030401;
+const UInt32 BCJ2 = 0x0303011B;
+const UInt32 BCJ = 0x03030103;
+const UInt32 PPC = 0x03030205;
+const UInt32 IA64 = 0x03030401;
+const UInt32 ARM = 0x03030501;
+const UInt32 ARMT = 0x03030701;
+const UInt32 SPARC = 0x03030805;
+
+// Methods that unpack a stream, as opposed to filters over unpacked bytes.
+bool unpacks(UInt32 id)
+{
+	return id == COPY || id == LZMA || id == LZMA2 || id == PPMD;
+}
+
+bool filters(UInt32 id)
 {
 	switch (id)
 	{
-	case 0x00:       // Copy
-	case 0x03:       // Delta
-	case 0x0A:       // ARM64
-	case 0x0B:       // RISC-V
-	case 0x21:       // LZMA2
-	case 0x030101:   // LZMA
-	case 0x030401:   // PPMd
-	case 0x0303011B: // BCJ2
-	case 0x03030103: // BCJ
-	case 0x03030205: // PPC
-	case 0x03030401: // IA64
-	case 0x03030501: // ARM
-	case 0x03030701: // ARMT
-	case 0x03030805: // SPARC
+	case DELTA:
+	case BCJ:
+	case PPC:
+	case IA64:
+	case SPARC:
+	case ARM:
+	case ARMT:
+	case ARM64:
+	case RISCV:
 		return true;
 	default:
 		return false;
@@ -92,6 +110,34 @@ std::string methodName(UInt32 id)
 {
 	switch (id)
 	{
+	case COPY:
+		return "Copy";
+	case DELTA:
+		return "Delta";
+	case ARM64:
+		return "ARM64";
+	case RISCV:
+		return "RISC-V";
+	case LZMA2:
+		return "LZMA2";
+	case LZMA:
+		return "LZMA";
+	case PPMD:
+		return "PPMd";
+	case BCJ2:
+		return "BCJ2";
+	case BCJ:
+		return "BCJ";
+	case PPC:
+		return "PPC";
+	case IA64:
+		return "IA64";
+	case ARM:
+		return "ARM";
+	case ARMT:
+		return "ARMT";
+	case SPARC:
+		return "SPARC";
 	case 0x040108:
 		return "Deflate";
 	case 0x040109:
@@ -107,6 +153,134 @@ std::string methodName(UInt32 id)
 	}
 }
 
+std::string countOf(size_t count, const char* one, const char* many)
+{
+	return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+uint32_t littleEndian32(const Byte* p)
+{
+	return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A number as 7z headers write it: the leading 1 bits of the first byte
+// count the bytes after it.
+bool readNumber(const Byte*& at, const Byte* end, uint64_t& value)
+{
+	if (at == end)
+		return false;
+	const Byte first = *at++;
+	int extra = 0;
+	while (extra < 8 && (first & (0x80 >> extra)))
+		++extra;
+	if (end - at < extra)
+		return false;
+	value = 0;
+	for (int i = 0; i < extra; ++i)
+		value |= uint64_t(*at++) << (8 * i);
+	if (extra < 8)
+		value |= uint64_t(first & (0xFF >> (extra + 1))) << (8 * extra);
+	return true;
+}
+
+struct Coder
+{
+	UInt32 method;
+	uint64_t streams;
+	const Byte* properties;
+	size_t propertySize;
+};
+
+// The coders of a folder's record, read here rather than by the decoder,
+// which stops at the first thing it does not read and so cannot say what
+// the rest is. False for a record that does not parse (the decoder says
+// what is wrong with it).
+bool readCoders(const Byte* at, const Byte* end, std::vector<Coder>& coders)
+{
+	uint64_t count;
+	// Four is all the decoder reads, 64 all 7z allows.
+	if (!readNumber(at, end, count) || count == 0 || count > 64)
+		return false;
+	for (uint64_t i = 0; i < count; ++i)
+	{
+		if (at == end)
+			return false;
+		const Byte flags = *at++;
+		const size_t idSize = flags & 0x0F;
+		if ((flags & 0xC0) || idSize > 4 || static_cast<size_t>(end - at) < idSize)
+			return false;
+		Coder coder = {0, 1, nullptr, 0};
+		for (size_t b = 0; b < idSize; ++b)
+			coder.method = (coder.method << 8) | *at++;
+		uint64_t outStreams = 1;
+		if ((flags & 0x10) && (!readNumber(at, end, coder.streams) || !readNumber(at, end, outStreams)))
+			return false;
+		if (flags & 0x20)
+		{
+			uint64_t size;
+			if (!readNumber(at, end, size) || size > static_cast<uint64_t>(end - at))
+				return false;
+			coder.properties = at;
+			coder.propertySize = static_cast<size_t>(size);
+			at += size;
+		}
+		coders.push_back(coder);
+	}
+	return true;
+}
+
+// What the decoder would refuse in a coder's properties, or nothing.
+std::string unreadProperties(const Coder& c)
+{
+	const std::string name = methodName(c.method);
+	const size_t size = c.propertySize;
+	const Byte* p = c.properties;
+	switch (c.method)
+	{
+	case LZMA:
+		if (size < 5)
+			return "LZMA properties of " + countOf(size, "byte", "bytes") + " (5 are read)";
+		if (p[0] >= 9 * 5 * 5)
+			return "LZMA properties whose first byte is " + std::to_string(p[0]) + " (224 at most is read)";
+		return std::string();
+	case LZMA2:
+		if (size != 1)
+			return "LZMA2 properties of " + countOf(size, "byte", "bytes") + " (1 is read)";
+		if (p[0] > 40)
+			return "an LZMA2 dictionary property of " + std::to_string(p[0]) + " (40 at most is read)";
+		return std::string();
+	case PPMD:
+	{
+		if (size != 5)
+			return "PPMd properties of " + countOf(size, "byte", "bytes") + " (5 are read)";
+		const uint32_t model = littleEndian32(p + 1);
+		if (p[0] < PPMD7_MIN_ORDER || p[0] > PPMD7_MAX_ORDER)
+			return "a PPMd order of " + std::to_string(p[0]) + " (2 to 64 are read)";
+		if (model < PPMD7_MIN_MEM_SIZE || model > PPMD7_MAX_MEM_SIZE)
+			return "a PPMd model of " + std::to_string(model) + " bytes (2048 to 4294967259 are read)";
+		return std::string();
+	}
+	case DELTA:
+		return size == 1 ? std::string() : "Delta properties of " + countOf(size, "byte", "bytes") + " (1 is read)";
+	case ARM64:
+	case RISCV:
+		if (size == 0 || (size == 4 && (littleEndian32(p) & (c.method == ARM64 ? 3 : 1)) == 0))
+			return std::string();
+		return name + " properties of " + countOf(size, "byte", "bytes") + " (none, or a start address of 4 " +
+			"aligned bytes, are read)";
+	case BCJ:
+	case PPC:
+	case IA64:
+	case SPARC:
+	case ARM:
+	case ARMT:
+		return size == 0 ? std::string() : name + " properties of " + countOf(size, "byte", "bytes") +
+			" (none are read)";
+	default:
+		return std::string();
+	}
+}
+
 } // namespace
 
 ZipFile7Zip::ZipFile7Zip() :
@@ -117,8 +291,7 @@ ZipFile7Zip::ZipFile7Zip() :
 	m_opened(false),
 	m_listBytes(0),
 	m_blockIndex(NO_BLOCK),
-	m_block(nullptr),
-	m_blockSize(0),
+	m_blockHeld(0),
 	m_failedBytes(0),
 	m_decoded(0)
 {
@@ -149,9 +322,9 @@ void ZipFile7Zip::close()
 
 void ZipFile7Zip::dropBlock()
 {
-	ISzAlloc_Free(m_budget.main(), m_block);
-	m_block = nullptr;
-	m_blockSize = 0;
+	m_block = std::vector<char>();
+	m_budget.drop(m_blockHeld);
+	m_blockHeld = 0;
 	m_blockIndex = NO_BLOCK;
 }
 
@@ -357,29 +530,82 @@ int ZipFile7Zip::readHeader(std::vector<std::string>& names)
 	return 0;
 }
 
-std::string ZipFile7Zip::unreadMethods(UInt32 folder) const
+std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t& model) const
 {
-	CSzFolder parsed;
-	CSzData coders;
-	coders.Data = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder];
-	coders.Size = m_db.db.FoCodersOffsets[folder + 1] - m_db.db.FoCodersOffsets[folder];
-	std::string names;
-	if (SzGetNextFolderItem(&parsed, &coders) == SZ_OK)
-		for (UInt32 c = 0; c < parsed.NumCoders; ++c)
-			if (!readMethod(parsed.Coders[c].MethodID))
-				names += (names.empty() ? ": " : ", ") + methodName(parsed.Coders[c].MethodID);
-	return names;
-}
+	weight = 1;
+	model = 0;
+	const Byte* record = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder];
+	const Byte* end = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder + 1];
+	std::vector<Coder> coders;
+	if (!readCoders(record, end, coders))
+		return std::string();
 
-bool ZipFile7Zip::blockFailed(UInt32 folder, int code) const
-{
-	if (code != SZ_ERROR_CRC)
-		return true;
-	// The block decoded; if it passes its own checksum too (or has none),
-	// only the entry's bytes are wrong and the block's other entries stand
-	// on their own checksums.
-	const CSzBitUi32s& sums = m_db.db.FolderCRCs;
-	return SzBitWithVals_Check(&sums, folder) && m_block && CrcCalc(m_block, m_blockSize) != sums.Vals[folder];
+	std::string unread;
+	for (const Coder& c : coders)
+		if (!unpacks(c.method) && !filters(c.method) && c.method != BCJ2 && unread.find(methodName(c.method)) == unread.npos)
+			unread += (unread.empty() ? "" : ", ") + methodName(c.method);
+	if (!unread.empty())
+		return unread;
+	// Named as 7-Zip lists them, the last coder first (the filters before
+	// the method); a run of one method once, with its length.
+	std::string chain;
+	for (size_t i = coders.size(); i > 0;)
+	{
+		const UInt32 method = coders[i - 1].method;
+		size_t run = 1;
+		while (run < i && coders[i - 1 - run].method == method)
+			++run;
+		chain += (chain.empty() ? "" : ", ") + methodName(method) + (run > 1 ? " x " + std::to_string(run) : "");
+		i -= run;
+	}
+
+	// The decoder reads one method alone, one method with one filter after
+	// it, and BCJ2's four coders joined as 7-Zip joins them; nothing else.
+	CSzFolder parsed;
+	CSzData data = {record, static_cast<size_t>(end - record)};
+	bool layout = coders.size() <= 4 && SzGetNextFolderItem(&parsed, &data) == SZ_OK && data.Size == 0;
+	const auto single = [&](UInt32 c) { return parsed.Coders[c].NumStreams == 1; };
+	if (layout && coders.size() == 1)
+	{
+		layout = unpacks(coders[0].method) && single(0) && parsed.NumPackStreams == 1 && parsed.PackStreams[0] == 0;
+	}
+	else if (layout && coders.size() == 2)
+	{
+		layout = unpacks(coders[0].method) && single(0) && filters(coders[1].method) && single(1) &&
+			parsed.NumPackStreams == 1 && parsed.PackStreams[0] == 0 && parsed.NumBonds == 1 &&
+			parsed.Bonds[0].InIndex == 1 && parsed.Bonds[0].OutIndex == 0;
+	}
+	else if (layout && coders.size() == 4)
+	{
+		static const UInt32 PACKED[4] = {2, 6, 1, 0};
+		static const CSzBond BONDS[3] = {{5, 0}, {4, 1}, {3, 2}};
+		layout = unpacks(coders[0].method) && single(0) && unpacks(coders[1].method) && single(1) &&
+			unpacks(coders[2].method) && single(2) && coders[3].method == BCJ2 && parsed.Coders[3].NumStreams == 4 &&
+			parsed.NumPackStreams == 4 && parsed.NumBonds == 3;
+		for (int i = 0; layout && i < 4; ++i)
+			layout = parsed.PackStreams[i] == PACKED[i];
+		for (int i = 0; layout && i < 3; ++i)
+			layout = parsed.Bonds[i].InIndex == BONDS[i].InIndex && parsed.Bonds[i].OutIndex == BONDS[i].OutIndex;
+	}
+	else
+	{
+		layout = false;
+	}
+	if (!layout)
+		return "a chain of " + countOf(coders.size(), "coder", "coders") + ": " + chain;
+
+	for (const Coder& c : coders)
+	{
+		const std::string properties = unreadProperties(c);
+		if (!properties.empty())
+			return properties;
+		if (c.method == PPMD)
+		{
+			weight = PPMD_WEIGHT;
+			model = littleEndian32(c.properties + 1);
+		}
+	}
+	return std::string();
 }
 
 int ZipFile7Zip::extract(int index, std::vector<char>& out)
@@ -397,78 +623,133 @@ int ZipFile7Zip::extract(int index, std::vector<char>& out)
 
 int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 {
-	out.clear();
+	// What the caller held there is let go first, not beside the new entry.
+	out = std::vector<char>();
 	if (!m_opened || index < 0 || static_cast<size_t>(index) >= m_files.size())
 		return fail(SZ_ERROR_PARAM, "no such entry");
 	const UInt32 file = m_files[index];
 	const UInt32 folder = m_db.FileToFolder[file];
-	// An empty file has no block; the SDK would let go of the cached one.
+	// An empty file has no block.
 	if (folder == NO_BLOCK)
 		return 0;
 
 	const auto failed = m_failedBlocks.find(folder);
 	if (failed != m_failedBlocks.end())
 		return fail(failed->second.first, "its block did not decode before: " + failed->second.second);
-
-	const UInt64 blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
-	const bool decodes = blockSize == 0 || !m_block || m_blockIndex != folder;
-	if (decodes)
+	if (m_blockIndex != folder)
 	{
-		if (blockSize > DECODE_LIMIT - m_decoded)
-		{
-			return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes would take the archive " +
-				"past what it may decode, " + mebibytes(DECODE_LIMIT) + " (" + std::to_string(m_decoded) +
-				" bytes decoded so far)");
-		}
-		m_decoded += blockSize;
+		const int decoded = decodeBlock(folder);
+		if (decoded != SZ_OK)
+			return decoded;
 	}
 
-	size_t offset = 0;
-	size_t size = 0;
-	m_adapter.readError.clear();
-	SRes result;
-	if (blockSize == 0)
+	const UInt64 start = m_db.UnpackPositions[m_db.FolderToFile[folder]];
+	const UInt64 offset = m_db.UnpackPositions[file] - start;
+	const UInt64 size = m_db.UnpackPositions[file + 1] - m_db.UnpackPositions[file];
+	if (offset > m_block.size() || size > m_block.size() - offset)
+		return fail(SZ_ERROR_FAIL, "the entry does not decode: " + describe(SZ_ERROR_FAIL));
+	const char* bytes = m_block.data() + offset;
+	// The block passed its own checksum, if it has one: an entry that fails
+	// its checksum fails alone, and the others stand on theirs. An entry
+	// that is the whole block with the block's checksum has passed already.
+	const bool whole = offset == 0 && size == m_block.size();
+	const bool checked = whole && SzBitWithVals_Check(&m_db.db.FolderCRCs, folder) &&
+		SzBitWithVals_Check(&m_db.CRCs, file) && m_db.CRCs.Vals[file] == m_db.db.FolderCRCs.Vals[folder];
+	if (!checked && SzBitWithVals_Check(&m_db.CRCs, file) && CrcCalc(bytes, size) != m_db.CRCs.Vals[file])
+		return fail(SZ_ERROR_CRC, "the entry does not decode: " + describe(SZ_ERROR_CRC));
+
+	// An entry that is its whole block takes the block itself: nothing else
+	// needs it.
+	if (whole)
 	{
-		// SzArEx_Extract hands the decoder no block at all for a block of
-		// nothing, and the decoder works out its buffers' ends as the null
-		// pointer plus 0, which is undefined: a byte of ours stands in. The
-		// entries of such a block hold nothing; only their checksums can be
-		// wrong.
-		Byte none = 0;
-		result = SzAr_DecodeFolder(&m_db.db, folder, &m_look.vt, m_db.dataPos, &none, 0, m_budget.temp());
-		if (result == SZ_OK && SzBitWithVals_Check(&m_db.CRCs, file) && m_db.CRCs.Vals[file] != 0)
-			return fail(SZ_ERROR_CRC, "the entry does not decode: " + describe(SZ_ERROR_CRC));
+		out.swap(m_block);
+		dropBlock();
+		return 0;
 	}
-	else
+	// The copy is handed on, but until then this reader holds it beside the block.
+	if (!m_budget.hold(size))
 	{
-		result = SzArEx_Extract(&m_db, &m_look.vt, file, &m_blockIndex, &m_block, &m_blockSize, &offset, &size,
-			m_budget.main(), m_budget.temp());
+		return fail(SZ_ERROR_MEM, "its copy of " + std::to_string(size) + " bytes beside its block of " +
+			std::to_string(m_block.size()) + " bytes needs more memory than the archive's budget of " +
+			mebibytes(MEMORY_BUDGET) + " leaves");
 	}
-	if (result != SZ_OK)
+	try
 	{
-		std::string why = reason(result);
-		if (result == SZ_ERROR_UNSUPPORTED)
-			why += unreadMethods(folder);
-		// A block decoded badly is not kept (without checksums its bytes
-		// would pass for the next entry), and not decoded again; the
-		// source's own read failures are its own, not the block's.
-		if (decodes && (blockSize == 0 || blockFailed(folder, result)))
-		{
-			if (blockSize != 0)
-				dropBlock();
-			const size_t cost = FAILED_BLOCK_BYTES + why.size();
-			if (result != SZ_ERROR_READ && m_budget.hold(cost))
-			{
-				m_failedBlocks.emplace(folder, std::make_pair(static_cast<int>(result), why));
-				m_failedBytes += cost;
-			}
-			return fail(result, "its block does not decode: " + why);
-		}
-		return fail(result, "the entry does not decode: " + why);
+		out.assign(bytes, bytes + size);
 	}
-	if (size > 0)
-		out.assign(m_block + offset, m_block + offset + size);
+	catch (const std::bad_alloc&)
+	{
+		m_budget.drop(size);
+		throw;
+	}
+	m_budget.drop(size);
 	return 0;
+}
+
+int ZipFile7Zip::decodeBlock(UInt32 folder)
+{
+	dropBlock();
+	const UInt64 blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
+
+	// What is refused before decoding costs nothing of what the archive may decode.
+	unsigned weight;
+	uint64_t model;
+	const std::string unread = unreadLayout(folder, weight, model);
+	if (!unread.empty())
+		return failBlock(folder, SZ_ERROR_UNSUPPORTED, describe(SZ_ERROR_UNSUPPORTED) + ": " + unread);
+	if (blockSize > DECODE_LIMIT / weight || blockSize * weight > DECODE_LIMIT - m_decoded)
+	{
+		return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes would take the archive past " +
+			"what it may decode, " + mebibytes(DECODE_LIMIT) + (weight > 1 ? " of LZMA's work" : "") + " (" +
+			std::to_string(m_decoded) + " done so far)");
+	}
+	if (blockSize > SIZE_MAX || !m_budget.hold(static_cast<size_t>(blockSize)))
+	{
+		return failBlock(folder, SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes needs more " +
+			"memory than the archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves");
+	}
+	m_blockHeld = static_cast<size_t>(blockSize);
+	if (model > 0 && !m_budget.fits(model))
+	{
+		dropBlock();
+		return failBlock(folder, SZ_ERROR_MEM, "its PPMd model of " + std::to_string(model) + " bytes beside its " +
+			"block of " + std::to_string(blockSize) + " bytes needs more memory than the archive's budget of " +
+			mebibytes(MEMORY_BUDGET) + " leaves");
+	}
+	m_block.resize(m_blockHeld);
+
+	m_decoded += blockSize * weight;
+	m_adapter.readError.clear();
+	// A block of nothing is decoded into a byte of ours: the decoder works
+	// out its buffers' ends from the block's start, and a null one plus 0 is
+	// undefined.
+	Byte none = 0;
+	Byte* into = m_block.empty() ? &none : reinterpret_cast<Byte*>(m_block.data());
+	const SRes result = SzAr_DecodeFolder(&m_db.db, folder, &m_look.vt, m_db.dataPos, into, m_block.size(),
+		m_budget.temp());
+	if (result == SZ_OK)
+	{
+		m_blockIndex = folder;
+		return SZ_OK;
+	}
+	// A block decoded badly is not kept (without checksums its bytes would
+	// pass for the next entry), and not decoded again; the source's own read
+	// failures are its own, not the block's.
+	dropBlock();
+	if (result == SZ_ERROR_READ)
+		return fail(result, "its block does not decode: " + reason(result));
+	return failBlock(folder, result, reason(result));
+}
+
+int ZipFile7Zip::failBlock(UInt32 folder, int code, const std::string& why)
+{
+	const size_t cost = FAILED_BLOCK_BYTES + why.size();
+	if (m_budget.hold(cost))
+	{
+		m_failedBlocks.emplace(folder, std::make_pair(code, why));
+		m_failedBytes += cost;
+	}
+	return fail(code, "its block does not decode: " + why);
 }
 
 } // io

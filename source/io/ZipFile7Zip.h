@@ -17,22 +17,34 @@ namespace io
  * 7z back end over the LZMA SDK's decoder, reading the archive through the
  * source stream. Error codes are the SDK's (SZ_ERROR_*).
  *
- * Everything the decoder holds, and the name list, comes out of one budget
- * per archive (MEMORY_BUDGET); what does not fit is refused with the SDK's
- * out-of-memory code, 2. The decoder unpacks a whole block (a folder, in
- * 7z's words) into memory and keeps the last one, so further entries of a
- * solid block cost a copy. A block that fails to decode is remembered and
- * its other entries fail at once, and what one archive may decode over its
- * life is capped (DECODE_LIMIT): a small archive can declare blocks of any
- * size, and decoding them is the time it takes.
+ * Everything the reader holds comes out of one budget per archive
+ * (MEMORY_BUDGET): the decoder's own memory, the name list, the decoded
+ * block and an entry's copy until it is handed on. What does not fit is
+ * refused with the SDK's out-of-memory code, 2. A whole block (a folder, in
+ * 7z's words) is decoded into memory and the last one kept, so further
+ * entries of a solid block cost a copy. A block that fails to decode is
+ * remembered and its other entries fail at once, and the decoder's work for
+ * one archive over its life is capped (DECODE_LIMIT): a small archive can
+ * declare blocks of any size, and decoding them is the time it takes.
  */
 class ZipFile7Zip : public ZipFile
 {
 public:
 	/** Enough for a PPMd model of 256 MiB (7-Zip's strongest) with its block. */
 	static constexpr size_t MEMORY_BUDGET = size_t(320) << 20;
-	/** Bytes of blocks one archive decodes at most, over all its extractions. */
+	/**
+	 * The work one archive may ask of the decoder over all its extractions,
+	 * in bytes of LZMA: a block counts its size times its method's weight.
+	 * About a second and a half on an idle machine of today, whichever the method.
+	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
+	/**
+	 * What a byte of PPMd costs against a byte of LZMA or LZMA2. PPMd
+	 * decodes zeros at a third of LZMA2's speed, text at a quarter of
+	 * LZMA's (bench_archive, BM_DecodeSpeed): 4 keeps PPMd within the same
+	 * time. Copy and the filters count as LZMA.
+	 */
+	static constexpr unsigned PPMD_WEIGHT = 4;
 
 	ZipFile7Zip();
 	~ZipFile7Zip() override;
@@ -40,13 +52,18 @@ public:
 	int open(InputStream& stream) override;
 	/** Hands the names over (moved, so the list is not held twice). */
 	int readHeader(std::vector<std::string>& names) override;
+	/**
+	 * An entry that is a whole block takes the decoded block over; any other
+	 * is copied out of the block once. While the copy is made it counts
+	 * against the budget beside the block, so the reader never holds more.
+	 */
 	int extract(int index, std::vector<char>& out) override;
 	std::string lastError() const override;
 
 	/** The most memory this archive held at once, of MEMORY_BUDGET. */
 	size_t peakMemory() const { return m_budget.peak(); }
-	/** Bytes of blocks decoded so far, of DECODE_LIMIT. */
-	uint64_t decodedBytes() const { return m_decoded; }
+	/** The decoder's work so far, of DECODE_LIMIT. */
+	uint64_t decodeWork() const { return m_decoded; }
 
 private:
 	// The SDK's seekable input over the source stream.
@@ -76,10 +93,10 @@ private:
 	// Budget counted for the two lists above, given back with them.
 	size_t m_listBytes;
 
-	// The last decoded block.
+	// The last decoded block, and the budget counted for it.
 	UInt32 m_blockIndex;
-	Byte* m_block;
-	size_t m_blockSize;
+	std::vector<char> m_block;
+	size_t m_blockHeld;
 
 	// Blocks that failed to decode: the SDK's code and why.
 	std::map<UInt32, std::pair<int, std::string>> m_failedBlocks;
@@ -94,17 +111,20 @@ private:
 	int openArchive(InputStream& stream);
 	int listFiles();
 	int extractEntry(int index, std::vector<char>& out);
+	// Decodes the folder into m_block, within the budget and the decode limit.
+	int decodeBlock(UInt32 folder);
 	void close();
 	void dropBlock();
-	// The block of an entry that failed was decoded badly (rather than the
-	// entry's own checksum failing in a block that decoded whole).
-	bool blockFailed(UInt32 folder, int code) const;
-	// ": " and the names of the folder's methods that the decoder does not read, or nothing.
-	std::string unreadMethods(UInt32 folder) const;
+	// Why the decoder would refuse the folder's coders (a method, their
+	// chain, their properties), or nothing; what PPMd weighs and its model.
+	std::string unreadLayout(UInt32 folder, unsigned& weight, uint64_t& model) const;
 	// The code in words, with the stream's own after a read error.
 	std::string reason(int code) const;
 	// Returns code, keeping why for lastError and the log.
 	int fail(int code, const std::string& why);
+	// The same for a block that will not decode: remembered, so that its
+	// other entries fail at once.
+	int failBlock(UInt32 folder, int code, const std::string& why);
 
 	ZipFile7Zip(const ZipFile7Zip&) = delete;
 	ZipFile7Zip& operator=(const ZipFile7Zip&) = delete;

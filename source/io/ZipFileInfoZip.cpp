@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace io
 {
@@ -304,7 +305,17 @@ int ZipFileInfoZip::extract(int index, std::vector<char>& out)
 			unzCloseCurrentFile(zip);
 			return UNZ_BADZIPFILE;
 		}
-		out.insert(out.end(), chunk, chunk + count);
+		try
+		{
+			out.insert(out.end(), chunk, chunk + count);
+		}
+		catch (const std::bad_alloc&)
+		{
+			// The caller reports it; the entry is closed for the next one.
+			unzCloseCurrentFile(zip);
+			out = std::vector<char>();
+			throw;
+		}
 	}
 	if (out.size() != declared)
 	{

@@ -2,6 +2,8 @@
 #include <io/IOException.h>
 #include <lang/Exception.h>
 #include <memory>
+#include <new>
+#include <utility>
 #include "ZipFile.h"
 #include "ZipFile7Zip.h"
 #include "ZipFileInfoZip.h"
@@ -19,21 +21,36 @@ std::string because(const ZipFile& zip)
 	return why.empty() ? why : ": " + why;
 }
 
+// The 7z decoder's out-of-memory code, which both back ends give.
+const int OUT_OF_MEMORY = 2;
+
 } // namespace
 
 ZipFileInputStream::ZipFileInputStream(InputStream& stream, FileFormat format) :
 	m_zip(nullptr)
 {
+	// Out of memory on the way is the back ends' out-of-memory code, as
+	// when their own allocations fail: a bundle that cannot be read, not an
+	// exception no loader expects.
 	std::unique_ptr<ZipFile> zip;
-	if (format == FILEFORMAT_7ZIP)
-		zip.reset(new ZipFile7Zip);
-	else
-		zip.reset(new ZipFileInfoZip);
-
-	int result = zip->open(stream);
+	int result;
+	try
+	{
+		if (format == FILEFORMAT_7ZIP)
+			zip.reset(new ZipFile7Zip);
+		else
+			zip.reset(new ZipFileInfoZip);
+		result = zip->open(stream);
+		if (result == 0)
+			zip->readHeader(m_names);
+	}
+	catch (const std::bad_alloc&)
+	{
+		m_names = std::vector<std::string>();
+		throw lang::Exception(lang::Format("Error opening 7zip file. Error {0}: out of memory", OUT_OF_MEMORY));
+	}
 	if (result != 0)
 		throw lang::Exception(lang::Format("Error opening 7zip file. Error {0}{1}", result, because(*zip)));
-	zip->readHeader(m_names);
 	m_zip = zip.release();
 }
 
@@ -55,13 +72,22 @@ const std::string& ZipFileInputStream::getEntryName(int index) const
 lang::Ptr<ZipEntryInputStream> ZipFileInputStream::getEntryStream(int index)
 {
 	const std::string& name = getEntryName(index);
-	std::vector<char> bytes;
-	int result = m_zip->extract(index, bytes);
+	int result;
+	try
+	{
+		std::vector<char> bytes;
+		result = m_zip->extract(index, bytes);
+		// The bytes are moved, not copied: an entry costs the reader one copy at most.
+		if (result == 0)
+			return new ZipEntryInputStream(name, std::move(bytes));
+	}
+	catch (const std::bad_alloc&)
+	{
+		throw IOException(lang::Format("Error extracting archive entry {0}. Error {1}: out of memory", name,
+			OUT_OF_MEMORY));
+	}
 	// A partial entry would reach a loader as a silently truncated script.
-	if (result != 0)
-		throw IOException(lang::Format("Error extracting archive entry {0}. Error {1}{2}", name, result,
-			because(*m_zip)));
-	return new ZipEntryInputStream(name, bytes);
+	throw IOException(lang::Format("Error extracting archive entry {0}. Error {1}{2}", name, result, because(*m_zip)));
 }
 
 } // io

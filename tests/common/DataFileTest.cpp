@@ -163,7 +163,8 @@ TEST_F(DataFiles, BundleFileFailures)
 	Bytes cipher;
 	ASSERT_TRUE(encrypt(getStaticKey(), readFile(dataDir() + "/level.txt"), cipher));
 	writeFile(bundle("plain.lua"), cipher);
-	EXPECT_EQ(0u, failure([&] { readBundleTable(m_lua, "plain.lua"); }).find("Error opening 7zip file. Error "));
+	EXPECT_EQ(0u, failure([&] { readBundleTable(m_lua, "plain.lua"); })
+					  .find("Cannot unpack " + bundle("plain.lua") + ": Error opening 7zip file. Error "));
 
 	EXPECT_THROW(readBundleTable(m_lua, "missing.lua"), io::IOException);
 }
@@ -181,7 +182,7 @@ TEST_F(DataFiles, BundleFileWhoseArchiveDeclaresMillionsOfFilesIsRefused)
 
 	const std::string why = "the archive does not open: the archive's header is damaged";
 	WarningCounter refusals("7z: " + why);
-	const std::string refused = "Error opening 7zip file. Error 16: " + why;
+	const std::string refused = "Cannot unpack " + bundle("huge.lua") + ": Error opening 7zip file. Error 16: " + why;
 	EXPECT_EQ(0u, failure([&] { readBundleTable(m_lua, "huge.lua"); }).rfind(refused, 0));
 	EXPECT_EQ(0u, failure([&] { openBundleEntry("huge.lua"); }).rfind(refused, 0));
 	EXPECT_EQ(2, refusals.count);

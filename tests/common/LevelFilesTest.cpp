@@ -150,13 +150,16 @@ TEST_F(LevelFilesTest, ALoadThatFailsIsLoggedEmptiesTheGameCoreAndReturnsFalse)
 		// The whole reason, or its start when it ends in "*".
 		const char* reason;
 	};
+	// The archive's words, after the file they are about.
+	const std::string notArchiveReason = "Cannot unpack " + bundle.path("data_ipad/levels/notarchive.lua") +
+		": Error opening 7zip file*";
 	const Case cases[] = {
 		{"levels/renamed", "data_ipad/levels/renamed.lua names another file, other.lua, as its own"},
 		{"levels/unnamed", "data_ipad/levels/unnamed.lua gives no filename of its own"},
 		{"levels/folder", "data_ipad/levels/folder.lua names another file, levels/folder.lua, as its own"},
 		{"levels/plain", "Cannot decrypt *"},
 		{"levels/missing", "*"},
-		{"levels/notarchive", "Error opening 7zip file*"},
+		{"levels/notarchive", notArchiveReason.c_str()},
 		{"levels/syntax", "*"},
 		{"levels/../secret", "Level name levels/../secret must stay inside the data folder"},
 		{"levels\\\\..\\\\secret", "Level name levels\\..\\secret must stay inside the data folder"},

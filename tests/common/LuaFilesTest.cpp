@@ -115,9 +115,10 @@ TEST_F(LuaFilesTest, EachFailureIsLoggedAndStoresNothing)
 		{"scripts", "Failed to open " + bundle.path("data_ipad/scripts") + " with errno 21"},
 		{"plain.lua", "Cannot decrypt " + bundle.path("data_ipad/plain.lua") + ": its size, 6 bytes, is not a whole "
 			"number of 16-byte cipher blocks (cut short, bytes added, or never encrypted)"},
-		{"notarchive.lua",
-			"Error opening 7zip file. Error 17: the archive does not open: no 7z archive starts at its first byte"},
-		{"empty.lua", "Entry index out of bounds! (index: 0, size: 0)"},
+		{"notarchive.lua", "Cannot unpack " + bundle.path("data_ipad/notarchive.lua") + ": Error opening 7zip file. "
+			"Error 17: the archive does not open: no 7z archive starts at its first byte"},
+		{"empty.lua", "Cannot unpack " + bundle.path("data_ipad/empty.lua") + ": Entry index out of bounds! (index: 0, "
+			"size: 0)"},
 		{"syntax.lua", "Error while compiling Lua: [string \"file.lua\"]:1: unexpected symbol near '='"},
 		{"library.lua", "[string \"file.lua\"]:1: attempt to index global 'math' (a nil value)\nCall stack:\n"},
 	};

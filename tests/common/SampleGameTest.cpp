@@ -540,7 +540,7 @@ TEST_F(SampleGameTest, damagedFieldsInTheSavesFallBackToTheirDefaults)
 
 // The shipped game logic, the first level and two files the logic loads
 // itself, each damaged as copies get damaged: the program goes on, and its
-// log says why the file did not load, naming the file (or the entry of its
+// log says why the file did not load, naming the file (and the entry of its
 // archive) and what is wrong with it.
 TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 {
@@ -583,12 +583,13 @@ TEST_F(SampleGameTest, aDamagedScriptOrLevelIsLoggedWithWhatIsWrong)
 				b.assign(text.begin(), text.end());
 			},
 			size(24)},
-		{"a byte of its archive's signature flipped", flip(3), "Error opening 7zip file. Error *"},
-		{"a byte of its packed text flipped", flip(200), "Error extracting archive entry NAME. Error *"},
+		{"a byte of its archive's signature flipped", flip(3), "Cannot unpack PATH: Error opening 7zip file. Error *"},
+		{"a byte of its packed text flipped", flip(200),
+			"Cannot unpack PATH: Error extracting archive entry NAME. Error *"},
 		// Its header would lie past its end.
 		{"its archive cut short", inside([](Bytes& b) { b.resize(100); }),
-			"Error opening 7zip file. Error 6: the archive does not open: the archive ends before what its header "
-			"declares"},
+			"Cannot unpack PATH: Error opening 7zip file. Error 6: the archive does not open: the archive ends before "
+			"what its header declares"},
 	};
 	struct File
 	{

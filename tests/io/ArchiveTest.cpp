@@ -1,4 +1,6 @@
 #include "io/ZipFile7Zip.h"
+#include "support/BoundedWait.h"
+#include "support/ResidentMemory.h"
 #include "support/SevenZipForge.h"
 #include "support/SevenZipReading.h"
 #include <io/ByteArrayInputStream.h>
@@ -10,6 +12,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,6 +23,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -300,11 +306,14 @@ const int SZ_UNSUPPORTED = 4;
 // code or read within the archive's budget, whatever it declares; a
 // dictionary larger than the data costs nothing, the decoder writing
 // straight into the block. A block that does not decode is decoded once for
-// all its entries, and an archive decodes no more than its limit.
+// all its entries, and an archive decodes no more than its limit, PPMd
+// counting by its work against LZMA's.
 TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 {
 	using sevenzip::hostile;
 	const uint64_t zeroBlock = 250000000;
+	const uint64_t ppmdWork = (uint64_t(60) << 20) * io::ZipFile7Zip::PPMD_WEIGHT;
+	const size_t ppmdBlocks = static_cast<size_t>(io::ZipFile7Zip::DECODE_LIMIT / ppmdWork);
 	const struct
 	{
 		const char* what;
@@ -324,17 +333,21 @@ TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 		{"folders-1e8", hostile("folders-1e8"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
 		{"header-1e9", hostile("header-1e9"), SZ_MEMORY, "more memory than the archive's budget", 0, 0, {}, 0},
 		{"bind-pairs-1e5", hostile("bind-pairs-1e5"), 0, "", 100000, 0, {{SZ_UNSUPPORTED, 100000}}, 0},
-		{"ppmd-model-4g", hostile("ppmd-model-4g"), 0, "", 1, 0, {{SZ_MEMORY, 1}}, 1000},
+		// Refused before decoding: nothing of the limit is spent on it.
+		{"ppmd-model-4g", hostile("ppmd-model-4g"), 0, "", 1, 0, {{SZ_MEMORY, 1}}, 0},
 		{"lzma-dictionary-4g", hostile("lzma-dictionary-4g"), 0, "", 1, 1, {}, 8192},
 		{"lzma2-dictionary-4g", hostile("lzma2-dictionary-4g"), 0, "", 1, 1, {}, 8192},
 		{"damaged-block-10000", hostile("damaged-block-10000"), 0, "", 10000, 0, {{SZ_DATA, 10000}}, 10000000},
 		{"cut-block-no-checksums", hostile("cut-block-no-checksums"), 0, "", 2, 0, {{SZ_DATA, 2}}, 10000},
 		// Two blocks fit the limit of 640 MiB; the other 26 are refused unread.
 		{"zeros-28x250m", hostile("zeros-28x250m"), 0, "", 28, 2, {{SZ_MEMORY, 26}}, 2 * zeroBlock},
+		// PPMd counts by its work: fewer of its blocks fit the same limit.
+		{"zeros-ppmd-10x60m", hostile("zeros-ppmd-10x60m"), 0, "", 10, ppmdBlocks, {{SZ_MEMORY, 10 - ppmdBlocks}},
+			ppmdBlocks * ppmdWork},
 		// Archives of 7-Zip with a header edited: a PPMd model of 4 GiB, a
 		// BCJ2 side stream of 14.6 GB.
 		{"ppmd.7z, model of 4 GiB", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), 0, "", 1, 0,
-			{{SZ_MEMORY, 1}}, 8192},
+			{{SZ_MEMORY, 1}}, 0},
 		{"bcj2.7z, side stream of 14611623639 bytes",
 			withHeader("bcj2.7z", {0x0C, 0x00, 0x00, 0xA0}, 1, 1, sevenzip::number(14611623639)), 0, "", 1, 0,
 			{{SZ_MEMORY, 1}}, 8192},
@@ -409,14 +422,14 @@ TEST(SevenZip, EachBlockIsDecodedOnce)
 	// Forwards, then empty and full entries taking turns backwards.
 	for (int i = 0; i < 402; ++i)
 		ASSERT_EQ(0, zip.extract(i, out)) << names[i];
-	const uint64_t once = zip.decodedBytes();
+	const uint64_t once = zip.decodeWork();
 	EXPECT_EQ(11043u, once);
 	for (int i = 0; i < 201; ++i)
 	{
 		ASSERT_EQ(0, zip.extract(401 - i, out));
 		ASSERT_EQ(0, zip.extract(i, out));
 	}
-	EXPECT_EQ(once, zip.decodedBytes());
+	EXPECT_EQ(once, zip.decodeWork());
 
 	Bytes damaged = fixture("two-solid-blocks.7z");
 	damaged[32 + 200] ^= 0x55;
@@ -439,9 +452,9 @@ TEST(SevenZip, EachBlockIsDecodedOnce)
 			tried.insert(firstBlock ? 0 : 1);
 			if (again)
 			{
-				EXPECT_EQ(decoded, two.decodedBytes()) << entries[index];
+				EXPECT_EQ(decoded, two.decodeWork()) << entries[index];
 			}
-			decoded = two.decodedBytes();
+			decoded = two.decodeWork();
 		}
 	}
 }
@@ -472,7 +485,225 @@ TEST(SevenZip, AnEntryWithAWrongChecksumFailsAlone)
 				EXPECT_TRUE(Bytes(out.begin(), out.end()) == files[index]) << where;
 			}
 		}
-		EXPECT_EQ(6000u, zip.decodedBytes()) << ::testing::PrintToString(order);
+		EXPECT_EQ(6000u, zip.decodeWork()) << ::testing::PrintToString(order);
+	}
+}
+
+// Runs work in a child process of its own, so that nothing of the tests'
+// memory comes into it and none of its comes out, and returns its answer.
+// A child that hangs, or ends by a signal, fails the test.
+std::string inChild(const std::function<std::string()>& work)
+{
+	int ends[2];
+	if (pipe(ends) != 0)
+		return "(no pipe)";
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		close(ends[0]);
+		std::string answer;
+		try
+		{
+			answer = work();
+		}
+		catch (const std::exception& e)
+		{
+			answer = std::string("exception: ") + e.what();
+		}
+		const bool whole = write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+		_exit(whole ? 0 : 1);
+	}
+	close(ends[1]);
+	int status = 0;
+	const bool ended = child > 0 && testsupport::waitForChild(child, testsupport::HANG_BOUND, &status);
+	std::string answer;
+	char buffer[4096];
+	for (ssize_t got; ended && (got = read(ends[0], buffer, sizeof(buffer))) > 0;)
+		answer.append(buffer, static_cast<size_t>(got));
+	close(ends[0]);
+	EXPECT_TRUE(ended) << "the child did not end within the bound for a hang";
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::describeStatus(status);
+	return answer;
+}
+
+// The reader's refusal for memory: out of memory, past the budget or past
+// the decode limit.
+bool refusedForMemory(const lang::Exception& e)
+{
+	return std::string(e.what()).find(". Error 2: ") != std::string::npos;
+}
+
+// Reads the first count entries of the archive through the stream a loader
+// uses, keeping none: "N read", or what escaped the reader and where.
+std::string readEntries(const Bytes& archive, size_t count)
+{
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	size_t read = 0;
+	size_t at = 0;
+	try
+	{
+		io::ZipFileInputStream zip(source, io::ZipFileInputStream::FILEFORMAT_7ZIP);
+		for (; at < count; ++at)
+		{
+			try
+			{
+				zip.getEntryStream(static_cast<int>(at));
+				++read;
+			}
+			catch (const lang::Exception& e)
+			{
+				if (!refusedForMemory(e))
+					return std::string("entry ") + std::to_string(at) + ": " + e.what();
+			}
+		}
+	}
+	catch (const lang::Exception& e)
+	{
+		if (!refusedForMemory(e))
+			return std::string("open: ") + e.what();
+	}
+	catch (const std::bad_alloc&)
+	{
+		return "std::bad_alloc out of the reader at entry " + std::to_string(at);
+	}
+	return std::to_string(read) + " read";
+}
+
+// One LZMA2 block of count files of size zero bytes each.
+Bytes zeroFilesInOneBlock(size_t count, size_t size)
+{
+	Bytes properties;
+	const Bytes packed = sevenzip::lzma2Zeros(uint64_t(count) * size, properties);
+	return sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(sevenzip::lzma2Method(), properties),
+		std::vector<Bytes>(count, Bytes(size, 0)), true);
+}
+
+// Coders, chains of them and properties that 7z allows but the decoder
+// does not read are refused before decoding, the reason naming what: the
+// entry fails with the code for what is not read, and nothing of what the
+// archive may decode is spent on it.
+TEST(SevenZip, WhatTheDecoderDoesNotReadIsNamed)
+{
+	using sevenzip::coder;
+	using sevenzip::number;
+	const Bytes plain(5000, 'q');
+	Bytes lzma2;
+	const Bytes lzma2Packed = sevenzip::lzma2(plain, lzma2);
+	Bytes ppmd;
+	const Bytes ppmdPacked = sevenzip::ppmd(plain, ppmd);
+	const Bytes bcj = {0x03, 0x03, 0x01, 0x03};
+	const Bytes delta = {0x03};
+	const Bytes bzip2 = {0x04, 0x02, 0x02};
+	// Bind pairs: coder 1 takes coder 0's output, coder 2 coder 1's.
+	const Bytes twoBound = number(1) + number(0);
+	const Bytes threeBound = twoBound + number(2) + number(1);
+	const struct
+	{
+		const char* what;
+		Bytes packed;
+		Bytes folder;
+		size_t coders;
+		const char* reason;
+	} cases[] = {
+		{"PPMd with 7 property bytes, as py7zr writes them", ppmdPacked,
+			Bytes{0x01} + coder(sevenzip::ppmdMethod(), ppmd + Bytes{0, 0}), 1, "PPMd properties of 7 bytes (5 are read)"},
+		{"PPMd of order 1", ppmdPacked, Bytes{0x01} + coder(sevenzip::ppmdMethod(), Bytes{1} + sevenzip::le(1 << 24, 4)),
+			1, "a PPMd order of 1 (2 to 64 are read)"},
+		{"LZMA2 under BCJ under Delta", lzma2Packed,
+			Bytes{0x03} + coder(sevenzip::lzma2Method(), lzma2) + coder(bcj) + coder(delta, {0}) + threeBound, 3,
+			"a chain of 3 coders: Delta, BCJ, LZMA2"},
+		{"a filter alone", plain, Bytes{0x01} + coder(bcj), 1, "a chain of 1 coder: BCJ"},
+		{"a filter first", lzma2Packed, Bytes{0x02} + coder(bcj) + coder(sevenzip::lzma2Method(), lzma2) + twoBound, 2,
+			"a chain of 2 coders: LZMA2, BCJ"},
+		{"an LZMA2 dictionary of 2^32", lzma2Packed, Bytes{0x01} + coder(sevenzip::lzma2Method(), {41}), 1,
+			"an LZMA2 dictionary property of 41 (40 at most is read)"},
+		{"LZMA2 with 2 property bytes", lzma2Packed, Bytes{0x01} + coder(sevenzip::lzma2Method(), lzma2 + Bytes{0}), 1,
+			"LZMA2 properties of 2 bytes (1 is read)"},
+		{"Delta with 2 property bytes", lzma2Packed,
+			Bytes{0x02} + coder(sevenzip::lzma2Method(), lzma2) + coder(delta, {0, 0}) + twoBound, 2,
+			"Delta properties of 2 bytes (1 is read)"},
+		{"BCJ with a start address", lzma2Packed,
+			Bytes{0x02} + coder(sevenzip::lzma2Method(), lzma2) + coder(bcj, {0, 0, 0, 0}) + twoBound, 2,
+			"BCJ properties of 4 bytes (none are read)"},
+		{"a method of another kind among them", lzma2Packed,
+			Bytes{0x02} + coder(bzip2) + coder(bcj) + twoBound, 2, "this reader does not read: BZip2"},
+	};
+	for (const auto& c : cases)
+	{
+		const Bytes archive = sevenzip::solidBlock(c.packed, c.folder, {plain}, true, c.coders);
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFile7Zip zip;
+		ASSERT_EQ(0, zip.open(source)) << c.what << ": " << zip.lastError();
+		std::vector<char> out;
+		EXPECT_EQ(SZ_UNSUPPORTED, zip.extract(0, out)) << c.what;
+		EXPECT_NE(std::string::npos, zip.lastError().find(c.reason)) << c.what << ": " << zip.lastError();
+		EXPECT_EQ(0u, zip.decodeWork()) << c.what;
+	}
+}
+
+// What the reader costs the whole process, as the kernel counts it, for
+// each entry of archives of large blocks read one after the other by a
+// caller that keeps none: an entry that is its whole block costs the block
+// alone (it is handed over, not copied), one of a solid block the block
+// and one copy. Run in a child of its own, so that nothing else of the
+// tests' memory comes into the count.
+TEST(SevenZip, AnEntryCostsItsBlockAndOneCopyAtMost)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine and adds its shadow to the process";
+#endif
+	const size_t slack = size_t(24) << 20;
+	const size_t half = 100000000;
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		size_t count;
+		size_t entries;
+		size_t most;
+	} cases[] = {
+		// Two of its blocks of 250 MB fit the decode limit; the others are refused.
+		{"zeros-28x250m", sevenzip::hostile("zeros-28x250m"), 28, 2, 250000000},
+		{"one block of two files of 100 MB", zeroFilesInOneBlock(2, half), 2, 2, 2 * half + half},
+	};
+	for (const auto& c : cases)
+	{
+		const std::string answer = inChild([&] {
+			testsupport::resetResidentPeak();
+			const size_t before = testsupport::residentBytes();
+			const std::string read = readEntries(c.archive, c.count);
+			return read + " " + std::to_string(testsupport::residentPeakBytes() - before);
+		});
+		size_t grown = 0;
+		ASSERT_EQ(1, std::sscanf(answer.c_str(), (std::to_string(c.entries) + " read %zu").c_str(), &grown))
+			<< c.what << ": " << answer;
+		EXPECT_LE(grown, c.most + slack) << c.what << ": the process grew by " << (grown >> 20) << " MiB";
+	}
+}
+
+// Where the machine has less memory than the budget, an entry that does
+// not fit is the reader's out-of-memory error, never std::bad_alloc out of
+// it, nor a signal.
+TEST(SevenZip, OutOfMemoryIsTheReadersError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
+#endif
+	const Bytes archives[] = {sevenzip::hostile("zeros-28x250m"), zeroFilesInOneBlock(2, 100000000)};
+	for (const rlim_t megabytes : {300, 600, 800})
+	{
+		for (const Bytes& archive : archives)
+		{
+			const size_t count = archive.size() > 100000 ? 28 : 2;
+			const std::string answer = inChild([&] {
+				const rlim_t bytes = megabytes * 1000000;
+				const struct rlimit limit = {bytes, bytes};
+				if (setrlimit(RLIMIT_AS, &limit) != 0)
+					return std::string("setrlimit failed");
+				return readEntries(archive, count);
+			});
+			EXPECT_EQ(0u, answer.find_first_of("0123456789")) << megabytes << " MB, " << count << " entries: " << answer;
+		}
 	}
 }
 

@@ -9,6 +9,7 @@
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
+#include "support/SevenZipForge.h"
 #include <io/ByteArrayInputStream.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -41,6 +42,8 @@ struct ToolCase
 	int entries = 0;
 	// The reference extraction's password.
 	const char* password = nullptr;
+	// What the reason of a failed entry names.
+	const char* reason = nullptr;
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os)
@@ -124,7 +127,8 @@ public:
 			"     'arm': [{'id': py7zr.FILTER_ARM}, {'id': py7zr.FILTER_LZMA2}],\n"
 			"     'delta': [{'id': py7zr.FILTER_DELTA}, {'id': py7zr.FILTER_LZMA2}],\n"
 			"     'copy': [{'id': py7zr.FILTER_COPY}], 'bzip2': [{'id': py7zr.FILTER_BZIP2}],\n"
-			"     'deflate': [{'id': py7zr.FILTER_DEFLATE}]}\n"
+			"     'deflate': [{'id': py7zr.FILTER_DEFLATE}],\n"
+			"     'chain': [{'id': py7zr.FILTER_DELTA}, {'id': py7zr.FILTER_X86}, {'id': py7zr.FILTER_LZMA2}]}\n"
 			"with py7zr.SevenZipFile(sys.argv[2], 'w', filters=f[sys.argv[1]]) as z:\n"
 			"    z.writeall('.', '')\n");
 	}
@@ -203,6 +207,10 @@ TEST_P(SevenZipTools, EveryEntryIsWhat7ZipExtracts)
 		if (c.entries != 0 && !(expected.empty() && code == 0))
 		{
 			EXPECT_EQ(c.entries, code) << names[i];
+			if (c.reason)
+			{
+				EXPECT_NE(std::string::npos, zip.lastError().find(c.reason)) << names[i] << ": " << zip.lastError();
+			}
 			continue;
 		}
 		EXPECT_EQ(0, code) << names[i] << ": " << zip.lastError();
@@ -213,6 +221,40 @@ TEST_P(SevenZipTools, EveryEntryIsWhat7ZipExtracts)
 	fs::remove_all(work);
 }
 
+// PPMd with seven property bytes, as py7zr writes it (the order, the
+// model's size and two bytes more; Debian's py7zr writes no PPMd, so the
+// archive is forged): 7-Zip reads it, the decoder does not, and the reason
+// says what.
+TEST(SevenZipForged, PPMdWithSevenPropertyBytesReadsIn7ZipAndIsRefusedSayingWhy)
+{
+	using sevenzip::operator+;
+	char pattern[] = "/tmp/quarry-7z-ppmd7-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(pattern));
+	const fs::path work = pattern;
+	std::string text;
+	for (int i = 0; text.size() < 20000; ++i)
+		text += "block" + std::to_string(i) + " = { x = " + std::to_string(i * 3 % 41) + " }\n";
+	const sevenzip::Bytes plain(text.begin(), text.end());
+	sevenzip::Bytes properties;
+	const sevenzip::Bytes packed = sevenzip::ppmd(plain, properties);
+	const sevenzip::Bytes archive = sevenzip::solidBlock(packed,
+		sevenzip::Bytes{0x01} + sevenzip::coder(sevenzip::ppmdMethod(), properties + sevenzip::Bytes{0, 0}), {plain},
+		true);
+	writeFile(work / "made.7z", std::string(archive.begin(), archive.end()));
+
+	const Outcome extracted = run("7zz x -bd -y -oreference made.7z", work, work / "extract.log");
+	ASSERT_TRUE(extracted.ended && extracted.status == 0) << "7zz x failed:\n" << extracted.log;
+	EXPECT_EQ(text, testsupport::readFile(work / "reference" / "file0.lua"));
+
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFile7Zip zip;
+	ASSERT_EQ(0, zip.open(source)) << zip.lastError();
+	std::vector<char> out;
+	EXPECT_EQ(SZ_UNSUPPORTED, zip.extract(0, out));
+	EXPECT_NE(std::string::npos, zip.lastError().find("PPMd properties of 7 bytes (5 are read)")) << zip.lastError();
+	fs::remove_all(work);
+}
+
 ToolCase refused(const char* name, const char* command, int open)
 {
 	ToolCase c{name, command};
@@ -220,11 +262,12 @@ ToolCase refused(const char* name, const char* command, int open)
 	return c;
 }
 
-ToolCase unsupported(const char* name, const char* command, const char* password = nullptr)
+ToolCase unsupported(const char* name, const char* command, const char* reason, const char* password = nullptr)
 {
 	ToolCase c{name, command};
 	c.entries = SZ_UNSUPPORTED;
 	c.password = password;
+	c.reason = reason;
 	return c;
 }
 
@@ -263,11 +306,13 @@ INSTANTIATE_TEST_SUITE_P(Made, SevenZipTools,
 		ToolCase{"PipeMd1g", "cat text.lua | 7zz a -bd -sitext.lua -md=1g -mmt=1 {A}"},
 		ToolCase{"PipePPMdMx9", "cat code.bin | 7zz a -bd -sicode.bin -m0=PPMd -mx9 {A}"},
 		ToolCase{"PipePPMdMx8", "cat text.lua | 7zz a -bd -sitext.lua -m0=PPMd -mx8 {A}"},
-		// The methods the decoder does not read.
-		unsupported("BZip2", "7zz a -bd -y -m0=BZip2 {A} ."),
-		unsupported("Deflate", "7zz a -bd -y -m0=Deflate {A} ."),
-		unsupported("Deflate64", "7zz a -bd -y -m0=Deflate64 {A} ."),
-		unsupported("Password", "7zz a -bd -y -psecret {A} .", "secret"),
+		// The methods and chains the decoder does not read.
+		unsupported("BZip2", "7zz a -bd -y -m0=BZip2 {A} .", "does not read: BZip2"),
+		unsupported("Deflate", "7zz a -bd -y -m0=Deflate {A} .", "does not read: Deflate"),
+		unsupported("Deflate64", "7zz a -bd -y -m0=Deflate64 {A} .", "does not read: Deflate64"),
+		unsupported("Password", "7zz a -bd -y -psecret {A} .", "does not read: AES-256 encryption", "secret"),
+		unsupported("DeltaBcjLzma2", "7zz a -bd -y -m0=Delta:4 -m1=BCJ -m2=LZMA2 {A} .",
+			"a chain of 3 coders: Delta, BCJ, LZMA2"),
 		refused("PasswordOnTheHeader", "7zz a -bd -y -psecret -mhe=on {A} .", SZ_UNSUPPORTED),
 		// p7zip's front ends, and 7-Zip's reduced one.
 		ToolCase{"Default7z", "7z a -bd -y {A} ."},
@@ -284,15 +329,19 @@ INSTANTIATE_TEST_SUITE_P(Made, SevenZipTools,
 		ToolCase{"Py7zrArm", "/usr/bin/python3 ../py7zr-write.py arm {A}"},
 		ToolCase{"Py7zrDelta", "/usr/bin/python3 ../py7zr-write.py delta {A}"},
 		ToolCase{"Py7zrCopy", "/usr/bin/python3 ../py7zr-write.py copy {A}"},
-		unsupported("Py7zrBzip2", "/usr/bin/python3 ../py7zr-write.py bzip2 {A}"),
-		unsupported("Py7zrDeflate", "/usr/bin/python3 ../py7zr-write.py deflate {A}"),
+		unsupported("Py7zrBzip2", "/usr/bin/python3 ../py7zr-write.py bzip2 {A}", "does not read: BZip2"),
+		unsupported("Py7zrDeflate", "/usr/bin/python3 ../py7zr-write.py deflate {A}", "does not read: Deflate"),
+		unsupported("Py7zrDeltaBcjLzma2", "/usr/bin/python3 ../py7zr-write.py chain {A}",
+			"a chain of 3 coders: Delta, BCJ, LZMA2"),
 		// libarchive's writer.
 		ToolCase{"BsdtarStore", "bsdtar --format 7zip --options 7zip:compression=store -cf {A} ."},
 		ToolCase{"BsdtarLzma1", "bsdtar --format 7zip --options 7zip:compression=lzma1,7zip:compression-level=9 -cf {A} ."},
 		ToolCase{"BsdtarLzma2", "bsdtar --format 7zip --options 7zip:compression=lzma2,7zip:compression-level=9 -cf {A} ."},
 		ToolCase{"BsdtarPPMd", "bsdtar --format 7zip --options 7zip:compression=ppmd,7zip:compression-level=9 -cf {A} ."},
-		unsupported("BsdtarDeflate", "bsdtar --format 7zip --options 7zip:compression=deflate -cf {A} ."),
-		unsupported("BsdtarBzip2", "bsdtar --format 7zip --options 7zip:compression=bzip2 -cf {A} .")),
+		unsupported("BsdtarDeflate", "bsdtar --format 7zip --options 7zip:compression=deflate -cf {A} .",
+			"does not read: Deflate"),
+		unsupported("BsdtarBzip2", "bsdtar --format 7zip --options 7zip:compression=bzip2 -cf {A} .",
+			"does not read: BZip2")),
 	[](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "SevenZipForge.h"
+#include <Ppmd7.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -32,9 +34,6 @@ const uint8_t ENCODED_HEADER = 0x17;
 
 // Functions, not vectors: the archives may be made while other files'
 // statics are set up (a benchmark registering them, say), before these.
-Bytes lzmaMethod() { return {0x03, 0x01, 0x01}; }
-Bytes lzma2Method() { return {0x21}; }
-Bytes ppmdMethod() { return {0x03, 0x04, 0x01}; }
 Bytes copyMethod() { return {0x00}; }
 
 void check(lzma_ret result, const char* what)
@@ -62,6 +61,27 @@ Bytes rawPacked(lzma_vli filter, const Bytes& plain, Bytes& properties, uint32_t
 	return out;
 }
 
+struct ByteSink
+{
+	IByteOut vt;
+	Bytes* out;
+};
+
+void writeByte(IByteOutPtr sink, Byte b)
+{
+	reinterpret_cast<const ByteSink*>(sink)->out->push_back(b);
+}
+
+void* allocate(ISzAllocPtr, size_t size)
+{
+	return std::malloc(size);
+}
+
+void release(ISzAllocPtr, void* address)
+{
+	std::free(address);
+}
+
 Bytes bits(const std::vector<bool>& flags)
 {
 	Bytes out((flags.size() + 7) / 8, 0);
@@ -85,7 +105,8 @@ Bytes property(uint8_t id, const Bytes& data)
 	return Bytes{id} + number(data.size()) + data;
 }
 
-// Streamed raw LZMA2 of count zero bytes: no buffer that large.
+} // namespace
+
 Bytes lzma2Zeros(uint64_t count, Bytes& properties)
 {
 	lzma_options_lzma options;
@@ -121,6 +142,9 @@ Bytes lzma2Zeros(uint64_t count, Bytes& properties)
 	check(lzma_properties_encode(&filters[0], properties.data()), "write the properties");
 	return out;
 }
+
+namespace
+{
 
 // Level-like text, a different line each time.
 Bytes levelText(size_t size, unsigned seed)
@@ -295,6 +319,22 @@ const Maker MAKERS[] = {
 			packed.resize(packed.size() / 2);
 			return solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, false);
 		}},
+	// Ten folders of 60 MiB of zeros each in PPMd, which decodes them at a
+	// fraction of LZMA2's speed: a few hundred kilobytes.
+	{"zeros-ppmd-10x60m",
+		[] {
+			Bytes properties;
+			const uint64_t size = uint64_t(60) << 20;
+			const Bytes packed = ppmd(Bytes(1 << 20, 0), properties, size >> 20);
+			const size_t count = 10;
+			std::vector<std::string> names;
+			for (size_t i = 0; i < count; ++i)
+				names.push_back("zeros" + std::to_string(i) + ".bin");
+			Bytes header = Bytes{HEADER} +
+				oneFilePerFolder(packed.size(), Bytes{0x01} + coder(ppmdMethod(), properties), size, count) +
+				filesInfo(count, {}, names) + Bytes{END};
+			return packedHeader(repeated(packed, count), header);
+		}},
 	// 28 folders of 250 MB of zeros each: about a megabyte.
 	{"zeros-28x250m",
 		[] {
@@ -357,6 +397,41 @@ Bytes lzma2(const Bytes& plain, Bytes& properties)
 	return rawPacked(LZMA_FILTER_LZMA2, plain, properties, 1 << 16);
 }
 
+Bytes lzmaMethod()
+{
+	return {0x03, 0x01, 0x01};
+}
+
+Bytes lzma2Method()
+{
+	return {0x21};
+}
+
+Bytes ppmdMethod()
+{
+	return {0x03, 0x04, 0x01};
+}
+
+Bytes ppmd(const Bytes& plain, Bytes& properties, uint64_t times, unsigned order, uint32_t model)
+{
+	static const ISzAlloc alloc = {allocate, release};
+	CPpmd7 state;
+	Ppmd7_Construct(&state);
+	if (!Ppmd7_Alloc(&state, model, &alloc))
+		throw std::runtime_error("no memory for a PPMd model of " + std::to_string(model) + " bytes");
+	Bytes out;
+	ByteSink sink = {{writeByte}, &out};
+	state.rc.enc.Stream = &sink.vt;
+	Ppmd7z_Init_RangeEnc(&state);
+	Ppmd7_Init(&state, order);
+	for (uint64_t i = 0; i < times; ++i)
+		Ppmd7z_EncodeSymbols(&state, plain.data(), plain.data() + plain.size());
+	Ppmd7z_Flush_RangeEnc(&state);
+	Ppmd7_Free(&state, &alloc);
+	properties = Bytes{static_cast<uint8_t>(order)} + le(model, 4);
+	return out;
+}
+
 Bytes packedHeader(const Bytes& data, const Bytes& header, uint64_t declaredSize)
 {
 	Bytes properties;
@@ -400,13 +475,15 @@ Bytes filesInfo(uint64_t count, const std::vector<bool>& empty, const std::vecto
 	return out + Bytes{END};
 }
 
-Bytes solidBlock(const Bytes& packed, const Bytes& folderCoder, const std::vector<Bytes>& files, bool checksums)
+Bytes solidBlock(const Bytes& packed, const Bytes& folderCoder, const std::vector<Bytes>& files, bool checksums,
+	size_t coders)
 {
 	uint64_t total = 0;
 	for (const Bytes& f : files)
 		total += f.size();
 	Bytes header = Bytes{HEADER, MAIN_STREAMS, PACK_INFO, 0x00, 0x01, SIZE} + number(packed.size()) +
-		Bytes{END, UNPACK_INFO, FOLDER, 0x01, 0x00} + folderCoder + Bytes{UNPACK_SIZES} + number(total) + Bytes{END};
+		Bytes{END, UNPACK_INFO, FOLDER, 0x01, 0x00} + folderCoder + Bytes{UNPACK_SIZES} +
+		repeated(number(total), coders) + Bytes{END};
 	header = header + Bytes{SUBSTREAMS, STREAM_COUNTS} + number(files.size()) + Bytes{SIZE};
 	for (size_t i = 0; i + 1 < files.size(); ++i)
 		append(header, number(files[i].size()));

@@ -4,7 +4,8 @@
 // 7z archives written byte by byte, for what no tool writes: headers that
 // declare far more than the archive holds, blocks that do not decode, and
 // archives that are small but decode to gigabytes. Packing is liblzma's
-// (LZMA and LZMA2, raw), an encoder of its own beside the reader's decoder.
+// (LZMA and LZMA2, raw), an encoder of its own beside the reader's decoder,
+// and the LZMA SDK's PPMd encoder.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,21 @@ Bytes lzma(const Bytes& plain, Bytes& properties, uint32_t dictionary = 1 << 16)
 Bytes lzma2(const Bytes& plain, Bytes& properties);
 
 /**
+ * PPMd as 7-Zip packs it, of times copies of plain one after the other, and
+ * the coder's five property bytes (the order and the model's size).
+ */
+Bytes ppmd(const Bytes& plain, Bytes& properties, uint64_t times = 1, unsigned order = 6,
+	uint32_t model = 16 << 20);
+
+/** Raw LZMA2 of count zero bytes, streamed (no buffer that large), and the coder's property byte. */
+Bytes lzma2Zeros(uint64_t count, Bytes& properties);
+
+/** Method ids, for coder(). */
+Bytes lzmaMethod();
+Bytes lzma2Method();
+Bytes ppmdMethod();
+
+/**
  * An archive whose header is packed with LZMA after the data, as 7-Zip
  * writes it; the header's unpacked size is declared as its length unless
  * declaredSize is given.
@@ -53,11 +69,13 @@ Bytes coder(const Bytes& method, const Bytes& properties = Bytes());
 Bytes filesInfo(uint64_t count, const std::vector<bool>& empty, const std::vector<std::string>& names);
 
 /**
- * An archive of one folder (numbered coders given whole) over the packed
- * bytes, holding the files (named fileN.lua, one stream each), with their
- * checksums or without.
+ * An archive of one folder (numbered coders given whole, with their bind
+ * pairs) over the packed bytes, holding the files (named fileN.lua, one
+ * stream each), with their checksums or without. Each of the folder's
+ * coders unpacks to the files' total size.
  */
-Bytes solidBlock(const Bytes& packed, const Bytes& folder, const std::vector<Bytes>& files, bool checksums);
+Bytes solidBlock(const Bytes& packed, const Bytes& folder, const std::vector<Bytes>& files, bool checksums,
+	size_t coders = 1);
 
 struct Hostile
 {

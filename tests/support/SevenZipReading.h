@@ -59,7 +59,7 @@ inline Reading readWhole(const std::vector<uint8_t>& archive)
 		}
 	}
 	r.peak = zip.peakMemory();
-	r.decoded = zip.decodedBytes();
+	r.decoded = zip.decodeWork();
 	return r;
 }
 
