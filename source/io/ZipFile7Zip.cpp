@@ -4,6 +4,7 @@
 #include <lang/log.h>
 #include <7zCrc.h>
 #include <Ppmd7.h>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -268,16 +269,11 @@ std::string unreadProperties(const Coder& c)
 			return std::string();
 		return name + " properties of " + countOf(size, "byte", "bytes") + " (none, or a start address of 4 " +
 			"aligned bytes, are read)";
-	case BCJ:
-	case PPC:
-	case IA64:
-	case SPARC:
-	case ARM:
-	case ARMT:
-		return size == 0 ? std::string() : name + " properties of " + countOf(size, "byte", "bytes") +
-			" (none are read)";
 	default:
-		return std::string();
+		// The other filters take none; Copy's and BCJ2's are not looked at.
+		if (!filters(c.method) || size == 0)
+			return std::string();
+		return name + " properties of " + countOf(size, "byte", "bytes") + " (none are read)";
 	}
 }
 
@@ -540,12 +536,18 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t&
 	if (!readCoders(record, end, coders))
 		return std::string();
 
-	std::string unread;
+	std::vector<UInt32> unread;
 	for (const Coder& c : coders)
-		if (!unpacks(c.method) && !filters(c.method) && c.method != BCJ2 && unread.find(methodName(c.method)) == unread.npos)
-			unread += (unread.empty() ? "" : ", ") + methodName(c.method);
+		if (!unpacks(c.method) && !filters(c.method) && c.method != BCJ2 &&
+			std::find(unread.begin(), unread.end(), c.method) == unread.end())
+			unread.push_back(c.method);
 	if (!unread.empty())
-		return unread;
+	{
+		std::string names;
+		for (const UInt32 method : unread)
+			names += (names.empty() ? "" : ", ") + methodName(method);
+		return names;
+	}
 	// Named as 7-Zip lists them, the last coder first (the filters before
 	// the method); a run of one method once, with its length.
 	std::string chain;
@@ -561,21 +563,27 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t&
 
 	// The decoder reads one method alone, one method with one filter after
 	// it, and BCJ2's four coders joined as 7-Zip joins them; nothing else.
+	const std::string unreadChain = "a chain of " + countOf(coders.size(), "coder", "coders") + ": " + chain;
+	if (coders.size() > 4)
+		return unreadChain;
 	CSzFolder parsed;
 	CSzData data = {record, static_cast<size_t>(end - record)};
-	bool layout = coders.size() <= 4 && SzGetNextFolderItem(&parsed, &data) == SZ_OK && data.Size == 0;
+	// A record the decoder does not take apart is for it to name.
+	if (SzGetNextFolderItem(&parsed, &data) != SZ_OK || data.Size != 0)
+		return std::string();
 	const auto single = [&](UInt32 c) { return parsed.Coders[c].NumStreams == 1; };
-	if (layout && coders.size() == 1)
+	bool layout;
+	if (coders.size() == 1)
 	{
 		layout = unpacks(coders[0].method) && single(0) && parsed.NumPackStreams == 1 && parsed.PackStreams[0] == 0;
 	}
-	else if (layout && coders.size() == 2)
+	else if (coders.size() == 2)
 	{
 		layout = unpacks(coders[0].method) && single(0) && filters(coders[1].method) && single(1) &&
 			parsed.NumPackStreams == 1 && parsed.PackStreams[0] == 0 && parsed.NumBonds == 1 &&
 			parsed.Bonds[0].InIndex == 1 && parsed.Bonds[0].OutIndex == 0;
 	}
-	else if (layout && coders.size() == 4)
+	else if (coders.size() == 4)
 	{
 		static const UInt32 PACKED[4] = {2, 6, 1, 0};
 		static const CSzBond BONDS[3] = {{5, 0}, {4, 1}, {3, 2}};
@@ -592,7 +600,7 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t&
 		layout = false;
 	}
 	if (!layout)
-		return "a chain of " + countOf(coders.size(), "coder", "coders") + ": " + chain;
+		return unreadChain;
 
 	for (const Coder& c : coders)
 	{
@@ -601,8 +609,9 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t&
 			return properties;
 		if (c.method == PPMD)
 		{
+			// Models of one block are used one after the other.
 			weight = PPMD_WEIGHT;
-			model = littleEndian32(c.properties + 1);
+			model = std::max<uint64_t>(model, littleEndian32(c.properties + 1));
 		}
 	}
 	return std::string();
@@ -699,9 +708,11 @@ int ZipFile7Zip::decodeBlock(UInt32 folder)
 		return failBlock(folder, SZ_ERROR_UNSUPPORTED, describe(SZ_ERROR_UNSUPPORTED) + ": " + unread);
 	if (blockSize > DECODE_LIMIT / weight || blockSize * weight > DECODE_LIMIT - m_decoded)
 	{
-		return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes would take the archive past " +
-			"what it may decode, " + mebibytes(DECODE_LIMIT) + (weight > 1 ? " of LZMA's work" : "") + " (" +
-			std::to_string(m_decoded) + " done so far)");
+		const std::string work = weight == 1 ? std::string() : " in PPMd, as much work as " +
+			std::to_string(weight) + " times as many bytes of LZMA,";
+		return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes" + work + " would take the " +
+			"archive past what it may decode, " + mebibytes(DECODE_LIMIT) + " of LZMA (" + std::to_string(m_decoded) +
+			" bytes' worth done so far)");
 	}
 	if (blockSize > SIZE_MAX || !m_budget.hold(static_cast<size_t>(blockSize)))
 	{
