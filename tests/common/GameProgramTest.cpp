@@ -1039,5 +1039,32 @@ TEST_F(DataRootTest, ARootThatTakesNoLockIsPlayedOnWithAWarning)
 	EXPECT_EQ(2u, framesOf("copy")) << log;
 }
 
+// A root the player may write and enter but not list (mode 0300) takes no
+// lock, and it cannot be opened for reading; the names in it are looked up
+// all the same. The saves a first start finds missing are missing, not "cannot
+// be read" and kept from being saved over; the saves are written (that the
+// folder cannot be synced costs none of them), and the next start loads them.
+TEST_F(DataRootTest, ARootThatCannotBeListedHasNoSavesAtFirstAndThenTheOnesMade)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	playAsAUserWhenRoot();
+	ASSERT_FALSE(HasFatalFailure());
+	ASSERT_EQ(0, chmod(appdata().c_str(), 0300));
+	for (const std::string copy : {"first", "next"})
+	{
+		testsupport::ChildProcess run = startCopy(copy, {"--frames", "2"});
+		ASSERT_TRUE(run.running());
+		ASSERT_EQ(0, waitForProgram(run, HANG_SECONDS)) << readLog(logOf(copy)) << readLog(errorsOf(copy));
+	}
+	const std::string first = readLog(logOf("first"));
+	EXPECT_EQ(std::string::npos, first.find("cannot be read")) << first;
+	EXPECT_EQ(std::string::npos, first.find("stays where it is")) << first;
+	EXPECT_EQ(std::vector<std::string>{"0"}, linesStartingWith(first, "records ")) << first;
+	EXPECT_EQ(std::vector<std::string>{}, linesStartingWith(first, "not saved ")) << first;
+	const std::string next = readLog(logOf("next"));
+	EXPECT_EQ(std::vector<std::string>{"2000"}, linesStartingWith(next, "records ")) << next;
+	EXPECT_EQ(std::vector<std::string>{}, linesStartingWith(next, "not saved ")) << next;
+}
+
 } // namespace
 } // coretest

@@ -16,6 +16,7 @@
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +193,78 @@ TEST_F(SampleGameTest, aShotBreaksTheFortAndTheBestScoreSurvivesARestart)
 	ASSERT_EQ(0, play(10, "")) << output;
 	EXPECT_TRUE(logged("saved results: 1 levels, total " + std::to_string(score))) << output;
 	EXPECT_TRUE(logged("best level1 = " + std::to_string(score) + " (3 stars)")) << output;
+}
+
+// A copy plays on its data root while the root is replaced: the folder is
+// moved away and a fresh one put at its path (a backup put back), or the
+// root, a link, is pointed at another folder. A second copy starts on the
+// new folder (not refused: the first holds the other one), wins level 1 and
+// ends. Then the first ends normally and saves: into the folder it started
+// on, wherever that is now, so the next start on the path finds the win.
+TEST_F(SampleGameTest, aWinOnAFolderPutAtTheRootPathOutlivesTheCopyThatPlayedBefore)
+{
+	struct Case
+	{
+		const char* what;
+		bool linked;
+	};
+	const Case cases[] = {
+		{"the root moved away, a fresh folder at its path", false},
+		{"the root a link, pointed at another folder", true},
+	};
+	std::ofstream(dir / "input.txt") << TO_LEVEL_ONE << FIRST_SHOT;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const fs::path base = dir / (c.linked ? "linked" : "moved");
+		const fs::path root = base / "root";
+		// Where the first copy started, and where its saves belong.
+		const fs::path started = base / "started";
+		fs::create_directories(c.linked ? started : root);
+		if (c.linked)
+			fs::create_directory_symlink("started", root);
+		const auto args = [&](std::vector<std::string> more) {
+			more.insert(more.begin(),
+				{"--virtual-clock", "--data-root", root.string(), "--bundle-root", QUARRY_GAME_DATA});
+			return more;
+		};
+
+		testsupport::ChildProcess first =
+			startProgram(QUARRY_PROGRAM, args({"--frames", "1000000"}), (base / "first.txt").string());
+		ASSERT_TRUE(first.running());
+		ASSERT_TRUE(waitForOutput((base / "first.txt").string(), "[game] saved results: 0 levels", HANG_SECONDS))
+			<< readLog((base / "first.txt").string());
+		if (c.linked)
+		{
+			fs::create_directory(base / "other");
+			fs::create_directory_symlink("other", base / "root.new");
+			fs::rename(base / "root.new", root);
+		}
+		else
+		{
+			fs::rename(root, started);
+			fs::create_directory(root);
+		}
+
+		const ProgramRun second = runProgram(QUARRY_PROGRAM,
+			args({"--frames", "600", "--script", (dir / "input.txt").string()}), (base / "second.txt").string(), 600);
+		ASSERT_EQ(0, second.exitCode) << second.output;
+		const std::vector<std::string> secondLines = linesStartingWith(second.output, "[game] ");
+		const std::vector<std::smatch> won = matching(secondLines, R"(level 1 won score (\d+) stars \d best)");
+		ASSERT_EQ(1u, won.size()) << second.output;
+
+		ASSERT_FALSE(first.ended()) << readLog((base / "first.txt").string());
+		first.signal(SIGTERM);
+		EXPECT_EQ(0, waitForProgram(first, HANG_SECONDS)) << readLog((base / "first.txt").string());
+		EXPECT_TRUE(fs::is_regular_file(started / "highscores.lua")) << "the first copy's save is not where it started";
+
+		const ProgramRun next = runProgram(QUARRY_PROGRAM, args({"--frames", "10"}), (base / "next.txt").string(),
+			HANG_SECONDS);
+		ASSERT_EQ(0, next.exitCode) << next.output;
+		EXPECT_EQ(std::vector<std::string>{"1 levels, total " + won[0][1].str()},
+			linesStartingWith(next.output, "[game] saved results: "))
+			<< next.output;
+	}
 }
 
 // Losing the window's focus pauses a level (physics stops: the flyer in the

@@ -7,6 +7,7 @@
 #include <pf/VideoPlayer.h>
 #include <pf/detail/RemoteNotifications.h>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 namespace framework
@@ -84,6 +85,10 @@ void AppController::applicationDidFinishLaunching(const LaunchOptions& options)
 	pf::VideoPlayer::setOSInterface(m_os.get());
 
 	io::detail::setAppdataPath(options.appDataRoot);
+	if (options.appDataFolder >= 0 && !io::detail::holdAppdataFolder(options.appDataFolder))
+		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
+			"The data root %s is reached by its path (errno %d): a folder put at the path during the run gets its saves",
+			options.appDataRoot.c_str(), errno);
 	io::detail::setBundlePath(options.bundleRoot);
 
 	m_config.width = int(m_screen.scale * m_screen.width);

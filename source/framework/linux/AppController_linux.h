@@ -71,6 +71,13 @@ public:
 	struct LaunchOptions
 	{
 		std::string appDataRoot;
+		/**
+		 * The app-data root folder the program holds (the data-root lock's
+		 * descriptor, see DataRootLock), or -1: every save of the run goes to
+		 * this folder, wherever it is moved, rather than to the one the path
+		 * names. The controller keeps a copy of its own.
+		 */
+		int appDataFolder = -1;
 		std::string bundleRoot;
 		/** Replaces the configured renderer list when not empty. */
 		std::vector<gr::Context::PlatformType> renderers;

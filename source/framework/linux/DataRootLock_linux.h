@@ -49,6 +49,12 @@ public:
 	/** errno of the failure when UNAVAILABLE; 0 otherwise. */
 	int error() const { return m_error; }
 
+	/**
+	 * The held root folder, open for reading, while HELD; -1 otherwise. The
+	 * saves are to go to it, not to whatever folder the path names later.
+	 */
+	int descriptor() const { return m_descriptor; }
+
 private:
 	int m_descriptor;
 	State m_state;

@@ -79,6 +79,8 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 			lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
 				"The data root %s cannot be locked (errno %d): a second copy of the game on it would not be refused",
 				options.launch.appDataRoot.c_str(), rootLock.error());
+		// The saves go to the folder held, not to one put at its path later.
+		options.launch.appDataFolder = rootLock.descriptor();
 		SDLHost host(options.scale, options.virtualClock);
 		AppController controller(host, contextFactory, hooks);
 		return host.run(controller, options, script);

@@ -2,6 +2,9 @@
 #include <io/detail/RootPath.h>
 #include <io/IOException.h>
 #include <io/PathName.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace io
 {
@@ -23,6 +26,20 @@ std::string& appdataRoot()
 {
 	static std::string root(".");
 	return root;
+}
+
+// The folder holdAppdataFolder holds; -1 for none.
+int& appdataFolder()
+{
+	static int descriptor = -1;
+	return descriptor;
+}
+
+void dropAppdataFolder()
+{
+	if (appdataFolder() >= 0)
+		::close(appdataFolder());
+	appdataFolder() = -1;
 }
 
 // Whether a normalised relative name stays below the folder it is joined to:
@@ -72,7 +89,28 @@ void setBundlePath(const std::string& path)
 
 void setAppdataPath(const std::string& path)
 {
+	dropAppdataFolder();
 	appdataRoot() = path;
+}
+
+bool holdAppdataFolder(int descriptor)
+{
+	dropAppdataFolder();
+	const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+	if (copy < 0)
+		return false;
+	appdataFolder() = copy;
+	return true;
+}
+
+int heldAppdataFolder()
+{
+	if (appdataFolder() < 0)
+	{
+		errno = 0;
+		return -1;
+	}
+	return ::fcntl(appdataFolder(), F_DUPFD_CLOEXEC, 0);
 }
 
 std::string relativeUnderRoot(const std::string& root, const std::string& name)

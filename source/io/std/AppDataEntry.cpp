@@ -28,6 +28,18 @@ int openFolder(int parent, const std::string& piece, bool make)
 	return fd;
 }
 
+// The root: the folder the program holds when it holds one, else the one at
+// the path. That one is opened for nothing but the names in it, which needs
+// no leave to read it: in a root the player may write and enter but not list,
+// a missing name is missing, not the root unreadable.
+int openRoot(const std::string& root)
+{
+	const int held = detail::heldAppdataFolder();
+	if (held >= 0 || errno != 0)
+		return held;
+	return ::open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace
 
 AppDataEntry::AppDataEntry(const std::string& name, bool makeFolders) :
@@ -38,7 +50,7 @@ AppDataEntry::AppDataEntry(const std::string& name, bool makeFolders) :
 	const std::string root = detail::appdataPath();
 	const std::string relative = detail::relativeUnderRoot(root, name);
 
-	int folder = ::open(root.empty() ? "." : root.c_str(), FOLDER_FLAGS);
+	int folder = openRoot(root);
 	size_t start = 0;
 	while (folder >= 0)
 	{
@@ -133,7 +145,21 @@ bool AppDataEntry::syncFolder() const
 		errno = m_folderError;
 		return false;
 	}
-	return ::fsync(m_folder) == 0;
+	if (::fsync(m_folder) == 0)
+		return true;
+	if (errno != EBADF)
+		return false;
+	// A root reached by its path is open for its names only, and fsync wants
+	// the folder open for reading. One the player may not read cannot be
+	// synced by the game at all; the rename in it stands all the same.
+	const int readable = ::openat(m_folder, ".", FOLDER_FLAGS);
+	if (readable < 0)
+		return errno == EACCES;
+	const bool synced = ::fsync(readable) == 0;
+	const int error = errno;
+	::close(readable);
+	errno = error;
+	return synced;
 }
 
 } // io

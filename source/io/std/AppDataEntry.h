@@ -14,7 +14,9 @@ namespace io
  * time with O_NOFOLLOW, and the name itself is opened, renamed or examined
  * relative to the folder that holds it. A link that someone put into the
  * root therefore never leads a read, a save or a rename out of it. The root
- * itself is opened as given; the player chose it.
+ * is the folder the program holds (io::detail::holdAppdataFolder), wherever
+ * it has been moved since; without a hold, the one its path names, followed
+ * as given: the player chose it.
  *
  * Names are checked as io::detail::pathUnderRoot checks them.
  */
@@ -64,7 +66,11 @@ public:
 	/** Removes this entry when it is no folder; false with errno set. */
 	bool remove() const;
 
-	/** fsync of the holding folder, so that a rename in it survives a power loss; false with errno set. */
+	/**
+	 * fsync of the holding folder, so that a rename in it survives a power
+	 * loss; false with errno set. A folder the program may not read cannot be
+	 * synced by it, and counts as synced.
+	 */
 	bool syncFolder() const;
 
 private:
