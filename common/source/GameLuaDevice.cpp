@@ -4,6 +4,7 @@
 #include <framework/OSInterface.h>
 #include <lang/Exception.h>
 #include <lang/Math.h>
+#include <lua/LuaException.h>
 #include <lua/LuaState.h>
 
 namespace
@@ -92,8 +93,8 @@ void GameLua::enableSmoothZooming(bool smooth)
 void GameLua::throwException(const std::string&)
 {
 	// The text is not part of the exception: the crash report carries an
-	// empty message.
-	throw lang::Exception();
+	// empty message, and, as for error(""), where in the scripts it came from.
+	throw lua::LuaException(std::string(), lua::LuaState::getStackTrace(getState()->getLuaState()));
 }
 
 void GameLua::goToTaskSwitcherLua()

@@ -5,6 +5,7 @@
 #include <pf/AppSettings.h>
 #include <pf/LocalNotifications.h>
 #include <io/AppDataInputStream.h>
+#include <lua/LuaException.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <fstream>
@@ -155,6 +156,8 @@ TEST_F(GameLuaTest, ApplicationAndDeviceFunctions)
 	run("printGlobals()");
 }
 
+// The text is not the exception's: it has no message, only the call stack
+// of the script that threw it, as error("") has.
 TEST_F(GameLuaTest, ThrowExceptionRaisesWithAnEmptyMessage)
 {
 	try
@@ -162,9 +165,11 @@ TEST_F(GameLuaTest, ThrowExceptionRaisesWithAnEmptyMessage)
 		run("throwException('not used')");
 		FAIL() << "no exception";
 	}
-	catch (const lang::Exception& e)
+	catch (const lua::LuaException& e)
 	{
-		EXPECT_STREQ("", e.what());
+		EXPECT_EQ("", e.message());
+		EXPECT_FALSE(lua::LuaException::hasMessage(e));
+		EXPECT_EQ(0u, std::string(e.what()).find("\nCall stack:\n")) << e.what();
 	}
 }
 

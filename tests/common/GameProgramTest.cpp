@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -375,9 +376,49 @@ TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 		const std::vector<std::string> errors = linesStartingWith(output, "[ERROR] (AppController): ");
 		ASSERT_EQ(1u, errors.size()) << output;
 		EXPECT_EQ(0u, errors[0].find(c.reason)) << errors[0];
+		// Both say where in the script it failed.
+		const std::regex stack(R"(Call stack:\n[^\n]*gamelogic\.lua\(\d+\)\n)");
+		EXPECT_TRUE(std::regex_search(crashes[0].params["exception"], stack)) << crashes[0].params["exception"];
+		EXPECT_TRUE(std::regex_search(output.substr(output.find("[ERROR] (AppController): ")), stack)) << output;
 
 		ASSERT_EQ(0, runProgram({"--frames", "1"})) << output;
 		EXPECT_EQ(std::vector<std::string>{"before the crash"}, printed("marker "));
+	}
+}
+
+// A failure in the script's "draw" ends the run too; its error line says
+// why, and where in the script, also when the failure has no message.
+TEST_F(GameProgramTest, ErrorInDrawSaysWhereItFailed)
+{
+	struct Case
+	{
+		const char* failure;
+		const char* reason;
+	};
+	const Case cases[] = {
+		{"_G.error('script failure')", "script failure"},
+		{"throwException('not part of the exception')", "an exception without a message"},
+		{"_G.error('')", "an exception without a message"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.failure);
+		writeGameLogic(std::string(R"(
+			frame = 0
+			function draw()
+				frame = frame + 1
+				if frame == 3 then
+					)") + c.failure + R"(
+				end
+			end
+		)");
+		ASSERT_EQ(1, runProgram({"--frames", "100"})) << output;
+		const size_t error = output.find("[ERROR] (AppController): ");
+		ASSERT_NE(std::string::npos, error) << output;
+		const std::string text = output.substr(error + std::strlen("[ERROR] (AppController): "));
+		EXPECT_EQ(0u, text.find(std::string(c.reason) + "\nCall stack:\n")) << text;
+		EXPECT_TRUE(std::regex_search(text, std::regex(R"(^Call stack:\n[^\n]*gamelogic\.lua\(\d+\)\n)",
+			std::regex::multiline))) << text;
 	}
 }
 

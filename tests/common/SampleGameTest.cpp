@@ -15,6 +15,7 @@
 #include <lang/Format.h>
 #include <lua/LuaState.h>
 #include <gtest/gtest.h>
+#include <cJSON.h>
 #include <algorithm>
 #include <csignal>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -908,6 +910,100 @@ TEST_F(SampleGameTest, theHillsMeetTheGrassAtEveryZoom)
 				<< seam.skyBetween.size() << " columns show sky between the hills and the grass, the first at x = "
 				<< seam.skyBetween.front();
 		}
+}
+
+// The third level's best line, as tools/balance finds it: the rock at 65
+// degrees brings down the tower's top, the heavy ball at 42.5 degrees the
+// cellar. Blocks still fall and hit after the last target is out, when the
+// level has ended.
+const char* const LEVEL_THREE_SHOTS = "222 mouse-down 210 536\n"
+									  "224 mouse-move 194 571\n"
+									  "226 mouse-move 177 607\n"
+									  "232 mouse-up 177 607\n"
+									  "654 mouse-down 210 536\n"
+									  "656 mouse-move 182 562\n"
+									  "658 mouse-move 153 588\n"
+									  "664 mouse-up 153 588\n";
+
+/**
+ * The pixels of the text fill in the box x0, y0 - x1, y1 of p: those of the
+ * box's brightest colour that covers at least minimum pixels (the fill of a
+ * label's glyphs is one colour), each as x and its row below the first row.
+ */
+std::set<std::pair<int, int>> textFill(const Picture& p, int x0, int y0, int x1, int y1, size_t minimum)
+{
+	std::map<uint32_t, size_t> counts;
+	const auto colour = [&](int x, int y) {
+		const unsigned char* c = &p.pixels[(size_t(y) * p.width + x) * 4];
+		return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+	};
+	for (int y = y0; y < y1; ++y)
+		for (int x = x0; x < x1; ++x)
+			++counts[colour(x, y)];
+	const auto brightness = [](uint32_t c) { return (c >> 16) + (c >> 8 & 255) + (c & 255); };
+	uint32_t fill = 0;
+	bool found = false;
+	for (const auto& [c, n] : counts)
+		if (n >= minimum && (!found || brightness(c) > brightness(fill)))
+			fill = c, found = true;
+	std::set<std::pair<int, int>> pixels;
+	int top = -1;
+	for (int y = y0; y < y1 && found; ++y)
+		for (int x = x0; x < x1; ++x)
+			if (colour(x, y) == fill)
+			{
+				if (top < 0)
+					top = y;
+				pixels.insert({x, y - top});
+			}
+	return pixels;
+}
+
+// The third level won with blocks still scoring after its end: the score
+// the level ended with is the one the log, the saved best and the
+// leaderboard hold, and the one shown. Under the result panel the score over
+// the level (the number the panel repeats) and the best below it are in one
+// font, right-aligned alike: the same number is the same pixels.
+TEST_F(SampleGameTest, theScoreShownAtTheEndIsTheScoreSaved)
+{
+	writeSave("highscores.lua",
+		"levels = { level1 = { score = 31610, stars = 3 }, level2 = { score = 39410, stars = 3 } }\ntotal = 71020\n");
+	const fs::path png = dir / "result.png";
+	ASSERT_EQ(0, play(1105, tap(20, PLAY_BUTTON) + tap(40, "594 208") + LEVEL_THREE_SHOTS,
+					 {"--capture-frame", "1100", "--capture-file", png.string()}))
+		<< output;
+	ASSERT_EQ(1u, matching(runLines, R"(level 3 started: 3 targets, 4 flyers, launcher pouch at 210,535)").size())
+		<< output;
+	const std::vector<std::smatch> won = matching(runLines, R"(level 3 won score (\d+) stars (\d) best)");
+	ASSERT_EQ(1u, won.size()) << output;
+	const int score = std::stoi(won[0][1]);
+
+	lang::Ptr<lua::LuaState> lua = new lua::LuaState;
+	const lua::LuaTable highscores = readSave(*lua, "highscores.lua");
+	EXPECT_EQ(score, highscores.getTable("levels").getTable("level3").getNumber("score"));
+	EXPECT_EQ(71020 + score, highscores.getNumber("total"));
+
+	std::stringstream service;
+	service << std::ifstream(dir / "appdata" / "gamecenter.json").rdbuf();
+	cJSON* json = cJSON_Parse(service.str().c_str());
+	const cJSON* board = cJSON_GetObjectItem(cJSON_GetObjectItem(json, "scores"), "quarry.free.level3");
+	ASSERT_TRUE(cJSON_IsObject(board) && cJSON_GetArraySize(board) == 1) << service.str();
+	EXPECT_EQ(score, cJSON_GetArrayItem(board, 0)->valueint) << service.str();
+	cJSON_Delete(json);
+
+	// The score's value and the best's, in the score bar and under it.
+	const Picture frame = readPicture(png);
+	ASSERT_EQ(1024, frame.width);
+	const std::set<std::pair<int, int>> shown = textFill(frame, 140, 16, 290, 60, 100);
+	const std::set<std::pair<int, int>> best = textFill(frame, 140, 66, 290, 110, 100);
+	EXPECT_GT(best.size(), 300u);
+	EXPECT_TRUE(shown == best) << "the score over the level is drawn otherwise than the saved best, " << score
+							   << "; pixels of the one or the other only: " << [&] {
+									  std::vector<std::pair<int, int>> apart;
+									  std::set_symmetric_difference(shown.begin(), shown.end(), best.begin(),
+										  best.end(), std::back_inserter(apart));
+									  return apart.size();
+								  }();
 }
 
 struct Pixel

@@ -3,9 +3,11 @@
 #include "app/TestApp.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
+#include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -322,6 +324,47 @@ TEST_F(EndToEnd, CaptureNotWrittenFailsTheRun)
 		const std::vector<std::string> lines = appLines(log);
 		ASSERT_FALSE(lines.empty()) << log;
 		EXPECT_EQ(lines.back().rfind("terminate after", 0), 0u) << log;
+	}
+}
+
+// A capture that cannot be written (its folder is missing, the disk is
+// full) ends the run at its frame through the normal termination and fails
+// it; the one line about it says why, not that the run ended first.
+TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
+{
+	testsupport::SmallDisk disk("size=64k");
+	struct Case
+	{
+		std::string name;
+		std::string capture;
+	};
+	std::vector<Case> cases = {{"missing folder", dir + "/missing/capture.png"}};
+	if (disk.mounted() && disk.fill())
+		cases.push_back({"full disk", disk.path("capture.png")});
+	else
+		std::printf("no full-disk case: %s\n", disk.whyNot().c_str());
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string output = dir + "/out.txt";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "40", "--capture-frame", "30",
+			"--capture-file", c.capture}, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 1) << log;
+		const std::string prefix = "[ERROR] (SDLHost): ";
+		std::vector<std::string> errors;
+		std::istringstream in(log);
+		for (std::string line; std::getline(in, line);)
+			if (line.rfind(prefix, 0) == 0 || line.rfind("[ERROR] (AppController): ", 0) == 0)
+				errors.push_back(line);
+		ASSERT_EQ(errors.size(), 1u) << log;
+		const std::string said = prefix + "Frame 30 was not captured to " + c.capture + ": ";
+		EXPECT_EQ(errors[0].rfind(said, 0), 0u) << log;
+		// The reason is the file's own: it names the file.
+		EXPECT_NE(errors[0].find(c.capture, said.size()), std::string::npos) << log;
+		const std::vector<std::string> lines = appLines(log);
+		ASSERT_FALSE(lines.empty()) << log;
+		EXPECT_EQ(lines.back(), "terminate after 30 frames") << log;
 	}
 }
 

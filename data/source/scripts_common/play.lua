@@ -52,6 +52,9 @@ local drag = nil            -- { pull x, pull y, power, vx, vy } while aiming
 local previewShown = false
 local targetsLeft = 0
 local breakScore = 0
+-- The score finish() recorded: blocks that still fall after the end may
+-- break or take damage, but the score saved and shown stays this one.
+local finalScore = nil
 local glassBroken = 0
 local shots = 0
 local phaseTime = 0
@@ -98,7 +101,7 @@ local function definitionOf(name)
 end
 
 function score()
-	return scoreTable.blocks.score + breakScore + bonus
+	return finalScore or scoreTable.blocks.score + breakScore + bonus
 end
 
 function brokenGlass()
@@ -424,7 +427,7 @@ function start(n)
 	result, resultShown, resultTime, stars, bonus, newBest = nil, false, 0, 0, 0, false
 	phase, phaseTime, drag, previewShown = "aim", 0, nil, false
 	launcher, queue, flyerIndex, flyer, flyerDef = nil, {}, 0, nil, nil
-	targetsLeft, breakScore, glassBroken, shots = 0, 0, 0, 0
+	targetsLeft, breakScore, finalScore, glassBroken, shots = 0, 0, nil, 0, 0
 	extent = { minX = 0, maxX = 0, minY = 0 }
 	fort = { minX = nil, maxX = 0, minY = 0 }
 	calmTime = 0
@@ -789,6 +792,7 @@ local function finish(outcome)
 		bonus = (#queue - shots) * FLYER_BONUS
 		local limits = starTable["level" .. level]
 		local total = score()
+		finalScore = total
 		stars = 1
 		if type(limits) == "table" then
 			stars = 0
@@ -805,6 +809,7 @@ local function finish(outcome)
 		burst({ definitionName = "confetti", amount = 40,
 			x = screenWidth / 2, y = screenHeight * 0.55, w = screenWidth * 0.6, h = 40, angle = 0, mode = 3 })
 	else
+		finalScore = score()
 		stars = 0
 		Game.playSound("lose", 1, Game.TRACK_JINGLE)
 	end

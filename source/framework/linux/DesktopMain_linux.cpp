@@ -5,6 +5,7 @@
 #include "SDLHost_linux.h"
 #include <lang/Exception.h>
 #include <lang/log.h>
+#include <lua/LuaException.h>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -89,9 +90,10 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 	{
 		// Any failure of the launch or the run, engine exception or not; the
 		// run has ended through the normal shutdown by now (see SDLHost::run).
-		// The scripts' throwException, failing a frame, has no message.
+		// The scripts' throwException and error(""), failing a frame, have no
+		// message, only the call stack.
 		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR, "%s",
-			*e.what() ? e.what() : "an exception without a message");
+			lua::LuaException::reasonOf(e).c_str());
 		return 1;
 	}
 	catch (...)

@@ -400,12 +400,26 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 	// stopped its loop or lost the focus. A capture between drawn frames
 	// shows the last one, which the view keeps.
 	bool captured = false;
+	bool captureFailed = false;
 	const auto frameDone = [&]() {
 		const int64_t frame = controller.frames() + m_skippedFrames;
 		if (options.captureFrame > 0 && frame == options.captureFrame && m_view)
 		{
-			captureScreen(options.captureFile);
-			captured = true;
+			// A capture that cannot be written (a missing folder, a full
+			// disk) ends the run, which was made for it, with its own reason.
+			try
+			{
+				captureScreen(options.captureFile);
+				captured = true;
+			}
+			catch (const std::exception& e)
+			{
+				lang::log::log("SDLHost", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
+					"Frame %d was not captured to %s: %s", options.captureFrame, options.captureFile.c_str(),
+					e.what());
+				captureFailed = true;
+				m_quit = true;
+			}
 		}
 		if (frameLimitReached())
 			m_quit = true;
@@ -487,7 +501,7 @@ int SDLHost::run(AppController& controller, const CommandLine& options, FrameScr
 	// A capture asked for and not written is a failed run, even when it
 	// ended early for a good reason.
 	const bool captureMissed = options.captureFrame > 0 && !captured;
-	if (captureMissed)
+	if (captureMissed && !captureFailed)
 		lang::log::log("SDLHost", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
 			"Frame %d was not captured to %s: the run ended after frame %lld", options.captureFrame,
 			options.captureFile.c_str(), static_cast<long long>(frames));

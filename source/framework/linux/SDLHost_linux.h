@@ -44,8 +44,9 @@ public:
 	 * the application or the game skipped them (stopping its frame loop or
 	 * being inactive): the frame limit and the capture frame of the options
 	 * mean the same frame as the input script's refresh at 60 frames a
-	 * second. A capture asked for and not written (the run ended first)
-	 * is logged and makes the code 1 when it would be 0. An exception of
+	 * second. A capture asked for and not written (the run ended first, or
+	 * the file could not be written, which ends the run) is logged with
+	 * why and makes the code 1 when it would be 0. An exception of
 	 * any type from the application ends the run too: it terminates
 	 * normally (the application is deleted, so the game saves) and the
 	 * exception is then thrown on.
