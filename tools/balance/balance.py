@@ -280,7 +280,10 @@ class Player:
                 f.write("".join("%d %s\n" % e for e in sorted(events, key=lambda e: e[0])))
             env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
             if not self.args.draw:
+                # Without Mesa's threaded context, whose no-op driver keeps
+                # every constant upload (see tools/soak/soak.py).
                 env["GALLIUM_NOOP"] = "1"
+                env["GALLIUM_THREAD"] = "0"
             command = [self.program, "--virtual-clock", "--data-root", data, "--bundle-root", self.bundle,
                        "--frames", str(frames), "--script", script]
             program = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
