@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -341,8 +342,10 @@ void BM_LibarchiveLargeEntry(benchmark::State& state)
 }
 BENCHMARK(BM_LibarchiveLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A block of 64 MiB of zeros, or of 16 MiB of level text, in one method;
-// the text packed as the tools pack it by default.
+// A block of 16 MiB of zeros or of level text in one method: small enough
+// that the allocator hands the same memory back each time, so the figure is
+// the decoder's speed, not the kernel's first touches of fresh memory (on a
+// virtual machine they can take as long as the decoding).
 const Bytes& methodBlock(const std::string& method, bool zeros)
 {
 	static std::map<std::string, Bytes> made;
@@ -353,7 +356,7 @@ const Bytes& methodBlock(const std::string& method, bool zeros)
 	Bytes plain;
 	if (zeros)
 	{
-		plain.assign(64 << 20, 0);
+		plain.assign(16 << 20, 0);
 	}
 	else
 	{
@@ -414,6 +417,9 @@ void BM_HostileArchive(benchmark::State& state, const std::string& name)
 	size_t processPeak = 0;
 	for (auto _ : state)
 	{
+		// Freed memory goes back first, so that what the archive takes is
+		// counted as it comes, not lent from what an earlier one left.
+		malloc_trim(0);
 		testsupport::resetResidentPeak();
 		const size_t before = testsupport::residentBytes();
 		reading = sevenzip::readWhole(bytes);

@@ -35,16 +35,18 @@ public:
 	/**
 	 * The work one archive may ask of the decoder over all its extractions,
 	 * in bytes of LZMA: a block counts its size times its method's weight.
-	 * About a second and a half on an idle machine of today, whichever the method.
+	 * LZMA2 decodes zeros, its fastest, at about 390 MB/s on an idle machine
+	 * (bench_archive, BM_DecodeSpeed): this is about 1.7 seconds of it.
 	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
 	/**
-	 * What a byte of PPMd costs against a byte of LZMA or LZMA2. PPMd
-	 * decodes zeros at a third of LZMA2's speed, text at a quarter of
-	 * LZMA's (bench_archive, BM_DecodeSpeed): 4 keeps PPMd within the same
-	 * time. Copy and the filters count as LZMA.
+	 * What a byte of PPMd costs against a byte of LZMA or LZMA2. On an idle
+	 * machine (BM_DecodeSpeed) PPMd decodes zeros at 143 MB/s against
+	 * LZMA2's 394, and level text at 54 MB/s against LZMA's 133: 2.75 and
+	 * 2.5 times the time, so 3, and PPMd's blocks stop at the limit in about
+	 * the time LZMA2's do. Copy and the filters count as LZMA.
 	 */
-	static constexpr unsigned PPMD_WEIGHT = 4;
+	static constexpr unsigned PPMD_WEIGHT = 3;
 
 	ZipFile7Zip();
 	~ZipFile7Zip() override;
