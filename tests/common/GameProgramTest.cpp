@@ -331,24 +331,26 @@ TEST_F(GameProgramTest, RequestExitEndsTheRunAndTheSavesAreWritten)
 	EXPECT_EQ(std::vector<std::string>{"kept"}, printed("marker "));
 }
 
+// The ways a script fails a frame, and what the log and the crash event
+// say first: error() with a message, the scripts' throwException, which has
+// none, and a message of nothing, which leaves only the call stack.
+const struct ScriptFailure
+{
+	const char* failure;
+	const char* reason;
+} SCRIPT_FAILURES[] = {
+	{"_G.error('script failure')", "script failure"},
+	{"throwException('not part of the exception')", "an exception without a message"},
+	{"_G.error('')", "an exception without a message"},
+};
+
 // A failure in the script's "update", error() with a message or the
 // scripts' throwException, which has none: one "Game crashed" event, then
 // the run ends through the normal shutdown (the saves of the state so far
 // are written) with exit code 1. The event and the log's error line say why.
 TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 {
-	struct Case
-	{
-		const char* failure;
-		const char* reason;
-	};
-	const Case cases[] = {
-		{"_G.error('script failure')", "script failure"},
-		{"throwException('not part of the exception')", "an exception without a message"},
-		// A message of nothing: what is left is the call stack.
-		{"_G.error('')", "an exception without a message"},
-	};
-	for (const Case& c : cases)
+	for (const ScriptFailure& c : SCRIPT_FAILURES)
 	{
 		SCOPED_TRACE(c.failure);
 		fs::remove_all(dir / "appdata");
@@ -390,17 +392,7 @@ TEST_F(GameProgramTest, ErrorInUpdateIsReportedOnceAndEndsTheRunWithTheSaves)
 // why, and where in the script, also when the failure has no message.
 TEST_F(GameProgramTest, ErrorInDrawSaysWhereItFailed)
 {
-	struct Case
-	{
-		const char* failure;
-		const char* reason;
-	};
-	const Case cases[] = {
-		{"_G.error('script failure')", "script failure"},
-		{"throwException('not part of the exception')", "an exception without a message"},
-		{"_G.error('')", "an exception without a message"},
-	};
-	for (const Case& c : cases)
+	for (const ScriptFailure& c : SCRIPT_FAILURES)
 	{
 		SCOPED_TRACE(c.failure);
 		writeGameLogic(std::string(R"(
