@@ -187,7 +187,6 @@ bool readNumber(const Byte*& at, const Byte* end, uint64_t& value)
 struct Coder
 {
 	UInt32 method;
-	uint64_t streams;
 	const Byte* properties;
 	size_t propertySize;
 };
@@ -210,11 +209,12 @@ bool readCoders(const Byte* at, const Byte* end, std::vector<Coder>& coders)
 		const size_t idSize = flags & 0x0F;
 		if ((flags & 0xC0) || idSize > 4 || static_cast<size_t>(end - at) < idSize)
 			return false;
-		Coder coder = {0, 1, nullptr, 0};
+		Coder coder = {0, nullptr, 0};
 		for (size_t b = 0; b < idSize; ++b)
 			coder.method = (coder.method << 8) | *at++;
-		uint64_t outStreams = 1;
-		if ((flags & 0x10) && (!readNumber(at, end, coder.streams) || !readNumber(at, end, outStreams)))
+		// The counts of streams, which the decoder's own parse checks.
+		uint64_t streams;
+		if ((flags & 0x10) && (!readNumber(at, end, streams) || !readNumber(at, end, streams)))
 			return false;
 		if (flags & 0x20)
 		{
@@ -287,7 +287,6 @@ ZipFile7Zip::ZipFile7Zip() :
 	m_opened(false),
 	m_listBytes(0),
 	m_blockIndex(NO_BLOCK),
-	m_blockHeld(0),
 	m_failedBytes(0),
 	m_decoded(0)
 {
@@ -318,9 +317,8 @@ void ZipFile7Zip::close()
 
 void ZipFile7Zip::dropBlock()
 {
+	m_budget.drop(m_block.size());
 	m_block = std::vector<char>();
-	m_budget.drop(m_blockHeld);
-	m_blockHeld = 0;
 	m_blockIndex = NO_BLOCK;
 }
 
@@ -671,8 +669,9 @@ int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 	// needs it.
 	if (whole)
 	{
+		m_budget.drop(m_block.size());
 		out.swap(m_block);
-		dropBlock();
+		m_blockIndex = NO_BLOCK;
 		return 0;
 	}
 	// The copy is handed on, but until then this reader holds it beside the block.
@@ -714,20 +713,20 @@ int ZipFile7Zip::decodeBlock(UInt32 folder)
 			"archive past what it may decode, " + mebibytes(DECODE_LIMIT) + " of LZMA (" + std::to_string(m_decoded) +
 			" bytes' worth done so far)");
 	}
-	if (blockSize > SIZE_MAX || !m_budget.hold(static_cast<size_t>(blockSize)))
+	if (!m_budget.fits(blockSize))
 	{
 		return failBlock(folder, SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes needs more " +
 			"memory than the archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves");
 	}
-	m_blockHeld = static_cast<size_t>(blockSize);
-	if (model > 0 && !m_budget.fits(model))
+	if (model > 0 && !m_budget.fits(blockSize + model))
 	{
-		dropBlock();
 		return failBlock(folder, SZ_ERROR_MEM, "its PPMd model of " + std::to_string(model) + " bytes beside its " +
 			"block of " + std::to_string(blockSize) + " bytes needs more memory than the archive's budget of " +
 			mebibytes(MEMORY_BUDGET) + " leaves");
 	}
-	m_block.resize(m_blockHeld);
+	// A machine without the memory throws here, before anything is counted.
+	m_block.resize(static_cast<size_t>(blockSize));
+	m_budget.hold(m_block.size());
 
 	m_decoded += blockSize * weight;
 	m_adapter.readError.clear();

@@ -95,10 +95,9 @@ private:
 	// Budget counted for the two lists above, given back with them.
 	size_t m_listBytes;
 
-	// The last decoded block, and the budget counted for it.
+	// The last decoded block, counted against the budget while it is held.
 	UInt32 m_blockIndex;
 	std::vector<char> m_block;
-	size_t m_blockHeld;
 
 	// Blocks that failed to decode: the SDK's code and why.
 	std::map<UInt32, std::pair<int, std::string>> m_failedBlocks;

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
