@@ -5,23 +5,48 @@
 #
 # With a display (X11, Xvfb included, or Wayland) the game opens its window.
 # Without one it runs headless: offscreen, on the virtual clock, for
-# QUARRY_FRAMES frames (600, ten seconds of play, by default), and writes a
-# screenshot of the last frame to QUARRY_SCREENSHOT (build/screenshot.png).
+# QUARRY_FRAMES frames (600, ten seconds of play, by default) or the
+# player's own --frames N, and writes a screenshot of the last frame (or of
+# --capture-frame K) to QUARRY_SCREENSHOT (build/screenshot.png) or the
+# player's own --capture-file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target quarry
+# CMAKE_BUILD_PARALLEL_LEVEL, as CMake reads it, limits the build's jobs.
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quarry
 program=("$top/build/source/framework/quarry" --bundle-root "$top/build/data")
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 	exec "${program[@]}" "$@"
 fi
 
-frames=${QUARRY_FRAMES:-600}
+# The player's own --frames, --capture-frame and --capture-file count: the
+# run plays those frames (or on to the frame to capture) and captures the
+# frame asked for, or the last one.
+frames=""
+capture_frame=""
 screenshot=${QUARRY_SCREENSHOT:-$top/build/screenshot.png}
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+	case "${args[i]}" in
+	--help | -h) exec "${program[@]}" "$@" ;;
+	--virtual-clock) ;;
+	--frames) frames=${args[i + 1]:-}; i=$((i + 1)) ;;
+	--capture-frame) capture_frame=${args[i + 1]:-}; i=$((i + 1)) ;;
+	--capture-file) screenshot=${args[i + 1]:-}; i=$((i + 1)) ;;
+	*) i=$((i + 1)) ;;
+	esac
+done
+if [ -z "$frames" ]; then
+	frames=${QUARRY_FRAMES:-600}
+	if [[ "$capture_frame" =~ ^[0-9]+$ ]] && [[ "$frames" =~ ^[0-9]+$ ]] && [ "$capture_frame" -gt "$frames" ]; then
+		frames=$capture_frame
+	fi
+fi
+capture_frame=${capture_frame:-$frames}
 echo "No display: running the game headless for $frames frames."
 SDL_VIDEODRIVER=offscreen "${program[@]}" --virtual-clock --frames "$frames" \
-	--capture-frame "$frames" --capture-file "$screenshot" "$@"
-echo "Screenshot of frame $frames written to $screenshot"
+	--capture-frame "$capture_frame" --capture-file "$screenshot" "$@"
+echo "Screenshot of frame $capture_frame written to $screenshot"

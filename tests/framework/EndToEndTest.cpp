@@ -6,10 +6,12 @@
 #include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <png.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
@@ -31,6 +33,21 @@ std::string readFile(const std::string& name)
 	std::ostringstream text;
 	text << in.rdbuf();
 	return text.str();
+}
+
+/** The names in a folder, sorted, without . and .. */
+std::vector<std::string> namesIn(const std::string& folder)
+{
+	std::vector<std::string> names;
+	if (DIR* d = opendir(folder.c_str()))
+	{
+		while (const dirent* entry = readdir(d))
+			if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+				names.push_back(entry->d_name);
+		closedir(d);
+	}
+	std::sort(names.begin(), names.end());
+	return names;
 }
 
 /** The lines the test application logged, without the tag. */
@@ -328,44 +345,128 @@ TEST_F(EndToEnd, CaptureNotWrittenFailsTheRun)
 }
 
 // A capture that cannot be written (its folder is missing, the disk is
-// full) ends the run at its frame through the normal termination and fails
-// it; the one line about it says why, not that the run ended first.
+// full, or has room for its first page only) ends the run at its frame
+// through the normal termination and fails it; the one line about it says
+// why, not that the run ended first. Nothing of it is left: no cut PNG at
+// the path nor beside it, and a file that was there before stays as it was.
 TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 {
-	testsupport::SmallDisk disk("size=64k");
 	struct Case
 	{
 		std::string name;
-		std::string capture;
+		// Free pages left on a disk of its own; -1 for the missing folder.
+		int freePages;
+		// What the path holds before the run; nothing when empty.
+		std::string older;
 	};
-	std::vector<Case> cases = {{"missing folder", dir + "/missing/capture.png"}};
-	if (disk.mounted() && disk.fill())
-		cases.push_back({"full disk", disk.path("capture.png")});
-	else
-		std::printf("no full-disk case: %s\n", disk.whyNot().c_str());
+	const Case cases[] = {
+		{"missing folder", -1, ""},
+		{"full disk", 0, ""},
+		{"one page free", 1, ""},
+		{"full disk, a capture there before", 0, "an older capture\n"},
+		{"one page free, a capture there before", 1, "an older capture\n"},
+	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		testsupport::SmallDisk disk("size=64k");
+		std::string folder = dir + "/missing";
+		if (c.freePages >= 0)
+		{
+			if (!disk.mounted())
+			{
+				std::printf("no %s case: %s\n", c.name.c_str(), disk.whyNot().c_str());
+				continue;
+			}
+			folder = disk.dir();
+			const std::string page = disk.path("page");
+			if (!c.older.empty())
+				std::ofstream(disk.path("capture.png"), std::ios::binary) << c.older;
+			std::ofstream(page, std::ios::binary) << std::string(size_t(c.freePages) * 4096, 'p');
+			ASSERT_TRUE(disk.fill());
+			std::remove(page.c_str());
+		}
+		const std::string capture = folder + "/capture.png";
 		const std::string output = dir + "/out.txt";
 		const int code = waitFor(spawn({"--virtual-clock", "--frames", "40", "--capture-frame", "30",
-			"--capture-file", c.capture}, output));
+			"--capture-file", capture}, output));
 		const std::string log = readFile(output);
 		EXPECT_EQ(code, 1) << log;
 		const std::string prefix = "[ERROR] (SDLHost): ";
 		std::vector<std::string> errors;
 		std::istringstream in(log);
 		for (std::string line; std::getline(in, line);)
-			if (line.rfind(prefix, 0) == 0 || line.rfind("[ERROR] (AppController): ", 0) == 0)
+			if (line.rfind(prefix, 0) == 0 || line.rfind("[ERROR] (AppController): ", 0) == 0 ||
+				line.rfind("[ERROR] (io): ", 0) == 0)
 				errors.push_back(line);
 		ASSERT_EQ(errors.size(), 1u) << log;
-		const std::string said = prefix + "Frame 30 was not captured to " + c.capture + ": ";
+		const std::string said = prefix + "Frame 30 was not captured to " + capture + ": ";
 		EXPECT_EQ(errors[0].rfind(said, 0), 0u) << log;
 		// The reason is the file's own: it names the file.
-		EXPECT_NE(errors[0].find(c.capture, said.size()), std::string::npos) << log;
+		EXPECT_NE(errors[0].find(capture, said.size()), std::string::npos) << log;
+		EXPECT_EQ(log.find("Captured the screen"), std::string::npos) << log;
 		const std::vector<std::string> lines = appLines(log);
 		ASSERT_FALSE(lines.empty()) << log;
 		EXPECT_EQ(lines.back(), "terminate after 30 frames") << log;
+		if (c.freePages < 0)
+			continue;
+		if (c.older.empty())
+			EXPECT_FALSE(std::ifstream(capture).good());
+		else
+			EXPECT_EQ(readFile(capture), c.older);
+		std::vector<std::string> left;
+		for (const std::string& name : namesIn(disk.dir()))
+			if (name != testsupport::SmallDisk::FILLER && name != "capture.png")
+				left.push_back(name);
+		EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 	}
+}
+
+// A capture path that exists and is no regular file is refused before the
+// first frame, as a bad argument: a FIFO would hold the run at the capture
+// frame until something reads it, a folder cannot take the file.
+TEST_F(EndToEnd, CapturePathThatIsNoRegularFileIsRefusedAtTheStart)
+{
+	const std::string fifo = dir + "/fifo.png";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const std::string folder = dir + "/folder.png";
+	ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+	const std::string link = dir + "/link.png";
+	ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+	const std::string output = dir + "/out.txt";
+	for (const std::string& capture : {fifo, folder, link})
+	{
+		SCOPED_TRACE(capture);
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 2) << log;
+		EXPECT_NE(log.find("Cannot capture to " + capture + ": not a regular file\n"), std::string::npos) << log;
+		EXPECT_TRUE(appLines(log).empty()) << log;
+		struct stat info;
+		ASSERT_EQ(lstat(capture.c_str(), &info), 0);
+		EXPECT_FALSE(S_ISREG(info.st_mode));
+	}
+}
+
+// A link at the capture path leads the capture to the file it names, which
+// is replaced whole; the link stays a link.
+TEST_F(EndToEnd, CaptureThroughALinkReplacesTheFileItNames)
+{
+	const std::string target = dir + "/shots/target.png";
+	ASSERT_EQ(mkdir((dir + "/shots").c_str(), 0700), 0);
+	std::ofstream(target) << "older";
+	const std::string link = dir + "/link.png";
+	ASSERT_EQ(symlink("shots/target.png", link.c_str()), 0);
+	const std::string output = dir + "/out.txt";
+	const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+		"--capture-file", link}, output));
+	EXPECT_EQ(code, 0) << readFile(output);
+	struct stat info;
+	ASSERT_EQ(lstat(link.c_str(), &info), 0);
+	EXPECT_TRUE(S_ISLNK(info.st_mode));
+	expectPictureOfFrame(target, 3);
+	EXPECT_EQ(namesIn(dir + "/shots"), std::vector<std::string>{"target.png"});
 }
 
 TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)

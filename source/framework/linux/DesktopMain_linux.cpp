@@ -1,4 +1,5 @@
 #include "DesktopMain_linux.h"
+#include "CaptureFile_linux.h"
 #include "CommandLine_linux.h"
 #include "DataRootLock_linux.h"
 #include "FrameScript_linux.h"
@@ -43,6 +44,10 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 		}
 		if (!options.scriptFile.empty())
 			script = FrameScript::load(options.scriptFile);
+		// Found out now, not at the capture frame after the whole run: a
+		// FIFO would hold the run there until something reads it.
+		if (options.captureFrame > 0)
+			CaptureFile::check(options.captureFile);
 	}
 	catch (const lang::Exception& e)
 	{

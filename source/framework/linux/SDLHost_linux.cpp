@@ -1,9 +1,10 @@
 #include "SDLHost_linux.h"
 #include "../null/ManualDisplayLink.h"
 #include "DesktopOSInterface_linux.h"
+#include "CaptureFile_linux.h"
 #include "SDLDisplayLink_linux.h"
 #include <img/ImageWriter.h>
-#include <io/FileOutputStream.h>
+#include <io/ByteArrayOutputStream.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
 #include <pf/VideoPlayer.h>
@@ -374,9 +375,10 @@ void SDLHost::apply(AppController& controller, const FrameScript::Event& event)
 void SDLHost::captureScreen(const std::string& file)
 {
 	const std::vector<uint8_t> pixels = m_view->readPixels();
-	io::FileOutputStream out(file);
-	img::ImageWriter::writePNG(out, pixels.data(), m_view->backingWidth(), m_view->backingHeight(),
+	io::ByteArrayOutputStream png;
+	img::ImageWriter::writePNG(png, pixels.data(), m_view->backingWidth(), m_view->backingHeight(),
 		gr::SurfaceFormat::SURFACE_A8B8G8R8);
+	CaptureFile::write(file, png.data());
 	info("Captured the screen to %s", file.c_str());
 }
 
