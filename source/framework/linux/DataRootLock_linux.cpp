@@ -24,8 +24,8 @@ int lockNow(int descriptor)
 
 // The lock file in folder, opened (and made when missing) to be locked.
 // Reading is all flock needs, so a file the player may only read, or one in
-// a folder the player may no longer write, still serves.
-// Without waiting: a FIFO put in its place must not hold up the start.
+// a folder the player may no longer write, still serves. Without waiting: a
+// FIFO put in its place must not hold up the start.
 int openLockFile(int folder)
 {
 	const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;

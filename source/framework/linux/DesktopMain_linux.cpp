@@ -74,9 +74,8 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 		}
 		// A root that takes no lock (one the program may neither read nor
 		// keep its lock file in, a file system that refuses flock) is still
-		// played on, with a warning:
-		// refusing it would cost the one program its game for a second one
-		// that may never come.
+		// played on, with a warning: refusing it would cost the one program
+		// its game for a second one that may never come.
 		if (rootLock.state() == DataRootLock::UNAVAILABLE)
 			lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
 				"The data root %s cannot be locked (errno %d): a second copy of the game on it would not be refused",
