@@ -1052,28 +1052,135 @@ TEST_F(DataRootTest, ALockFileThePlayerCannotOpenStillLetsOnlyOneCopyIn)
 	EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "the link was followed";
 }
 
-// A root that truly takes no lock, here one the player may write and enter
-// but not read (the lock is taken on the folder itself, opened for reading),
-// is played on: the log warns that a second copy would not be refused.
-TEST_F(DataRootTest, ARootThatTakesNoLockIsPlayedOnWithAWarning)
+// A root the player may write and enter but not read (mode 0300) cannot be
+// opened for flock; the lock file ".quarry.lock" in it holds the root instead,
+// made by the first copy or the one an earlier version left: a second copy
+// is refused while the first plays on, saving every frame, and the saves
+// are whole for the next start (none cut, emptied or set aside as .bad).
+// Where that file cannot be opened either (a link at its name, which is not
+// followed; a root the player cannot write, where it cannot be made; root's,
+// mode 0600) the root takes no lock, and both copies play, each with a
+// warning that a second copy would not be refused. Without root the tests
+// cannot make a file of another user, and only that case is skipped.
+TEST_F(DataRootTest, ARootThatCannotBeReadIsLockedByAFileInItWhereOneCanBeOpened)
 {
 	writeGameLogic(RECORDS_LOGIC);
 	playAsAUserWhenRoot();
 	ASSERT_FALSE(HasFatalFailure());
-	ASSERT_EQ(0, chmod(appdata().c_str(), 0300));
-	testsupport::ChildProcess copy = startCopy("copy", {"--frames", "2"});
-	ASSERT_TRUE(copy.running());
-	EXPECT_EQ(0, waitForProgram(copy, HANG_SECONDS)) << readLog(logOf("copy")) << readLog(errorsOf("copy"));
-	const std::string log = readLog(logOf("copy"));
-	EXPECT_NE(std::string::npos, log.find("[WARNING] (AppController): The data root " + appdata()
-									 + " cannot be locked (errno " + std::to_string(EACCES)
-									 + "): a second copy of the game on it would not be refused"))
-		<< log;
-	EXPECT_EQ(2u, framesOf("copy")) << log;
+	const fs::path root = dir / "appdata";
+	const fs::path lock = root / ".quarry.lock";
+	struct stat folder;
+	ASSERT_EQ(0, stat(appdata().c_str(), &folder));
+	// Made by the tests' user with mode, then given to the player when players.
+	const auto makeFile = [&](mode_t mode, bool players) {
+		std::ofstream(lock).close();
+		return chmod(lock.c_str(), mode) == 0 && (!players || chown(lock.c_str(), folder.st_uid, folder.st_gid) == 0);
+	};
+	struct Case
+	{
+		const char* what;
+		mode_t mode;
+		std::function<bool()> make;
+		/** errno of the warning; 0 when the root is locked. */
+		int error;
+		bool anotherUsers;
+	};
+	const Case cases[] = {
+		{"mode 0300", 0300, [] { return true; }, 0, false},
+		{"mode 0300, the player's lock file of an earlier version", 0300, [&] { return makeFile(0600, true); }, 0,
+			false},
+		{"mode 0300, a link at the lock file's name", 0300,
+			[&] { return symlink((dir / "elsewhere").c_str(), lock.c_str()) == 0; }, ELOOP, false},
+		{"mode 0100, no lock file to be made", 0100, [] { return true; }, EACCES, false},
+		{"mode 0300, root's lock file of mode 0600", 0300, [&] { return makeFile(0600, false); }, EACCES, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.anotherUsers && player.empty())
+			GTEST_SKIP() << "only root can leave a lock file of another user; the tests run as uid " << geteuid();
+		ASSERT_EQ(0, chmod(appdata().c_str(), 0700));
+		for (const fs::directory_entry& entry : fs::directory_iterator(root))
+			fs::remove_all(entry.path());
+		ASSERT_TRUE(c.make()) << std::strerror(errno);
+		struct stat before = {};
+		const bool lockBefore = lstat(lock.c_str(), &before) == 0;
+		ASSERT_EQ(0, chmod(appdata().c_str(), c.mode));
+		const std::string warning = "[WARNING] (AppController): The data root " + appdata() +
+			" cannot be locked (errno " + std::to_string(c.error) +
+			"): a second copy of the game on it would not be refused";
+
+		testsupport::ChildProcess first = startCopy("first", {"--frames", "1000000"});
+		ASSERT_TRUE(first.running());
+		ASSERT_TRUE(waitForOutput(logOf("first"), "frame 5\n", HANG_SECONDS))
+			<< readLog(logOf("first")) << readLog(errorsOf("first"));
+		testsupport::ChildProcess second = startCopy("second", {"--frames", "5"});
+		const int secondCode = waitForProgram(second, HANG_SECONDS);
+		const size_t framesAtSecond = framesOf("first");
+		if (c.error == 0)
+		{
+			EXPECT_EQ(1, secondCode) << readLog(logOf("second")) << readLog(errorsOf("second"));
+			EXPECT_NE(std::string::npos, readLog(errorsOf("second")).find(refusal())) << readLog(errorsOf("second"));
+			EXPECT_EQ(0u, framesOf("second")) << "the refused copy ran the game";
+		}
+		else
+		{
+			EXPECT_EQ(0, secondCode) << readLog(logOf("second")) << readLog(errorsOf("second"));
+			EXPECT_NE(std::string::npos, readLog(logOf("second")).find(warning)) << readLog(logOf("second"));
+			EXPECT_EQ(5u, framesOf("second")) << readLog(logOf("second"));
+		}
+		// The first plays on after the second, saving as before.
+		EXPECT_TRUE(testsupport::waitUntil([&] { return framesOf("first") > framesAtSecond + 10; },
+			testsupport::HANG_BOUND))
+			<< readLog(logOf("first"));
+		EXPECT_FALSE(first.ended()) << readLog(logOf("first"));
+		first.signal(SIGTERM);
+		EXPECT_EQ(0, waitForProgram(first, HANG_SECONDS)) << readLog(logOf("first"));
+		const std::string firstLog = readLog(logOf("first"));
+		if (c.error == 0)
+		{
+			EXPECT_EQ(std::string::npos, firstLog.find("cannot be locked")) << firstLog;
+			EXPECT_EQ(std::vector<std::string>{}, linesStartingWith(firstLog, "not saved ")) << firstLog;
+			testsupport::ChildProcess next = startCopy("next", {"--frames", "1"});
+			EXPECT_EQ(0, waitForProgram(next, HANG_SECONDS)) << readLog(logOf("next"));
+			EXPECT_EQ(std::vector<std::string>{"2000"}, linesStartingWith(readLog(logOf("next")), "records "))
+				<< readLog(logOf("next"));
+		}
+		else
+		{
+			EXPECT_NE(std::string::npos, firstLog.find(warning)) << firstLog;
+		}
+
+		ASSERT_EQ(0, chmod(appdata().c_str(), 0700));
+		if (c.error == 0)
+		{
+			for (const fs::directory_entry& entry : fs::directory_iterator(root))
+			{
+				const std::string name = entry.path().filename().string();
+				EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, ".bad") == 0) << name << " set aside";
+			}
+			struct stat save;
+			ASSERT_EQ(0, stat((root / "highscores.lua").c_str(), &save));
+			EXPECT_EQ(0, save.st_size % 16) << "highscores.lua cut short";
+		}
+		struct stat after;
+		if (lockBefore)
+		{
+			ASSERT_EQ(0, lstat(lock.c_str(), &after));
+			EXPECT_EQ(before.st_ino, after.st_ino);
+			EXPECT_EQ(before.st_mode, after.st_mode);
+			EXPECT_EQ(before.st_uid, after.st_uid);
+		}
+		else
+		{
+			EXPECT_EQ(c.error == 0, lstat(lock.c_str(), &after) == 0) << "a lock file made where none can be";
+		}
+	}
+	EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "the link was followed";
 }
 
-// A root the player may write and enter but not list (mode 0300) takes no
-// lock, and it cannot be opened for reading; the names in it are looked up
+// A root the player may write and enter but not list (mode 0300) cannot be
+// opened for reading (a lock file holds it); the names in it are looked up
 // all the same. The saves a first start finds missing are missing, not "cannot
 // be read" and kept from being saved over; the saves are written (that the
 // folder cannot be synced costs none of them), and the next start loads them.

@@ -124,6 +124,26 @@ protected:
 	/** The game's lines of the last run. */
 	std::vector<std::string> runLines;
 
+	/**
+	 * The tests' environment for a run whose pixels nothing looks at: Mesa
+	 * draws nothing (GALLIUM_NOOP), on the calling thread (GALLIUM_THREAD=0,
+	 * as the soak runs it), so a copy that plays on the virtual clock
+	 * until it is ended takes one core rather than the rasteriser's many.
+	 */
+	static std::vector<std::string> drawingNothing()
+	{
+		std::vector<std::string> entries;
+		for (char** e = environ; *e; ++e)
+		{
+			const std::string entry = *e;
+			if (entry.rfind("GALLIUM_NOOP=", 0) != 0 && entry.rfind("GALLIUM_THREAD=", 0) != 0)
+				entries.push_back(entry);
+		}
+		entries.push_back("GALLIUM_NOOP=1");
+		entries.push_back("GALLIUM_THREAD=0");
+		return entries;
+	}
+
 	std::vector<std::string> game() const { return linesStartingWith(output, "[game] "); }
 
 	/** The game's lines that match pattern, each with its submatches. */
@@ -231,8 +251,10 @@ TEST_F(SampleGameTest, aWinOnAFolderPutAtTheRootPathOutlivesTheCopyThatPlayedBef
 			return more;
 		};
 
+		// None of the copies' pixels count here.
+		const std::vector<std::string> environment = drawingNothing();
 		testsupport::ChildProcess first =
-			startProgram(QUARRY_PROGRAM, args({"--frames", "1000000"}), (base / "first.txt").string());
+			startProgram(QUARRY_PROGRAM, args({"--frames", "1000000"}), (base / "first.txt").string(), &environment);
 		ASSERT_TRUE(first.running());
 		ASSERT_TRUE(waitForOutput((base / "first.txt").string(), "[game] saved results: 0 levels", HANG_SECONDS))
 			<< readLog((base / "first.txt").string());
@@ -249,7 +271,8 @@ TEST_F(SampleGameTest, aWinOnAFolderPutAtTheRootPathOutlivesTheCopyThatPlayedBef
 		}
 
 		const ProgramRun second = runProgram(QUARRY_PROGRAM,
-			args({"--frames", "600", "--script", (dir / "input.txt").string()}), (base / "second.txt").string(), 600);
+			args({"--frames", "600", "--script", (dir / "input.txt").string()}), (base / "second.txt").string(), 600,
+			&environment);
 		ASSERT_EQ(0, second.exitCode) << second.output;
 		const std::vector<std::string> secondLines = linesStartingWith(second.output, "[game] ");
 		const std::vector<std::smatch> won = matching(secondLines, R"(level 1 won score (\d+) stars \d best)");
@@ -261,7 +284,7 @@ TEST_F(SampleGameTest, aWinOnAFolderPutAtTheRootPathOutlivesTheCopyThatPlayedBef
 		EXPECT_TRUE(fs::is_regular_file(started / "highscores.lua")) << "the first copy's save is not where it started";
 
 		const ProgramRun next = runProgram(QUARRY_PROGRAM, args({"--frames", "10"}), (base / "next.txt").string(),
-			HANG_SECONDS);
+			HANG_SECONDS, &environment);
 		ASSERT_EQ(0, next.exitCode) << next.output;
 		EXPECT_EQ(std::vector<std::string>{"1 levels, total " + won[0][1].str()},
 			linesStartingWith(next.output, "[game] saved results: "))

@@ -2,6 +2,7 @@
 #include "pf/TestVideos.h"
 #include "support/BoundedWait.h"
 #include "support/TempBundle.h"
+#include <framework/linux/DataRootLock_linux.h>
 #include <framework/linux/DesktopMain_linux.h>
 #include <framework/linux/SDLHost_linux.h>
 #include <framework/null/ManualDisplayLink.h>
@@ -18,6 +19,7 @@
 using framework::App;
 using framework::AppController;
 using framework::CommandLine;
+using framework::DataRootLock;
 using framework::FrameScript;
 using framework::SDLHost;
 using gr::Context;
@@ -464,6 +466,30 @@ TEST(SDLHostRun, AnExceptionOfAnyTypeEndsTheRunThroughTheNormalShutdown)
 			ASSERT_GE(run.calls.size(), 2u);
 			EXPECT_EQ(run.calls.back(), "~app");
 		}
+	}
+}
+
+// A run holds its data root while it plays and lets go of it when it ends,
+// also while the process lives on: a second run in the same process on the
+// same root plays (it is not taken for another copy), and after it the root
+// is free again.
+TEST(SDLHostRun, TheDataRootIsHeldWhileTheRunPlaysAndFreeOnceItEnds)
+{
+	DesktopRun run;
+	DataRootLock::State whilePlaying = DataRootLock::UNAVAILABLE;
+	run.onFrame = [&](RecordingApp&, size_t frame) {
+		if (frame == 2)
+			whilePlaying = DataRootLock(run.bundle.dir()).state();
+	};
+	for (int i = 1; i <= 2; ++i)
+	{
+		SCOPED_TRACE("run " + std::to_string(i));
+		run.calls.clear();
+		whilePlaying = DataRootLock::UNAVAILABLE;
+		EXPECT_EQ(run.run(3), 0);
+		EXPECT_EQ(run.updates(), 3);
+		EXPECT_EQ(whilePlaying, DataRootLock::TAKEN);
+		EXPECT_EQ(DataRootLock(run.bundle.dir()).state(), DataRootLock::HELD) << "the root is still taken after the run";
 	}
 }
 

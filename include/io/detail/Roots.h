@@ -28,8 +28,15 @@ void setAppdataPath(const std::string& path);
  * only. The program that locks its root saves into the folder it holds.
  * False with errno set when no copy could be made; the root is then reached
  * by its path, as without a hold.
+ *
+ * The copy shares whatever lock the caller's descriptor carries (a flock
+ * belongs to the open folder, not to one descriptor of it), so whoever
+ * holds a folder lets go of it (releaseAppdataFolder) when its run ends.
  */
 bool holdAppdataFolder(int descriptor);
+
+/** Lets go of the folder held by holdAppdataFolder, if any: the root is reached by its path again. */
+void releaseAppdataFolder();
 
 /**
  * A new descriptor (close-on-exec) of the held app-data root folder, for

@@ -25,17 +25,17 @@ AppController::AppController(Host& host, ContextFactory contextFactory, Hooks ho
 	m_insideUpdate(false),
 	m_launched(false),
 	m_terminated(false),
+	m_holdsAppdataFolder(false),
 	m_frames(0)
 {
 }
 
 AppController::~AppController()
 {
-	if (!m_launched || m_terminated)
-		return;
 	try
 	{
-		willTerminate();
+		if (m_launched && !m_terminated)
+			willTerminate();
 	}
 	catch (const std::exception& e)
 	{
@@ -46,6 +46,10 @@ AppController::~AppController()
 		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::ERROR,
 			"Unknown exception at termination");
 	}
+	// The copy of the root folder shares its lock: kept, it would keep the
+	// root taken after the run, from a next run in this process too.
+	if (m_holdsAppdataFolder)
+		io::detail::releaseAppdataFolder();
 }
 
 gr::Context::OrientationType AppController::mapOrientation(int platformOrientation)
@@ -85,7 +89,8 @@ void AppController::applicationDidFinishLaunching(const LaunchOptions& options)
 	pf::VideoPlayer::setOSInterface(m_os.get());
 
 	io::detail::setAppdataPath(options.appDataRoot);
-	if (options.appDataFolder >= 0 && !io::detail::holdAppdataFolder(options.appDataFolder))
+	m_holdsAppdataFolder = options.appDataFolder >= 0 && io::detail::holdAppdataFolder(options.appDataFolder);
+	if (options.appDataFolder >= 0 && !m_holdsAppdataFolder)
 		lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
 			"The data root %s is reached by its path (errno %d): a folder put at the path during the run gets its saves",
 			options.appDataRoot.c_str(), errno);

@@ -75,7 +75,8 @@ public:
 		 * The app-data root folder the program holds (the data-root lock's
 		 * descriptor, see DataRootLock), or -1: every save of the run goes to
 		 * this folder, wherever it is moved, rather than to the one the path
-		 * names. The controller keeps a copy of its own.
+		 * names. The controller holds a copy of its own until it is
+		 * destroyed, not longer: the copy shares the lock.
 		 */
 		int appDataFolder = -1;
 		std::string bundleRoot;
@@ -155,6 +156,8 @@ private:
 	bool m_insideUpdate;
 	bool m_launched;
 	bool m_terminated;
+	/** Whether the app-data root is held through a copy of LaunchOptions::appDataFolder. */
+	bool m_holdsAppdataFolder;
 	int64_t m_frames;
 	std::function<void()> m_frameObserver;
 

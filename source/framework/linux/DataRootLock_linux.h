@@ -7,11 +7,20 @@ namespace framework
 {
 
 /**
- * The claim of one running program on its data root: an exclusive flock on
- * the root folder itself, held while the object lives. The kernel drops it
- * when the process ends in any way, kill -9 included, so no stale lock is
- * ever left to clean up. Earlier versions locked a file ".quarry.lock" in
- * the root; one left there is not looked at and does no harm.
+ * The claim of one running program on its data root: an exclusive flock,
+ * held while the object lives. The kernel drops it when the process ends in
+ * any way, kill -9 included, so no stale lock is ever left to clean up.
+ *
+ * The lock is taken on the root folder itself: a file can be left by a run
+ * as another user (root's, with mode 0600) or be replaced by a link, and the
+ * lock would be lost for every later run, while the folder is the player's
+ * as long as the game can save there. So in a root the program can read, a
+ * file ".quarry.lock" (earlier versions locked one) is not looked at. A root
+ * it may write and enter but not read cannot be opened for flock; that one
+ * is locked by the file ".quarry.lock" in it, made when missing and left
+ * there afterwards (removing it would let a copy lock a new file while
+ * another still holds the old one). A link at that name is not followed.
+ * Where the file cannot be opened either, the root is UNAVAILABLE.
  *
  * Each save replaces its file through NAME.tmp, and a save that finds a
  * NAME.tmp takes it for the leftover of a save cut short and removes it. A
@@ -36,7 +45,8 @@ public:
 
 	/**
 	 * Tries to take the root (an existing folder) without waiting. Nothing
-	 * is written there, and the hold is not inherited by child processes.
+	 * is written there unless the root cannot be read (see above), and the
+	 * hold is not inherited by child processes.
 	 */
 	explicit DataRootLock(const std::string& root);
 	~DataRootLock();
@@ -50,13 +60,16 @@ public:
 	int error() const { return m_error; }
 
 	/**
-	 * The held root folder, open for reading, while HELD; -1 otherwise. The
-	 * saves are to go to it, not to whatever folder the path names later.
+	 * The held root folder while HELD, -1 otherwise: open for reading, or
+	 * for the names in it only (O_PATH) when it cannot be read. The saves
+	 * are to go to it, not to whatever folder the path names later.
 	 */
 	int descriptor() const { return m_descriptor; }
 
 private:
 	int m_descriptor;
+	/** The lock file when the root is held by one; -1 otherwise. */
+	int m_lockFile;
 	State m_state;
 	int m_error;
 };

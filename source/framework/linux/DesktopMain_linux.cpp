@@ -77,15 +77,16 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 				options.launch.appDataRoot.c_str());
 			return 1;
 		}
-		// A root that takes no lock (one the program may not read, a file
-		// system that refuses flock) is still played on, with a warning:
-		// refusing it would cost the one program its game for a second one
-		// that may never come.
+		// A root that takes no lock (one the program may neither read nor
+		// keep its lock file in, a file system that refuses flock) is still
+		// played on, with a warning: refusing it would cost the one program
+		// its game for a second one that may never come.
 		if (rootLock.state() == DataRootLock::UNAVAILABLE)
 			lang::log::log("AppController", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
 				"The data root %s cannot be locked (errno %d): a second copy of the game on it would not be refused",
 				options.launch.appDataRoot.c_str(), rootLock.error());
 		// The saves go to the folder held, not to one put at its path later.
+		// The controller goes before the lock and lets go of the folder.
 		options.launch.appDataFolder = rootLock.descriptor();
 		SDLHost host(options.scale, options.virtualClock);
 		AppController controller(host, contextFactory, hooks);

@@ -35,13 +35,6 @@ int& appdataFolder()
 	return descriptor;
 }
 
-void dropAppdataFolder()
-{
-	if (appdataFolder() >= 0)
-		::close(appdataFolder());
-	appdataFolder() = -1;
-}
-
 // Whether a normalised relative name stays below the folder it is joined to:
 // no piece may climb above the pieces before it.
 bool staysInside(const std::string& name)
@@ -89,18 +82,25 @@ void setBundlePath(const std::string& path)
 
 void setAppdataPath(const std::string& path)
 {
-	dropAppdataFolder();
+	releaseAppdataFolder();
 	appdataRoot() = path;
 }
 
 bool holdAppdataFolder(int descriptor)
 {
-	dropAppdataFolder();
+	releaseAppdataFolder();
 	const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
 	if (copy < 0)
 		return false;
 	appdataFolder() = copy;
 	return true;
+}
+
+void releaseAppdataFolder()
+{
+	if (appdataFolder() >= 0)
+		::close(appdataFolder());
+	appdataFolder() = -1;
 }
 
 int heldAppdataFolder()
