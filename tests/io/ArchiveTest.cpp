@@ -810,11 +810,12 @@ TEST(SevenZip, OutOfMemoryIsTheReadersError)
 	}
 }
 
-// Where the machine, not the budget, has no memory for a block's PPMd
-// model (an address space too small for it, the budget's room to spare),
+// Where the machine, not the budget, has no memory for what an archive
+// asks (an address space too small for it, the budget's room to spare: a
+// header said to unpack to 64 MiB, a block's PPMd model), the archive or
 // the entry fails with the out-of-memory code saying so, not naming the
-// budget; it costs nothing of what the archive may decode, and once the
-// memory is there the same reader reads every entry.
+// budget; the entry costs nothing of what the archive may decode, and once
+// the memory is there the same reader reads every entry.
 TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -823,6 +824,7 @@ TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 	const size_t count = 3;
 	const uint64_t block = uint64_t(4) << 20;
 	const Bytes archive = sevenzip::ppmdZeroBlocks(count, block, 64 << 20);
+	const Bytes header = sevenzip::packedHeader({}, Bytes{0x01, 0x00}, 64 << 20);
 	const std::string answer = inChild([&] {
 		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
 		io::ZipFile7Zip zip;
@@ -836,7 +838,10 @@ TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 		limit.rlim_cur = testsupport::statusBytes("VmSize") + (32 << 20);
 		if (setrlimit(RLIMIT_AS, &limit) != 0)
 			return std::string("setrlimit failed");
-		std::string seen;
+		io::ByteArrayInputStream headerSource(header.data(), static_cast<int>(header.size()));
+		io::ZipFile7Zip large;
+		std::string seen = std::to_string(large.open(headerSource));
+		seen += ": " + large.lastError() + "; ";
 		std::vector<char> out;
 		std::string why;
 		for (size_t i = 0; i < count; ++i)
@@ -853,8 +858,10 @@ TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 		return seen + " work " + std::to_string(zip.decodeWork()) + "; " + why;
 	});
 	const std::string work = std::to_string(count * block * io::ZipFile7Zip::PPMD_WEIGHT);
-	EXPECT_EQ(0u, answer.find("2 2 2 work 0; 0 0 0 work " + work + "; ")) << answer;
-	EXPECT_NE(std::string::npos, answer.find("the machine is out of memory")) << answer;
+	const std::string opened = "2: the archive does not open: the machine is out of memory (an allocation of " +
+		std::to_string(64 << 20) + " bytes failed); ";
+	EXPECT_EQ(0u, answer.find(opened + "2 2 2 work 0; 0 0 0 work " + work + "; ")) << answer;
+	EXPECT_NE(std::string::npos, answer.find("; its block does not decode: the machine is out of memory")) << answer;
 	EXPECT_EQ(std::string::npos, answer.find("budget")) << answer;
 }
 
