@@ -1,6 +1,7 @@
 #include "SevenZipBudget.h"
 #include <cstdlib>
 #include <cstddef>
+#include <cstdint>
 
 namespace io
 {
@@ -17,7 +18,9 @@ const size_t HEADER = alignof(std::max_align_t);
 SevenZipBudget::SevenZipBudget(size_t limit) :
 	m_limit(limit),
 	m_held(0),
-	m_peak(0)
+	m_peak(0),
+	m_failure(NO_FAILURE),
+	m_failedSize(0)
 {
 	m_main.vt.Alloc = &SevenZipBudget::allocate;
 	m_main.vt.Free = &SevenZipBudget::release;
@@ -40,6 +43,17 @@ void SevenZipBudget::drop(size_t bytes)
 	m_held -= bytes < m_held ? bytes : m_held;
 }
 
+uint64_t SevenZipBudget::cost(uint64_t bytes)
+{
+	return bytes > UINT64_MAX - HEADER ? UINT64_MAX : bytes + HEADER;
+}
+
+void SevenZipBudget::forgetFailure()
+{
+	m_failure = NO_FAILURE;
+	m_failedSize = 0;
+}
+
 void* SevenZipBudget::allocate(ISzAllocPtr allocator, size_t size)
 {
 	// Even nothing gets a block of its own (as malloc(0) may): the decoder
@@ -47,11 +61,17 @@ void* SevenZipBudget::allocate(ISzAllocPtr allocator, size_t size)
 	// sum is undefined behaviour on a null pointer.
 	SevenZipBudget* budget = reinterpret_cast<const Allocator*>(allocator)->budget;
 	if (size > budget->m_limit || !budget->hold(size + HEADER))
+	{
+		budget->m_failure = OVER_BUDGET;
+		budget->m_failedSize = size;
 		return nullptr;
+	}
 	unsigned char* block = static_cast<unsigned char*>(std::malloc(size + HEADER));
 	if (!block)
 	{
 		budget->drop(size + HEADER);
+		budget->m_failure = MACHINE_OUT_OF_MEMORY;
+		budget->m_failedSize = size;
 		return nullptr;
 	}
 	*reinterpret_cast<size_t*>(block) = size + HEADER;

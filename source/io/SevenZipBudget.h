@@ -3,6 +3,7 @@
 
 #include <7zTypes.h>
 #include <cstddef>
+#include <cstdint>
 
 namespace io
 {
@@ -34,6 +35,23 @@ public:
 	/** The most ever held at once. */
 	size_t peak() const { return m_peak; }
 
+	/** What an allocation of bytes by the decoder takes of the budget. */
+	static uint64_t cost(uint64_t bytes);
+
+	/** Why an allocation of the decoder last failed. */
+	enum Failure
+	{
+		NO_FAILURE,
+		// It did not fit the budget.
+		OVER_BUDGET,
+		// It fitted, and malloc failed: the machine's memory, not the budget.
+		MACHINE_OUT_OF_MEMORY
+	};
+	/** The last failure since forgetFailure(), and the size asked for. */
+	Failure failure() const { return m_failure; }
+	size_t failedSize() const { return m_failedSize; }
+	void forgetFailure();
+
 private:
 	struct Allocator
 	{
@@ -44,6 +62,8 @@ private:
 	const size_t m_limit;
 	size_t m_held;
 	size_t m_peak;
+	Failure m_failure;
+	size_t m_failedSize;
 	Allocator m_main;
 	Allocator m_temp;
 

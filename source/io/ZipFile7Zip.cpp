@@ -37,6 +37,18 @@ std::string mebibytes(uint64_t bytes)
 	return std::to_string(bytes >> 20) + " MiB";
 }
 
+// Sums and products of sizes the header declares, which may be anything:
+// past 2^64 they stay at its top, more than any limit.
+uint64_t add(uint64_t a, uint64_t b)
+{
+	return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+uint64_t times(uint64_t a, unsigned b)
+{
+	return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
 // The SDK's result codes in words.
 std::string describe(int code)
 {
@@ -81,6 +93,7 @@ const UInt32 IA64 = 0x03030401;
 const UInt32 ARM = 0x03030501;
 const UInt32 ARMT = 0x03030701;
 const UInt32 SPARC = 0x03030805;
+const UInt32 AES = 0x06F10701;
 
 // Methods that unpack a stream, as opposed to filters over unpacked bytes.
 bool unpacks(UInt32 id)
@@ -145,7 +158,7 @@ std::string methodName(UInt32 id)
 		return "Deflate64";
 	case 0x040202:
 		return "BZip2";
-	case 0x06F10701:
+	case AES:
 		return "AES-256 encryption";
 	default:
 		char text[32];
@@ -182,6 +195,49 @@ bool readNumber(const Byte*& at, const Byte* end, uint64_t& value)
 	if (extra < 8)
 		value |= uint64_t(first & (0xFF >> (extra + 1))) << (8 * extra);
 	return true;
+}
+
+// Bytes of a header's bit vector of count flags, the flags preceded by
+// whether all are set; how many are set.
+bool skipBits(const Byte*& at, const Byte* end, uint64_t count, uint64_t& set)
+{
+	if (at == end)
+		return false;
+	if (*at++ != 0)
+	{
+		set = count;
+		return true;
+	}
+	if (static_cast<uint64_t>(end - at) < (count + 7) / 8)
+		return false;
+	set = 0;
+	for (uint64_t i = 0; i < count; ++i)
+		set += (at[i / 8] >> (7 - i % 8)) & 1;
+	at += (count + 7) / 8;
+	return true;
+}
+
+// A property of a header other than the one looked for: its size, then its bytes.
+bool skipProperty(const Byte*& at, const Byte* end)
+{
+	uint64_t size;
+	if (!readNumber(at, end, size) || size > static_cast<uint64_t>(end - at))
+		return false;
+	at += size;
+	return true;
+}
+
+// Moves past properties up to the one of that id, as the decoder does.
+bool waitFor(const Byte*& at, const Byte* end, uint64_t id)
+{
+	for (uint64_t seen; readNumber(at, end, seen);)
+	{
+		if (seen == id)
+			return true;
+		if (seen == 0 || !skipProperty(at, end))
+			return false;
+	}
+	return false;
 }
 
 struct Coder
@@ -288,6 +344,7 @@ ZipFile7Zip::ZipFile7Zip() :
 	m_listBytes(0),
 	m_blockIndex(NO_BLOCK),
 	m_failedBytes(0),
+	m_decodedBlocks(),
 	m_decoded(0)
 {
 	m_adapter.vt.Read = &ZipFile7Zip::readStream;
@@ -312,6 +369,7 @@ void ZipFile7Zip::close()
 	m_listBytes = 0;
 	m_failedBlocks.clear();
 	m_failedBytes = 0;
+	m_decodedBlocks = std::vector<bool>();
 	m_decoded = 0;
 }
 
@@ -333,6 +391,11 @@ std::string ZipFile7Zip::reason(int code) const
 {
 	if (code == SZ_ERROR_READ && !m_adapter.readError.empty())
 		return describe(code) + ": " + m_adapter.readError;
+	if (code == SZ_ERROR_MEM && m_budget.failure() == SevenZipBudget::MACHINE_OUT_OF_MEMORY)
+	{
+		return "the machine is out of memory (an allocation of " + std::to_string(m_budget.failedSize()) +
+			" bytes failed)";
+	}
 	return describe(code);
 }
 
@@ -460,9 +523,15 @@ int ZipFile7Zip::openArchive(InputStream& stream)
 	std::call_once(crcTable, [] { CrcGenerateTable(); });
 
 	SzArEx_Init(&m_db);
+	m_budget.forgetFailure();
 	const SRes result = SzArEx_Open(&m_db, &m_look.vt, m_budget.main(), m_budget.temp());
 	if (result != SZ_OK)
 	{
+		if (result == SZ_ERROR_UNSUPPORTED && headerEncrypted())
+		{
+			return fail(result, "the archive does not open: " + describe(result) + ": " + methodName(AES) +
+				" of its header");
+		}
 		const bool streamSaid = result == SZ_ERROR_READ && !m_adapter.readError.empty();
 		return fail(result, (streamSaid ? "" : "the archive does not open: ") + reason(result));
 	}
@@ -473,8 +542,88 @@ int ZipFile7Zip::openArchive(InputStream& stream)
 	return listed;
 }
 
+bool ZipFile7Zip::headerEncrypted() const
+{
+	// 7-Zip's encoded header is a few dozen bytes: where its packed stream
+	// is, then the coders of its one block.
+	Byte start[32];
+	Byte header[512];
+	int got = 0;
+	try
+	{
+		InputStream& stream = *m_adapter.stream;
+		if (!stream.seek(0, InputStream::SEEKMODE_BEGIN) ||
+			stream.read(start, sizeof(start)) != static_cast<int>(sizeof(start)))
+			return false;
+		uint64_t offset = 0;
+		for (int i = 7; i >= 0; --i)
+			offset = offset << 8 | start[12 + i];
+		if (offset > uint64_t(INT_MAX) - sizeof(start) ||
+			!stream.seek(static_cast<int>(sizeof(start) + offset), InputStream::SEEKMODE_BEGIN))
+			return false;
+		got = stream.read(header, sizeof(header));
+	}
+	catch (const std::exception&)
+	{
+		return false;
+	}
+	if (got <= 0 || static_cast<size_t>(got) > sizeof(header))
+		return false;
+	const Byte ENCODED_HEADER = 0x17;
+	const Byte PACK_INFO = 0x06;
+	const uint64_t UNPACK_INFO = 0x07;
+	const uint64_t SIZE = 0x09;
+	const uint64_t CRC = 0x0A;
+	const uint64_t FOLDER = 0x0B;
+	const Byte* at = header;
+	const Byte* end = header + got;
+	uint64_t position;
+	uint64_t streams;
+	if (end - at < 2 || at[0] != ENCODED_HEADER || at[1] != PACK_INFO)
+		return false;
+	at += 2;
+	if (!readNumber(at, end, position) || !readNumber(at, end, streams) || !waitFor(at, end, SIZE))
+		return false;
+	for (uint64_t i = 0; i < streams; ++i)
+		if (!readNumber(at, end, position))
+			return false;
+	for (uint64_t id = 1; id != 0;)
+	{
+		uint64_t set;
+		if (!readNumber(at, end, id))
+			return false;
+		if (id == CRC && (!skipBits(at, end, streams, set) || set > static_cast<uint64_t>(end - at) / 4))
+			return false;
+		if (id == CRC)
+			at += set * 4;
+		else if (id != 0 && !skipProperty(at, end))
+			return false;
+	}
+	uint64_t id;
+	uint64_t folders;
+	std::vector<Coder> coders;
+	if (!readNumber(at, end, id) || id != UNPACK_INFO || !waitFor(at, end, FOLDER) ||
+		!readNumber(at, end, folders) || folders == 0 || at == end || *at++ != 0 || !readCoders(at, end, coders))
+		return false;
+	for (const Coder& c : coders)
+		if (c.method == AES)
+			return true;
+	return false;
+}
+
 int ZipFile7Zip::listFiles()
 {
+	// A bit a block for those decoded whole once.
+	const size_t blocks = m_db.db.NumFolders;
+	const size_t blockBits = (blocks + 63) / 64 * 8;
+	if (!m_budget.hold(blockBits))
+	{
+		return fail(SZ_ERROR_MEM, "its list of " + countOf(blocks, "block", "blocks") + " needs more memory than " +
+			"the archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves");
+	}
+	m_listBytes = blockBits;
+	m_decodedBlocks.assign(blocks, false);
+
 	size_t count = 0;
 	for (UInt32 i = 0; i < m_db.NumFiles; ++i)
 		if (!SzArEx_IsDir(&m_db, i))
@@ -484,7 +633,7 @@ int ZipFile7Zip::listFiles()
 		"archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves";
 	if (!m_budget.hold(count * perEntry))
 		return fail(SZ_ERROR_MEM, tooMany);
-	m_listBytes = count * perEntry;
+	m_listBytes += count * perEntry;
 	m_files.reserve(count);
 	m_names.reserve(count);
 
@@ -524,10 +673,16 @@ int ZipFile7Zip::readHeader(std::vector<std::string>& names)
 	return 0;
 }
 
-std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t& model) const
+std::string ZipFile7Zip::unreadLayout(UInt32 folder, Plan& plan) const
 {
-	weight = 1;
-	model = 0;
+	// A record this reader does not take apart is the decoder's to refuse,
+	// before it decodes anything; until then it counts as one method over
+	// the block.
+	const uint64_t blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
+	plan = Plan();
+	plan.coders = 1;
+	plan.methods[0] = COPY;
+	plan.sizes[0] = blockSize;
 	const Byte* record = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder];
 	const Byte* end = m_db.db.CodersData + m_db.db.FoCodersOffsets[folder + 1];
 	std::vector<Coder> coders;
@@ -605,12 +760,100 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, unsigned& weight, uint64_t&
 		const std::string properties = unreadProperties(c);
 		if (!properties.empty())
 			return properties;
-		if (c.method == PPMD)
+	}
+
+	// One method and its filter write the block, whatever the first one's
+	// own size says; BCJ2's coders write the sizes they declare, BCJ2 the
+	// block.
+	plan.coders = coders.size();
+	const UInt64* sizes = m_db.db.CoderUnpackSizes + m_db.db.FoToCoderUnpackSizes[folder];
+	for (size_t i = 0; i < coders.size(); ++i)
+	{
+		plan.methods[i] = coders[i].method;
+		plan.sizes[i] = coders.size() == 4 && i < 3 ? sizes[i] : blockSize;
+		plan.models[i] = coders[i].method == PPMD ? littleEndian32(coders[i].properties + 1) : 0;
+	}
+	if (coders.size() == 4)
+	{
+		const UInt64* packed = m_db.db.PackPositions + m_db.db.FoStartPackStreamIndex[folder];
+		plan.rangeCoder = packed[2] - packed[1];
+	}
+	return std::string();
+}
+
+uint64_t ZipFile7Zip::work(const Plan& plan)
+{
+	uint64_t total = 0;
+	for (size_t i = 0; i < plan.coders; ++i)
+		total = add(total, times(plan.sizes[i], plan.methods[i] == PPMD ? PPMD_WEIGHT : 1));
+	return total;
+}
+
+uint64_t ZipFile7Zip::decoderMemory(const Plan& plan)
+{
+	// A model is allocated with the bytes that align its end to 4, for the
+	// time its coder works, and let go after it.
+	uint64_t models[4] = {0, 0, 0, 0};
+	for (size_t i = 0; i < plan.coders; ++i)
+		if (plan.models[i] > 0)
+			models[i] = SevenZipBudget::cost(plan.models[i] + ((4 - plan.models[i]) & 3));
+	if (plan.coders != 4)
+		return models[0];
+	// BCJ2's jump and call streams are unpacked one after the other into
+	// buffers kept until the end, the main stream into the block's end, and
+	// then its range coder's stream is copied into a buffer of its own.
+	const uint64_t jump = SevenZipBudget::cost(plan.sizes[0]);
+	const uint64_t sides = add(jump, SevenZipBudget::cost(plan.sizes[1]));
+	return std::max({add(jump, models[0]), add(sides, models[1]), add(sides, models[2]),
+		add(sides, SevenZipBudget::cost(plan.rangeCoder))});
+}
+
+std::string ZipFile7Zip::wouldRefuse(UInt32 folder, const Plan& plan, int& code) const
+{
+	const uint64_t blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
+	const std::string leaves = " needs more memory than the archive's budget of " + mebibytes(MEMORY_BUDGET) +
+		" leaves";
+	code = SZ_ERROR_MEM;
+	if (!m_budget.fits(blockSize))
+		return "its block of " + std::to_string(blockSize) + " bytes" + leaves;
+	if (!m_budget.fits(add(blockSize, decoderMemory(plan))))
+	{
+		const uint64_t model = *std::max_element(plan.models, plan.models + plan.coders);
+		const std::string withModel = model > 0 ? " and a PPMd model of " + std::to_string(model) + " bytes" : "";
+		if (plan.coders != 4)
 		{
-			// Models of one block are used one after the other.
-			weight = PPMD_WEIGHT;
-			model = std::max<uint64_t>(model, littleEndian32(c.properties + 1));
+			return "its PPMd model of " + std::to_string(model) + " bytes beside its block of " +
+				std::to_string(blockSize) + " bytes" + leaves;
 		}
+		return "its block of " + std::to_string(blockSize) + " bytes with BCJ2's call and jump streams of " +
+			std::to_string(plan.sizes[1]) + " and " + std::to_string(plan.sizes[0]) + " bytes and its range " +
+			"coder's stream of " + std::to_string(plan.rangeCoder) + " bytes" + withModel + leaves;
+	}
+	if (plan.coders != 4)
+		return std::string();
+
+	// The decoder checks these only once it has unpacked the side streams
+	// (and the main one, for all but its size).
+	const uint64_t jump = plan.sizes[0];
+	const uint64_t call = plan.sizes[1];
+	const uint64_t main = plan.sizes[2];
+	code = SZ_ERROR_PARAM;
+	if (main > blockSize)
+	{
+		return describe(code) + ": its BCJ2 main stream of " + std::to_string(main) + " bytes is longer than its " +
+			"block of " + std::to_string(blockSize) + " bytes";
+	}
+	code = SZ_ERROR_DATA;
+	if (call % 4 != 0 || jump % 4 != 0)
+	{
+		return describe(code) + ": its BCJ2 " + (call % 4 != 0 ? "call" : "jump") + " stream of " +
+			std::to_string(call % 4 != 0 ? call : jump) + " bytes is not a whole number of 4-byte addresses";
+	}
+	if (add(add(main, call), jump) != blockSize)
+	{
+		return describe(code) + ": its BCJ2 streams of " + std::to_string(main) + " (main), " +
+			std::to_string(call) + " (call) and " + std::to_string(jump) + " (jump) bytes do not add up to its " +
+			"block of " + std::to_string(blockSize) + " bytes";
 	}
 	return std::string();
 }
@@ -643,23 +886,26 @@ int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 	const auto failed = m_failedBlocks.find(folder);
 	if (failed != m_failedBlocks.end())
 		return fail(failed->second.first, "its block did not decode before: " + failed->second.second);
-	if (m_blockIndex != folder)
-	{
-		const int decoded = decodeBlock(folder);
-		if (decoded != SZ_OK)
-			return decoded;
-	}
 
 	const UInt64 start = m_db.UnpackPositions[m_db.FolderToFile[folder]];
 	const UInt64 offset = m_db.UnpackPositions[file] - start;
 	const UInt64 size = m_db.UnpackPositions[file + 1] - m_db.UnpackPositions[file];
+	// An entry that is its whole block takes the block; any other is copied
+	// beside it, which the header's sizes tell before decoding.
+	const bool whole = offset == 0 && size == SzAr_GetFolderUnpackSize(&m_db.db, folder);
+	if (m_blockIndex != folder)
+	{
+		const int decoded = decodeBlock(folder, whole ? 0 : size);
+		if (decoded != SZ_OK)
+			return decoded;
+	}
+
 	if (offset > m_block.size() || size > m_block.size() - offset)
 		return fail(SZ_ERROR_FAIL, "the entry does not decode: " + describe(SZ_ERROR_FAIL));
 	const char* bytes = m_block.data() + offset;
 	// The block passed its own checksum, if it has one: an entry that fails
 	// its checksum fails alone, and the others stand on theirs. An entry
 	// that is the whole block with the block's checksum has passed already.
-	const bool whole = offset == 0 && size == m_block.size();
 	const bool checked = whole && SzBitWithVals_Check(&m_db.db.FolderCRCs, folder) &&
 		SzBitWithVals_Check(&m_db.CRCs, file) && m_db.CRCs.Vals[file] == m_db.db.FolderCRCs.Vals[folder];
 	if (!checked && SzBitWithVals_Check(&m_db.CRCs, file) && CrcCalc(bytes, size) != m_db.CRCs.Vals[file])
@@ -694,42 +940,45 @@ int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 	return 0;
 }
 
-int ZipFile7Zip::decodeBlock(UInt32 folder)
+int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 {
 	dropBlock();
 	const UInt64 blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
 
 	// What is refused before decoding costs nothing of what the archive may decode.
-	unsigned weight;
-	uint64_t model;
-	const std::string unread = unreadLayout(folder, weight, model);
+	Plan plan;
+	const std::string unread = unreadLayout(folder, plan);
 	if (!unread.empty())
 		return failBlock(folder, SZ_ERROR_UNSUPPORTED, describe(SZ_ERROR_UNSUPPORTED) + ": " + unread);
-	if (blockSize > DECODE_LIMIT / weight || blockSize * weight > DECODE_LIMIT - m_decoded)
+	int code;
+	const std::string refused = wouldRefuse(folder, plan, code);
+	if (!refused.empty())
+		return failBlock(folder, code, refused);
+	// Another entry of the block may fit beside it: only this one is refused.
+	if (copySize > 0 && !m_budget.fits(add(blockSize, copySize)))
 	{
-		const std::string work = weight == 1 ? std::string() : " in PPMd, as much work as " +
-			std::to_string(weight) + " times as many bytes of LZMA,";
-		return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes" + work + " would take the " +
-			"archive past what it may decode, " + mebibytes(DECODE_LIMIT) + " of LZMA (" + std::to_string(m_decoded) +
-			" bytes' worth done so far)");
-	}
-	if (!m_budget.fits(blockSize))
-	{
-		return failBlock(folder, SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes needs more " +
-			"memory than the archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves");
-	}
-	if (model > 0 && !m_budget.fits(blockSize + model))
-	{
-		return failBlock(folder, SZ_ERROR_MEM, "its PPMd model of " + std::to_string(model) + " bytes beside its " +
-			"block of " + std::to_string(blockSize) + " bytes needs more memory than the archive's budget of " +
+		return fail(SZ_ERROR_MEM, "its copy of " + std::to_string(copySize) + " bytes beside its block of " +
+			std::to_string(blockSize) + " bytes needs more memory than the archive's budget of " +
 			mebibytes(MEMORY_BUDGET) + " leaves");
+	}
+	// A block decoded whole before is decoded again for the caller, not for
+	// more of the archive: it counts once.
+	const uint64_t work = m_decodedBlocks[folder] ? 0 : ZipFile7Zip::work(plan);
+	if (work > DECODE_LIMIT - m_decoded)
+	{
+		const std::string worth = work == blockSize ? std::string() : ", as much work as " + std::to_string(work) +
+			" bytes of LZMA,";
+		return fail(SZ_ERROR_MEM, "its block of " + std::to_string(blockSize) + " bytes" + worth + " would take " +
+			"the archive past what it may decode, " + mebibytes(DECODE_LIMIT) + " of LZMA (" +
+			std::to_string(m_decoded) + " bytes' worth done so far)");
 	}
 	// A machine without the memory throws here, before anything is counted.
 	m_block.resize(static_cast<size_t>(blockSize));
 	m_budget.hold(m_block.size());
 
-	m_decoded += blockSize * weight;
+	m_decoded += work;
 	m_adapter.readError.clear();
+	m_budget.forgetFailure();
 	// A block of nothing is decoded into a byte of ours: the decoder works
 	// out its buffers' ends from the block's start, and a null one plus 0 is
 	// undefined.
@@ -740,13 +989,24 @@ int ZipFile7Zip::decodeBlock(UInt32 folder)
 	if (result == SZ_OK)
 	{
 		m_blockIndex = folder;
+		m_decodedBlocks[folder] = true;
 		return SZ_OK;
 	}
 	// A block decoded badly is not kept (without checksums its bytes would
 	// pass for the next entry), and not decoded again; the source's own read
-	// failures are its own, not the block's.
+	// failures are its own, not the block's, and so is the machine's lack of
+	// memory.
 	dropBlock();
-	if (result == SZ_ERROR_READ)
+	// One method, and one with a filter, allocate all they need before
+	// writing a byte: out of memory, nothing was decoded. BCJ2's coders
+	// allocate one after the other's work, and which allocation failed the
+	// decoder does not say; the checks above leave only the machine's own
+	// memory (or an LZMA coder's few megabytes of state) to fail there, so
+	// what it may have done stays counted.
+	if (result == SZ_ERROR_MEM && plan.coders != 4)
+		m_decoded -= work;
+	const bool machine = result == SZ_ERROR_MEM && m_budget.failure() == SevenZipBudget::MACHINE_OUT_OF_MEMORY;
+	if (result == SZ_ERROR_READ || machine)
 		return fail(result, "its block does not decode: " + reason(result));
 	return failBlock(folder, result, reason(result));
 }

@@ -25,7 +25,10 @@ namespace io
  * entries of a solid block cost a copy. A block that fails to decode is
  * remembered and its other entries fail at once, and the decoder's work for
  * one archive over its life is capped (DECODE_LIMIT): a small archive can
- * declare blocks of any size, and decoding them is the time it takes.
+ * declare blocks of any size, and decoding them is the time it takes. What
+ * the header says will be refused (a block or its decoder's memory past the
+ * budget, an entry's copy that does not fit beside its block, BCJ2 streams
+ * that do not add up) is refused before decoding, costing nothing of it.
  */
 class ZipFile7Zip : public ZipFile
 {
@@ -34,9 +37,12 @@ public:
 	static constexpr size_t MEMORY_BUDGET = size_t(320) << 20;
 	/**
 	 * The work one archive may ask of the decoder over all its extractions,
-	 * in bytes of LZMA: a block counts its size times its method's weight.
-	 * LZMA2 decodes zeros, its fastest, at about 390 MB/s on an idle machine
-	 * (bench_archive, BM_DecodeSpeed): this is about 1.7 seconds of it.
+	 * in bytes of LZMA: a block counts what each of its coders writes times
+	 * the coder's weight (a method and its filter twice the block; BCJ2's
+	 * three coders their streams, and BCJ2 the block), once however often it
+	 * is decoded whole. LZMA2 decodes zeros, its fastest, at about 390 MB/s
+	 * on an idle machine (bench_archive, BM_DecodeSpeed): this is about 1.7
+	 * seconds of it.
 	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
 	/**
@@ -79,6 +85,21 @@ private:
 		std::string readError;
 	};
 
+	// What decoding a block asks of the decoder, from the archive's header:
+	// its coders' methods, what each writes (one method and its filter the
+	// block; BCJ2's first two coders its jump and call streams, into buffers
+	// of their own, the third its main stream, at the block's end), the PPMd
+	// model each holds while it works, and BCJ2's range coder stream, which
+	// is copied whole.
+	struct Plan
+	{
+		size_t coders;
+		UInt32 methods[4];
+		uint64_t sizes[4];
+		uint64_t models[4];
+		uint64_t rangeCoder;
+	};
+
 	static constexpr size_t LOOK_BUFFER_SIZE = 1 << 14;
 	static constexpr UInt32 NO_BLOCK = 0xFFFFFFFF;
 
@@ -103,6 +124,9 @@ private:
 	std::map<UInt32, std::pair<int, std::string>> m_failedBlocks;
 	// Budget counted for them.
 	size_t m_failedBytes;
+	// Blocks decoded whole once, which cost nothing more when decoded again
+	// (counted in m_listBytes).
+	std::vector<bool> m_decodedBlocks;
 	uint64_t m_decoded;
 	std::string m_error;
 
@@ -112,14 +136,28 @@ private:
 	int openArchive(InputStream& stream);
 	int listFiles();
 	int extractEntry(int index, std::vector<char>& out);
-	// Decodes the folder into m_block, within the budget and the decode limit.
-	int decodeBlock(UInt32 folder);
+	// Decodes the folder into m_block, within the budget and the decode
+	// limit, for an entry whose copy of copySize bytes (0 for one that takes
+	// the block) is to be made beside it.
+	int decodeBlock(UInt32 folder, uint64_t copySize);
+	// Why the decoder would refuse the folder, perhaps only after working on
+	// it (the block, or its own memory beside it, past the budget; BCJ2's
+	// streams that do not add up), with the decoder's code; or nothing.
+	std::string wouldRefuse(UInt32 folder, const Plan& plan, int& code) const;
+	// The plan's work against DECODE_LIMIT, and the most the decoder holds
+	// beside the block meanwhile, as the budget counts it.
+	static uint64_t work(const Plan& plan);
+	static uint64_t decoderMemory(const Plan& plan);
 	void close();
 	void dropBlock();
 	// Why the decoder would refuse the folder's coders (a method, their
-	// chain, their properties), or nothing; what PPMd weighs and its model.
-	std::string unreadLayout(UInt32 folder, unsigned& weight, uint64_t& model) const;
-	// The code in words, with the stream's own after a read error.
+	// chain, their properties), or nothing; the plan of what it does.
+	std::string unreadLayout(UInt32 folder, Plan& plan) const;
+	// Whether the archive's header is encrypted, read from its own bytes
+	// (the decoder says no more than that a method is not read).
+	bool headerEncrypted() const;
+	// The code in words, with the stream's own after a read error, and the
+	// machine's lack of memory told from the budget's.
 	std::string reason(int code) const;
 	// Returns code, keeping why for lastError and the log.
 	int fail(int code, const std::string& why);

@@ -306,14 +306,20 @@ const int SZ_UNSUPPORTED = 4;
 // code or read within the archive's budget, whatever it declares; a
 // dictionary larger than the data costs nothing, the decoder writing
 // straight into the block. A block that does not decode is decoded once for
-// all its entries, and an archive decodes no more than its limit, PPMd
-// counting by its work against LZMA's.
+// all its entries, and an archive decodes no more than its limit, each of a
+// block's coders counting by its work against LZMA's (PPMd's thrice, BCJ2's
+// side streams as any other). What would be refused after decoding is
+// refused before, at no cost to the limit.
 TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 {
 	using sevenzip::hostile;
 	const uint64_t zeroBlock = 250000000;
 	const uint64_t ppmdWork = (uint64_t(60) << 20) * io::ZipFile7Zip::PPMD_WEIGHT;
 	const size_t ppmdBlocks = static_cast<size_t>(io::ZipFile7Zip::DECODE_LIMIT / ppmdWork);
+	// Two side streams, the main stream and the block they make.
+	const uint64_t side = uint64_t(60) << 20;
+	const uint64_t bcj2Work = side + side + 16 + (2 * side + 16);
+	const size_t bcj2Blocks = static_cast<size_t>(io::ZipFile7Zip::DECODE_LIMIT / bcj2Work);
 	const struct
 	{
 		const char* what;
@@ -350,7 +356,17 @@ TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 			{{SZ_MEMORY, 1}}, 0},
 		{"bcj2.7z, side stream of 14611623639 bytes",
 			withHeader("bcj2.7z", {0x0C, 0x00, 0x00, 0xA0}, 1, 1, sevenzip::number(14611623639)), 0, "", 1, 0,
-			{{SZ_MEMORY, 1}}, 8192},
+			{{SZ_MEMORY, 1}}, 0},
+		// BCJ2's side streams are work as the block is: where they do not
+		// add up to the block, which the decoder finds out after unpacking
+		// them, nothing is unpacked; where they do, they count.
+		{"bcj2-10x16-sides-2x140m", hostile("bcj2-10x16-sides-2x140m"), 0, "", 10, 0, {{SZ_DATA, 10}}, 0},
+		{"bcj2-10x120m-sides-2x60m", hostile("bcj2-10x120m-sides-2x60m"), 0, "", 10, 0,
+			{{SZ_DATA, bcj2Blocks}, {SZ_MEMORY, 10 - bcj2Blocks}}, bcj2Blocks * bcj2Work},
+		// Neither entry fits the budget with its copy beside the block: the
+		// block is not decoded for them. Two of 100 MB do.
+		{"zeros-solid-150m-100m", hostile("zeros-solid-150m-100m"), 0, "", 2, 0, {{SZ_MEMORY, 2}}, 0},
+		{"zeros-solid-100m-100m", sevenzip::zerosInOneBlock({100000000, 100000000}), 0, "", 2, 2, {}, 200000000},
 		// A file property of 14611623639 bytes in a header said to be 1 TiB
 		// long, and 28557696 files in a header of 8 bytes.
 		{"huge-property.7z", fixture("huge-property.7z"), 6, "the archive ends before what its header declares", 0,
@@ -487,6 +503,41 @@ TEST(SevenZip, AnEntryWithAWrongChecksumFailsAlone)
 		}
 		EXPECT_EQ(6000u, zip.decodeWork()) << ::testing::PrintToString(order);
 	}
+}
+
+// A block counts once against what the archive may decode, however often
+// a long-lived reader reads it: each entry of a non-solid archive (a block
+// of its own, handed over and so decoded again for each read) reads 500
+// times, far past the limit's worth of decoding, and counts once.
+TEST(SevenZip, RereadingABlockCountsOnce)
+{
+	std::vector<Bytes> files;
+	uint64_t total = 0;
+	for (int i = 0; i < 5; ++i)
+	{
+		std::string text;
+		for (int line = 0; text.size() < 300000; ++line)
+			text += "file" + std::to_string(i) + "_" + std::to_string(line) + " = { x = " + std::to_string(line % 97) +
+				" }\n";
+		files.emplace_back(text.begin(), text.end());
+		total += text.size();
+	}
+	const int rounds = 500;
+	ASSERT_GT(rounds * total, io::ZipFile7Zip::DECODE_LIMIT);
+	const Bytes archive = sevenzip::blocksOfTheirOwn(files);
+	io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+	io::ZipFile7Zip zip;
+	ASSERT_EQ(0, zip.open(source)) << zip.lastError();
+	std::vector<char> out;
+	for (int round = 0; round < rounds; ++round)
+	{
+		for (int i = 0; i < 5; ++i)
+		{
+			ASSERT_EQ(0, zip.extract(i, out)) << "round " << round << ", entry " << i << ": " << zip.lastError();
+			ASSERT_TRUE(Bytes(out.begin(), out.end()) == files[i]) << "round " << round << ", entry " << i;
+		}
+	}
+	EXPECT_EQ(total, zip.decodeWork());
 }
 
 // Runs work in a child process of its own, so that nothing of the tests'
@@ -641,6 +692,58 @@ TEST(SevenZip, WhatTheDecoderDoesNotReadIsNamed)
 	}
 }
 
+// What the decoder would refuse only after working (BCJ2's streams that do
+// not add up to its block, which it checks after unpacking the side
+// streams; the side streams' buffers beside the block past the budget,
+// which it finds out after unpacking the first), and an entry whose copy
+// does not fit beside its block, are refused before decoding, the reason
+// naming what, at no cost to what the archive may decode; again when asked
+// again.
+TEST(SevenZip, WhatWouldBeRefusedAfterDecodingIsRefusedBefore)
+{
+	const int SZ_PARAM = 5;
+	const uint64_t side = uint64_t(100) << 20;
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		int entry;
+		int code;
+		const char* reason;
+	} cases[] = {
+		{"BCJ2 side streams longer than the block", sevenzip::bcj2Blocks(1, 1024, 1024, 16, 16), 0, SZ_DATA,
+			"its BCJ2 streams of 16 (main), 1024 (call) and 1024 (jump) bytes do not add up to its block of 16 bytes"},
+		{"a BCJ2 call stream of 1022 bytes", sevenzip::bcj2Blocks(1, 1024, 1022, 18, 2064), 0, SZ_DATA,
+			"its BCJ2 call stream of 1022 bytes is not a whole number of 4-byte addresses"},
+		{"a BCJ2 jump stream of 1022 bytes", sevenzip::bcj2Blocks(1, 1022, 1024, 18, 2064), 0, SZ_DATA,
+			"its BCJ2 jump stream of 1022 bytes is not a whole number of 4-byte addresses"},
+		{"a BCJ2 main stream longer than the block", sevenzip::bcj2Blocks(1, 0, 0, 32, 16), 0, SZ_PARAM,
+			"its BCJ2 main stream of 32 bytes is longer than its block of 16 bytes"},
+		{"BCJ2 side streams of 100 MiB each beside a block of 200 MiB",
+			sevenzip::bcj2Blocks(1, side, side, 16, 2 * side + 16), 0, SZ_MEMORY,
+			"its block of 209715216 bytes with BCJ2's call and jump streams of 104857600 and 104857600 bytes and "
+			"its range coder's stream of 5 bytes needs more memory than the archive's budget of 320 MiB leaves"},
+		{"the first file of a solid 150 + 100 MB", sevenzip::hostile("zeros-solid-150m-100m"), 0, SZ_MEMORY,
+			"its copy of 150000000 bytes beside its block of 250000000 bytes needs more memory than the archive's "
+			"budget of 320 MiB leaves"},
+		{"the second file of a solid 150 + 100 MB", sevenzip::hostile("zeros-solid-150m-100m"), 1, SZ_MEMORY,
+			"its copy of 100000000 bytes beside its block of 250000000 bytes"},
+	};
+	for (const auto& c : cases)
+	{
+		io::ByteArrayInputStream source(c.archive.data(), static_cast<int>(c.archive.size()));
+		io::ZipFile7Zip zip;
+		ASSERT_EQ(0, zip.open(source)) << c.what << ": " << zip.lastError();
+		std::vector<char> out;
+		for (int time = 0; time < 2; ++time)
+		{
+			EXPECT_EQ(c.code, zip.extract(c.entry, out)) << c.what;
+			EXPECT_NE(std::string::npos, zip.lastError().find(c.reason)) << c.what << ": " << zip.lastError();
+			EXPECT_EQ(0u, zip.decodeWork()) << c.what;
+		}
+	}
+}
+
 // What the reader costs the whole process, as the kernel counts it, for
 // each entry of archives of large blocks read one after the other by a
 // caller that keeps none: an entry that is its whole block costs the block
@@ -705,6 +808,61 @@ TEST(SevenZip, OutOfMemoryIsTheReadersError)
 			EXPECT_EQ(0u, answer.find_first_of("0123456789")) << megabytes << " MB, " << count << " entries: " << answer;
 		}
 	}
+}
+
+// Where the machine, not the budget, has no memory for what an archive
+// asks (an address space too small for it, the budget's room to spare: a
+// header said to unpack to 64 MiB, a block's PPMd model), the archive or
+// the entry fails with the out-of-memory code saying so, not naming the
+// budget; the entry costs nothing of what the archive may decode, and once
+// the memory is there the same reader reads every entry.
+TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
+#endif
+	const size_t count = 3;
+	const uint64_t block = uint64_t(4) << 20;
+	const Bytes archive = sevenzip::ppmdZeroBlocks(count, block, 64 << 20);
+	const Bytes header = sevenzip::packedHeader({}, Bytes{0x01, 0x00}, 64 << 20);
+	const std::string answer = inChild([&] {
+		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
+		io::ZipFile7Zip zip;
+		if (zip.open(source) != 0)
+			return "open: " + zip.lastError();
+		struct rlimit limit;
+		if (getrlimit(RLIMIT_AS, &limit) != 0)
+			return std::string("getrlimit failed");
+		const rlim_t before = limit.rlim_cur;
+		// Room for a block, not for its model.
+		limit.rlim_cur = testsupport::statusBytes("VmSize") + (32 << 20);
+		if (setrlimit(RLIMIT_AS, &limit) != 0)
+			return std::string("setrlimit failed");
+		io::ByteArrayInputStream headerSource(header.data(), static_cast<int>(header.size()));
+		io::ZipFile7Zip large;
+		std::string seen = std::to_string(large.open(headerSource));
+		seen += ": " + large.lastError() + "; ";
+		std::vector<char> out;
+		std::string why;
+		for (size_t i = 0; i < count; ++i)
+		{
+			seen += std::to_string(zip.extract(static_cast<int>(i), out)) + " ";
+			why = zip.lastError();
+		}
+		seen += "work " + std::to_string(zip.decodeWork()) + ";";
+		limit.rlim_cur = before;
+		if (setrlimit(RLIMIT_AS, &limit) != 0)
+			return std::string("setrlimit back failed");
+		for (size_t i = 0; i < count; ++i)
+			seen += " " + std::to_string(zip.extract(static_cast<int>(i), out));
+		return seen + " work " + std::to_string(zip.decodeWork()) + "; " + why;
+	});
+	const std::string work = std::to_string(count * block * io::ZipFile7Zip::PPMD_WEIGHT);
+	const std::string opened = "2: the archive does not open: the machine is out of memory (an allocation of " +
+		std::to_string(64 << 20) + " bytes failed); ";
+	EXPECT_EQ(0u, answer.find(opened + "2 2 2 work 0; 0 0 0 work " + work + "; ")) << answer;
+	EXPECT_NE(std::string::npos, answer.find("; its block does not decode: the machine is out of memory")) << answer;
+	EXPECT_EQ(std::string::npos, answer.find("budget")) << answer;
 }
 
 // Archives 7-Zip made with the other methods: PPMd reads; BZip2 and

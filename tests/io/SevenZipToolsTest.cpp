@@ -42,7 +42,7 @@ struct ToolCase
 	int entries = 0;
 	// The reference extraction's password.
 	const char* password = nullptr;
-	// What the reason of a failed entry names.
+	// What the reason of a failed entry, or of a refused archive, names.
 	const char* reason = nullptr;
 };
 
@@ -181,7 +181,13 @@ TEST_P(SevenZipTools, EveryEntryIsWhat7ZipExtracts)
 	io::ZipFile7Zip zip;
 	ASSERT_EQ(c.open, zip.open(source)) << zip.lastError();
 	if (c.open != 0)
+	{
+		if (c.reason)
+		{
+			EXPECT_NE(std::string::npos, zip.lastError().find(c.reason)) << zip.lastError();
+		}
 		return;
+	}
 	std::vector<std::string> names;
 	zip.readHeader(names);
 
@@ -255,10 +261,11 @@ TEST(SevenZipForged, PPMdWithSevenPropertyBytesReadsIn7ZipAndIsRefusedSayingWhy)
 	fs::remove_all(work);
 }
 
-ToolCase refused(const char* name, const char* command, int open)
+ToolCase refused(const char* name, const char* command, int open, const char* reason = nullptr)
 {
 	ToolCase c{name, command};
 	c.open = open;
+	c.reason = reason;
 	return c;
 }
 
@@ -313,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(Made, SevenZipTools,
 		unsupported("Password", "7zz a -bd -y -psecret {A} .", "does not read: AES-256 encryption", "secret"),
 		unsupported("DeltaBcjLzma2", "7zz a -bd -y -m0=Delta:4 -m1=BCJ -m2=LZMA2 {A} .",
 			"a chain of 3 coders: Delta, BCJ, LZMA2"),
-		refused("PasswordOnTheHeader", "7zz a -bd -y -psecret -mhe=on {A} .", SZ_UNSUPPORTED),
+		refused("PasswordOnTheHeader", "7zz a -bd -y -psecret -mhe=on {A} .", SZ_UNSUPPORTED,
+			"does not read: AES-256 encryption of its header"),
 		// p7zip's front ends, and 7-Zip's reduced one.
 		ToolCase{"Default7z", "7z a -bd -y {A} ."},
 		ToolCase{"PPMd7z", "7z a -bd -y -m0=PPMd -mx9 {A} ."},

@@ -321,20 +321,7 @@ const Maker MAKERS[] = {
 		}},
 	// Ten folders of 60 MiB of zeros each in PPMd, which decodes them at a
 	// fraction of LZMA2's speed: a few hundred kilobytes.
-	{"zeros-ppmd-10x60m",
-		[] {
-			Bytes properties;
-			const uint64_t size = uint64_t(60) << 20;
-			const Bytes packed = ppmd(Bytes(1 << 20, 0), properties, size >> 20);
-			const size_t count = 10;
-			std::vector<std::string> names;
-			for (size_t i = 0; i < count; ++i)
-				names.push_back("zeros" + std::to_string(i) + ".bin");
-			Bytes header = Bytes{HEADER} +
-				oneFilePerFolder(packed.size(), Bytes{0x01} + coder(ppmdMethod(), properties), size, count) +
-				filesInfo(count, {}, names) + Bytes{END};
-			return packedHeader(repeated(packed, count), header);
-		}},
+	{"zeros-ppmd-10x60m", [] { return ppmdZeroBlocks(10, uint64_t(60) << 20, 16 << 20); }},
 	// 28 folders of 250 MB of zeros each: about a megabyte.
 	{"zeros-28x250m",
 		[] {
@@ -349,6 +336,20 @@ const Maker MAKERS[] = {
 				filesInfo(count, {}, names) + Bytes{END};
 			return packedHeader(repeated(packed, count), header);
 		}},
+	// Ten BCJ2 blocks of 16 bytes whose jump and call streams are 140 MB of
+	// zeros each: about 400 KB whose side streams do not add up to their
+	// blocks, which the decoder finds out only after unpacking them.
+	{"bcj2-10x16-sides-2x140m", [] { return bcj2Blocks(10, 140000000, 140000000, 16, 16); }},
+	// Ten whose streams add up, 60 MiB each beside a main stream of 16
+	// bytes: each block is 120 MiB, and its coders unpack as much again.
+	{"bcj2-10x120m-sides-2x60m",
+		[] {
+			const uint64_t side = uint64_t(60) << 20;
+			return bcj2Blocks(10, side, side, 16, 2 * side + 16);
+		}},
+	// A solid block of a file of 150 MB and one of 100 MB, as 7-Zip packs
+	// such files: neither fits the budget with its copy beside the block.
+	{"zeros-solid-150m-100m", [] { return zerosInOneBlock({150000000, 100000000}); }},
 };
 
 } // namespace
@@ -475,30 +476,140 @@ Bytes filesInfo(uint64_t count, const std::vector<bool>& empty, const std::vecto
 	return out + Bytes{END};
 }
 
-Bytes solidBlock(const Bytes& packed, const Bytes& folderCoder, const std::vector<Bytes>& files, bool checksums,
-	size_t coders)
+namespace
+{
+
+// The header of one folder (its coders given whole) over a packed stream,
+// holding files of these sizes (with these checksums, or none), named
+// fileN.lua; each of the folder's coders unpacks to their total.
+Bytes solidHeader(uint64_t packedSize, const Bytes& folderCoder, const std::vector<uint64_t>& sizes,
+	const std::vector<uint32_t>& checksums, size_t coders)
 {
 	uint64_t total = 0;
-	for (const Bytes& f : files)
-		total += f.size();
-	Bytes header = Bytes{HEADER, MAIN_STREAMS, PACK_INFO, 0x00, 0x01, SIZE} + number(packed.size()) +
+	for (const uint64_t size : sizes)
+		total += size;
+	Bytes header = Bytes{HEADER, MAIN_STREAMS, PACK_INFO, 0x00, 0x01, SIZE} + number(packedSize) +
 		Bytes{END, UNPACK_INFO, FOLDER, 0x01, 0x00} + folderCoder + Bytes{UNPACK_SIZES} +
 		repeated(number(total), coders) + Bytes{END};
-	header = header + Bytes{SUBSTREAMS, STREAM_COUNTS} + number(files.size()) + Bytes{SIZE};
-	for (size_t i = 0; i + 1 < files.size(); ++i)
-		append(header, number(files[i].size()));
-	if (checksums)
+	header = header + Bytes{SUBSTREAMS, STREAM_COUNTS} + number(sizes.size()) + Bytes{SIZE};
+	for (size_t i = 0; i + 1 < sizes.size(); ++i)
+		append(header, number(sizes[i]));
+	if (!checksums.empty())
 	{
 		append(header, Bytes{CRC, 0x01});
-		for (const Bytes& f : files)
-			append(header, le(crc(f), 4));
+		for (const uint32_t c : checksums)
+			append(header, le(c, 4));
 	}
 	header = header + Bytes{END, END};
 	std::vector<std::string> names;
-	for (size_t i = 0; i < files.size(); ++i)
+	for (size_t i = 0; i < sizes.size(); ++i)
 		names.push_back("file" + std::to_string(i) + ".lua");
-	header = header + filesInfo(files.size(), {}, names) + Bytes{END};
+	return header + filesInfo(sizes.size(), {}, names) + Bytes{END};
+}
+
+} // namespace
+
+Bytes solidBlock(const Bytes& packed, const Bytes& folderCoder, const std::vector<Bytes>& files, bool checksums,
+	size_t coders)
+{
+	std::vector<uint64_t> sizes;
+	std::vector<uint32_t> crcs;
+	for (const Bytes& f : files)
+	{
+		sizes.push_back(f.size());
+		if (checksums)
+			crcs.push_back(crc(f));
+	}
+	return archive(packed, solidHeader(packed.size(), folderCoder, sizes, crcs, coders));
+}
+
+Bytes zerosInOneBlock(const std::vector<uint64_t>& sizes)
+{
+	uint64_t total = 0;
+	std::vector<uint32_t> crcs;
+	const Bytes zeros(1 << 20, 0);
+	for (const uint64_t size : sizes)
+	{
+		total += size;
+		uLong c = crc32(0, Z_NULL, 0);
+		for (uint64_t left = size; left > 0;)
+		{
+			const uInt chunk = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
+			c = crc32(c, zeros.data(), chunk);
+			left -= chunk;
+		}
+		crcs.push_back(static_cast<uint32_t>(c));
+	}
+	Bytes properties;
+	const Bytes packed = lzma2Zeros(total, properties);
+	return archive(packed, solidHeader(packed.size(), Bytes{0x01} + coder(lzma2Method(), properties), sizes, crcs, 1));
+}
+
+Bytes blocksOfTheirOwn(const std::vector<Bytes>& files)
+{
+	const size_t count = files.size();
+	Bytes packed;
+	Bytes sizes;
+	Bytes crcs;
+	for (const Bytes& f : files)
+	{
+		append(packed, f);
+		append(sizes, number(f.size()));
+		append(crcs, le(crc(f), 4));
+	}
+	std::vector<std::string> names;
+	for (size_t i = 0; i < count; ++i)
+		names.push_back("file" + std::to_string(i) + ".lua");
+	const Bytes header = Bytes{HEADER, MAIN_STREAMS, PACK_INFO, 0x00} + number(count) + Bytes{SIZE} + sizes +
+		Bytes{END, UNPACK_INFO, FOLDER} + number(count) + Bytes{0x00} +
+		repeated(Bytes{0x01} + coder(copyMethod()), count) + Bytes{UNPACK_SIZES} + sizes + Bytes{CRC, 0x01} + crcs +
+		Bytes{END, END} + filesInfo(count, {}, names) + Bytes{END};
 	return archive(packed, header);
+}
+
+Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model)
+{
+	Bytes properties;
+	const uint64_t mebibytes = size >> 20;
+	const Bytes packed = mebibytes << 20 == size ? ppmd(Bytes(1 << 20, 0), properties, mebibytes, 6, model)
+												 : ppmd(Bytes(static_cast<size_t>(size), 0), properties, 1, 6, model);
+	std::vector<std::string> names;
+	for (size_t i = 0; i < count; ++i)
+		names.push_back("zeros" + std::to_string(i) + ".bin");
+	const Bytes header = Bytes{HEADER} +
+		oneFilePerFolder(packed.size(), Bytes{0x01} + coder(ppmdMethod(), properties), size, count) +
+		filesInfo(count, {}, names) + Bytes{END};
+	return packedHeader(repeated(packed, count), header);
+}
+
+Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block)
+{
+	Bytes jumpProperties;
+	const Bytes jumpPacked = lzma2Zeros(jump, jumpProperties);
+	Bytes callProperties;
+	const Bytes callPacked = call == jump ? jumpPacked : lzma2Zeros(call, callProperties);
+	if (call == jump)
+		callProperties = jumpProperties;
+	const Bytes mainStream(static_cast<size_t>(main), 'm');
+	const Bytes rangeCoder(5, 0);
+	// Coder 0 unpacks the jump stream, 1 the call stream, 2 the main one,
+	// and BCJ2 takes them (and the range coder's stream, packed stream 1)
+	// in its inputs 5, 4, 3 (and 6).
+	const Bytes folder = Bytes{0x04} + coder(lzma2Method(), jumpProperties) + coder(lzma2Method(), callProperties) +
+		coder(copyMethod()) + Bytes{0x14, 0x03, 0x03, 0x01, 0x1B, 0x04, 0x01} + Bytes{5, 0, 4, 1, 3, 2} +
+		Bytes{2, 6, 1, 0};
+	// The packed streams in order: main, range coder, call, jump.
+	const Bytes packSizes = number(mainStream.size()) + number(rangeCoder.size()) + number(callPacked.size()) +
+		number(jumpPacked.size());
+	std::vector<std::string> names;
+	for (size_t i = 0; i < count; ++i)
+		names.push_back("code" + std::to_string(i) + ".bin");
+	const Bytes header = Bytes{HEADER, MAIN_STREAMS, PACK_INFO, 0x00} + number(4 * count) + Bytes{SIZE} +
+		repeated(packSizes, count) + Bytes{END, UNPACK_INFO, FOLDER} + number(count) + Bytes{0x00} +
+		repeated(folder, count) + Bytes{UNPACK_SIZES} +
+		repeated(number(jump) + number(call) + number(main) + number(block), count) + Bytes{END, END} +
+		filesInfo(count, {}, names) + Bytes{END};
+	return packedHeader(repeated(mainStream + rangeCoder + callPacked + jumpPacked, count), header);
 }
 
 const std::vector<Hostile>& hostileArchives()

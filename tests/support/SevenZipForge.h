@@ -77,6 +77,27 @@ Bytes filesInfo(uint64_t count, const std::vector<bool>& empty, const std::vecto
 Bytes solidBlock(const Bytes& packed, const Bytes& folder, const std::vector<Bytes>& files, bool checksums,
 	size_t coders = 1);
 
+/**
+ * One LZMA2 block of zero files of these sizes (streamed, no buffer that
+ * large), with their checksums.
+ */
+Bytes zerosInOneBlock(const std::vector<uint64_t>& sizes);
+
+/** The files stored (Copy), each a block of its own with its checksum. */
+Bytes blocksOfTheirOwn(const std::vector<Bytes>& files);
+
+/** count PPMd blocks of size zero bytes each, packed with a model of model bytes. */
+Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model);
+
+/**
+ * count BCJ2 blocks laid out as 7-Zip writes them, each declared to unpack
+ * to block bytes: the jump and call streams of jump and call zero bytes in
+ * LZMA2, the main stream of main bytes stored (no call or jump among them,
+ * so BCJ2 itself fails on side streams it never reads), and a range coder's
+ * stream of 5 bytes.
+ */
+Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block);
+
 struct Hostile
 {
 	std::string name;
