@@ -8,7 +8,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-jobs=$(nproc)
+# CMAKE_BUILD_PARALLEL_LEVEL, as CMake reads it, limits the jobs of the
+# builds and of the test runs.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/deps.sh
 
