@@ -37,6 +37,13 @@ std::string mebibytes(uint64_t bytes)
 	return std::to_string(bytes >> 20) + " MiB";
 }
 
+// A refusal for the budget: what was asked for, and that it does not fit.
+std::string pastBudget(const std::string& what)
+{
+	return what + " needs more memory than the archive's budget of " + mebibytes(ZipFile7Zip::MEMORY_BUDGET) +
+		" leaves";
+}
+
 // Sums and products of sizes the header declares, which may be anything:
 // past 2^64 they stay at its top, more than any limit.
 uint64_t add(uint64_t a, uint64_t b)
@@ -344,7 +351,6 @@ ZipFile7Zip::ZipFile7Zip() :
 	m_listBytes(0),
 	m_blockIndex(NO_BLOCK),
 	m_failedBytes(0),
-	m_decodedBlocks(),
 	m_decoded(0)
 {
 	m_adapter.vt.Read = &ZipFile7Zip::readStream;
@@ -618,8 +624,7 @@ int ZipFile7Zip::listFiles()
 	const size_t blockBits = (blocks + 63) / 64 * 8;
 	if (!m_budget.hold(blockBits))
 	{
-		return fail(SZ_ERROR_MEM, "its list of " + countOf(blocks, "block", "blocks") + " needs more memory than " +
-			"the archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves");
+		return fail(SZ_ERROR_MEM, pastBudget("its list of " + countOf(blocks, "block", "blocks")));
 	}
 	m_listBytes = blockBits;
 	m_decodedBlocks.assign(blocks, false);
@@ -629,8 +634,7 @@ int ZipFile7Zip::listFiles()
 		if (!SzArEx_IsDir(&m_db, i))
 			++count;
 	const size_t perEntry = sizeof(UInt32) + sizeof(std::string);
-	const std::string tooMany = "its list of " + std::to_string(count) + " files needs more memory than the " +
-		"archive's budget of " + mebibytes(MEMORY_BUDGET) + " leaves";
+	const std::string tooMany = pastBudget("its list of " + std::to_string(count) + " files");
 	if (!m_budget.hold(count * perEntry))
 		return fail(SZ_ERROR_MEM, tooMany);
 	m_listBytes += count * perEntry;
@@ -811,23 +815,21 @@ uint64_t ZipFile7Zip::decoderMemory(const Plan& plan)
 std::string ZipFile7Zip::wouldRefuse(UInt32 folder, const Plan& plan, int& code) const
 {
 	const uint64_t blockSize = SzAr_GetFolderUnpackSize(&m_db.db, folder);
-	const std::string leaves = " needs more memory than the archive's budget of " + mebibytes(MEMORY_BUDGET) +
-		" leaves";
 	code = SZ_ERROR_MEM;
 	if (!m_budget.fits(blockSize))
-		return "its block of " + std::to_string(blockSize) + " bytes" + leaves;
+		return pastBudget("its block of " + std::to_string(blockSize) + " bytes");
 	if (!m_budget.fits(add(blockSize, decoderMemory(plan))))
 	{
 		const uint64_t model = *std::max_element(plan.models, plan.models + plan.coders);
 		const std::string withModel = model > 0 ? " and a PPMd model of " + std::to_string(model) + " bytes" : "";
 		if (plan.coders != 4)
 		{
-			return "its PPMd model of " + std::to_string(model) + " bytes beside its block of " +
-				std::to_string(blockSize) + " bytes" + leaves;
+			return pastBudget("its PPMd model of " + std::to_string(model) + " bytes beside its block of " +
+				std::to_string(blockSize) + " bytes");
 		}
-		return "its block of " + std::to_string(blockSize) + " bytes with BCJ2's call and jump streams of " +
+		return pastBudget("its block of " + std::to_string(blockSize) + " bytes with BCJ2's call and jump streams of " +
 			std::to_string(plan.sizes[1]) + " and " + std::to_string(plan.sizes[0]) + " bytes and its range " +
-			"coder's stream of " + std::to_string(plan.rangeCoder) + " bytes" + withModel + leaves;
+			"coder's stream of " + std::to_string(plan.rangeCoder) + " bytes" + withModel);
 	}
 	if (plan.coders != 4)
 		return std::string();
@@ -923,9 +925,8 @@ int ZipFile7Zip::extractEntry(int index, std::vector<char>& out)
 	// The copy is handed on, but until then this reader holds it beside the block.
 	if (!m_budget.hold(size))
 	{
-		return fail(SZ_ERROR_MEM, "its copy of " + std::to_string(size) + " bytes beside its block of " +
-			std::to_string(m_block.size()) + " bytes needs more memory than the archive's budget of " +
-			mebibytes(MEMORY_BUDGET) + " leaves");
+		return fail(SZ_ERROR_MEM, pastBudget("its copy of " + std::to_string(size) + " bytes beside its block of " +
+			std::to_string(m_block.size()) + " bytes"));
 	}
 	try
 	{
@@ -957,9 +958,8 @@ int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 	// Another entry of the block may fit beside it: only this one is refused.
 	if (copySize > 0 && !m_budget.fits(add(blockSize, copySize)))
 	{
-		return fail(SZ_ERROR_MEM, "its copy of " + std::to_string(copySize) + " bytes beside its block of " +
-			std::to_string(blockSize) + " bytes needs more memory than the archive's budget of " +
-			mebibytes(MEMORY_BUDGET) + " leaves");
+		return fail(SZ_ERROR_MEM, pastBudget("its copy of " + std::to_string(copySize) + " bytes beside its block of " +
+			std::to_string(blockSize) + " bytes"));
 	}
 	// A block decoded whole before is decoded again for the caller, not for
 	// more of the archive: it counts once.

@@ -620,15 +620,6 @@ std::string readEntries(const Bytes& archive, size_t count)
 	return std::to_string(read) + " read";
 }
 
-// One LZMA2 block of count files of size zero bytes each.
-Bytes zeroFilesInOneBlock(size_t count, size_t size)
-{
-	Bytes properties;
-	const Bytes packed = sevenzip::lzma2Zeros(uint64_t(count) * size, properties);
-	return sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(sevenzip::lzma2Method(), properties),
-		std::vector<Bytes>(count, Bytes(size, 0)), true);
-}
-
 // Coders, chains of them and properties that 7z allows but the decoder
 // does not read are refused before decoding, the reason naming what: the
 // entry fails with the code for what is not read, and nothing of what the
@@ -767,7 +758,7 @@ TEST(SevenZip, AnEntryCostsItsBlockAndOneCopyAtMost)
 	} cases[] = {
 		// Two of its blocks of 250 MB fit the decode limit; the others are refused.
 		{"zeros-28x250m", sevenzip::hostile("zeros-28x250m"), 28, 2, 250000000},
-		{"one block of two files of 100 MB", zeroFilesInOneBlock(2, half), 2, 2, 2 * half + half},
+		{"one block of two files of 100 MB", sevenzip::zerosInOneBlock({half, half}), 2, 2, 2 * half + half},
 	};
 	for (const auto& c : cases)
 	{
@@ -792,7 +783,7 @@ TEST(SevenZip, OutOfMemoryIsTheReadersError)
 #if defined(__SANITIZE_ADDRESS__)
 	GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
 #endif
-	const Bytes archives[] = {sevenzip::hostile("zeros-28x250m"), zeroFilesInOneBlock(2, 100000000)};
+	const Bytes archives[] = {sevenzip::hostile("zeros-28x250m"), sevenzip::zerosInOneBlock({100000000, 100000000})};
 	for (const rlim_t megabytes : {300, 600, 800})
 	{
 		for (const Bytes& archive : archives)

@@ -2,7 +2,6 @@
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -15,12 +14,9 @@ namespace framework
 namespace
 {
 
-// The file a link at path names, or path itself.
+// The file a link at path names, or path itself where nothing is there yet.
 std::string resolved(const std::string& path)
 {
-	struct stat info;
-	if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-		return path;
 	char* target = ::realpath(path.c_str(), nullptr);
 	if (!target)
 		return path;
@@ -46,13 +42,11 @@ void CaptureFile::check(const std::string& path)
 
 void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-	const std::string target = resolved(path);
-	struct stat info;
-	const bool older = ::stat(target.c_str(), &info) == 0;
 	// Checked again here: the path may have changed since the start, and a
 	// rename over a device would replace the device.
-	if (older && !S_ISREG(info.st_mode))
-		throw io::IOException(lang::Format("Cannot capture to {0}: not a regular file", path));
+	check(path);
+	const std::string target = resolved(path);
+	const bool older = ::access(target.c_str(), F_OK) == 0;
 
 	// A name of this process's own beside the target, so that the rename
 	// stays inside one file system; O_EXCL never opens what is there.
@@ -71,8 +65,7 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	int error = 0;
 	for (size_t done = 0; done < bytes.size() && error == 0;)
 	{
-		const size_t chunk = bytes.size() - done < size_t(INT_MAX) ? bytes.size() - done : size_t(INT_MAX);
-		const ssize_t written = ::write(descriptor, bytes.data() + done, chunk);
+		const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
 		if (written > 0)
 			done += static_cast<size_t>(written);
 		else if (written < 0 && errno != EINTR)
