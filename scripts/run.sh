@@ -9,13 +9,17 @@
 # player's own --frames N, and writes a screenshot of the last frame (or of
 # --capture-frame K) to QUARRY_SCREENSHOT (build/screenshot.png) or the
 # player's own --capture-file.
+#
+# The program runs in the folder the command is run in, so the player's
+# relative paths (--capture-file, --script, --data-root, QUARRY_SCREENSHOT)
+# are taken from there, as any command takes them; the build stays in the
+# checkout's build/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$top/scripts/deps.sh"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # CMAKE_BUILD_PARALLEL_LEVEL, as CMake reads it, limits the build's jobs.
-cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quarry
+cmake --build "$top/build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quarry
 program=("$top/build/source/framework/quarry" --bundle-root "$top/build/data")
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -49,4 +53,4 @@ capture_frame=${capture_frame:-$frames}
 echo "No display: running the game headless for $frames frames."
 SDL_VIDEODRIVER=offscreen "${program[@]}" --virtual-clock --frames "$frames" \
 	--capture-frame "$capture_frame" --capture-file "$screenshot" "$@"
-echo "Screenshot of frame $capture_frame written to $screenshot"
+echo "Screenshot of frame $capture_frame written to $(realpath -s -m -- "$screenshot")"
