@@ -58,7 +58,9 @@ std::string CommandLine::defaultBundleRoot()
 const char* CommandLine::usage()
 {
 	return "Options:\n"
-		"  --data-root DIR         app-data folder (default $XDG_DATA_HOME/quarry)\n"
+		"  --data-root DIR         app-data folder (default $XDG_DATA_HOME/quarry, or\n"
+		"                          ~/.local/share/quarry where XDG_DATA_HOME is unset, empty\n"
+		"                          or relative)\n"
 		"  --bundle-root DIR       bundle folder (default: data beside the executable)\n"
 		"  --scale 1|2             device pixels per point (default 1)\n"
 		"  --renderer LIST         renderers to try instead of the configured ones: 1 = OpenGL ES 2.0,\n"
