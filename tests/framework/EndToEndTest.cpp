@@ -366,6 +366,7 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		{"full disk, a capture there before", 0, "an older capture\n"},
 		{"one page free, a capture there before", 1, "an older capture\n"},
 	};
+	std::string notRun;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -375,7 +376,7 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		{
 			if (!disk.mounted())
 			{
-				std::printf("no %s case: %s\n", c.name.c_str(), disk.whyNot().c_str());
+				notRun += "\n  " + c.name + ": " + disk.whyNot();
 				continue;
 			}
 			folder = disk.dir();
@@ -420,6 +421,8 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 				left.push_back(name);
 		EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
 }
 
 // A capture path that exists and is no regular file is refused before the
