@@ -508,11 +508,23 @@ TEST_F(EndToEnd, ScriptThatIsNoRegularFileIsRefused)
 	}
 }
 
+// A bad option ends the program before its first frame: an empty capture
+// file would otherwise be found out at the capture frame only.
 TEST_F(EndToEnd, BadCommandLineExitsWithUsage)
 {
+	const std::vector<std::vector<std::string>> bad = {
+		{"--scale", "7"},
+		{"--virtual-clock", "--frames", "5", "--capture-frame", "3", "--capture-file", ""},
+	};
 	const std::string output = dir + "/out.txt";
-	EXPECT_EQ(waitFor(spawn({"--scale", "7"}, output)), 2);
-	EXPECT_NE(readFile(output).find("--virtual-clock"), std::string::npos);
+	for (const std::vector<std::string>& args : bad)
+	{
+		SCOPED_TRACE(::testing::PrintToString(args));
+		EXPECT_EQ(waitFor(spawn(args, output)), 2);
+		const std::string log = readFile(output);
+		EXPECT_NE(log.find("--virtual-clock"), std::string::npos) << log;
+		EXPECT_TRUE(appLines(log).empty()) << log;
+	}
 }
 
 } // namespace
