@@ -401,7 +401,8 @@ TEST_F(EndToEnd, CaptureNotWrittenFailsTheRun)
 // full, or has room for its first page only) ends the run at its frame
 // through the normal termination and fails it; the one line about it says
 // why, not that the run ended first. Nothing of it is left: no cut PNG at
-// the path nor beside it, and a file that was there before stays as it was.
+// the path nor beside it, not the empty file made through a link to reach
+// a capture not yet there, and a file that was there before stays as it was.
 TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 {
 	struct Case
@@ -411,6 +412,8 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		int freePages;
 		// What the path holds before the run; nothing when empty.
 		std::string older;
+		// Whether the path is a link to the capture on the disk, not yet there.
+		bool throughLink = false;
 	};
 	const Case cases[] = {
 		{"missing folder", -1, ""},
@@ -418,6 +421,7 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		{"one page free", 1, ""},
 		{"full disk, a capture there before", 0, "an older capture\n"},
 		{"one page free, a capture there before", 1, "an older capture\n"},
+		{"full disk, through a link to a capture not yet there", 0, "", true},
 	};
 	std::string notRun;
 	for (const Case& c : cases)
@@ -440,7 +444,13 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 			ASSERT_TRUE(disk.fill());
 			std::remove(page.c_str());
 		}
-		const std::string capture = folder + "/capture.png";
+		std::string capture = folder + "/capture.png";
+		if (c.throughLink)
+		{
+			const std::string link = dir + "/link.png";
+			ASSERT_EQ(symlink(capture.c_str(), link.c_str()), 0);
+			capture = link;
+		}
 		const std::string output = dir + "/out.txt";
 		const int code = waitFor(spawn({"--virtual-clock", "--frames", "40", "--capture-frame", "30",
 			"--capture-file", capture}, output));
@@ -468,6 +478,12 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 			EXPECT_FALSE(std::ifstream(capture).good());
 		else
 			EXPECT_EQ(readFile(capture), c.older);
+		if (c.throughLink)
+		{
+			struct stat info;
+			ASSERT_EQ(lstat(capture.c_str(), &info), 0);
+			EXPECT_TRUE(S_ISLNK(info.st_mode));
+		}
 		std::vector<std::string> left;
 		for (const std::string& name : namesIn(disk.dir()))
 			if (name != testsupport::SmallDisk::FILLER && name != "capture.png")
