@@ -77,19 +77,24 @@ TEST(CommandLine, BadOptionsThrow)
 	const std::vector<std::vector<const char*>> bad = {
 		{"--nope"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--scale", "3"},
 		{"--renderer", "2"}, {"--renderer", "1,"}, {"--renderer", ""}, {"--capture-frame", "-1"},
-		{"--data-root", ""},
+		{"--data-root", ""}, {"--capture-file", ""},
 	};
 	for (const auto& args : bad)
 		EXPECT_THROW(parse(args), lang::Exception) << args[0];
 
-	// An empty data root would put the saves into the working folder.
-	try
+	// An empty data root would put the saves into the working folder; an
+	// empty capture file would fail only at the capture frame, after the run.
+	for (const char* option : {"--data-root", "--capture-file"})
 	{
-		parse({"--data-root", ""});
-	}
-	catch (const lang::Exception& e)
-	{
-		EXPECT_STREQ("Bad value \"\" for option --data-root", e.what());
+		try
+		{
+			parse({option, ""});
+			ADD_FAILURE() << option << " \"\" was taken";
+		}
+		catch (const lang::Exception& e)
+		{
+			EXPECT_EQ("Bad value \"\" for option " + std::string(option), e.what());
+		}
 	}
 }
 

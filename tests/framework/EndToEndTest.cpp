@@ -3,6 +3,8 @@
 #include "app/TestApp.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
+#include "support/FuseFolder.h"
+#include "support/KernelSetting.h"
 #include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,10 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
+#include <poll.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +69,39 @@ std::vector<std::string> appLines(const std::string& log)
 			lines.push_back(line.substr(prefix.size()));
 	return lines;
 }
+
+/** The line the run said about its capture when it failed, or "". */
+std::string captureError(const std::string& log)
+{
+	std::istringstream in(log);
+	for (std::string line; std::getline(in, line);)
+		if (line.rfind("[ERROR] (SDLHost): Frame ", 0) == 0)
+			return line;
+	return std::string();
+}
+
+/**
+ * Who runs the program in a test of what its user may not do: root may
+ * write any file, so a test run as root runs it as nobody; any other user
+ * runs it as itself. Only root can give a file to another user than the
+ * runner (othersFiles).
+ */
+struct Runner
+{
+	uid_t user;
+	gid_t group;
+	bool othersFiles;
+
+	static Runner restricted()
+	{
+		if (geteuid() == 0)
+			return {65534, 65534, true};
+		return {uid_t(-1), gid_t(-1), false};
+	}
+
+	uid_t uid() const { return user == uid_t(-1) ? geteuid() : user; }
+	gid_t gid() const { return group == gid_t(-1) ? getegid() : group; }
+};
 
 struct Rgba
 {
@@ -125,17 +165,30 @@ protected:
 			std::system(("rm -rf '" + dir + "'").c_str());
 	}
 
-	/** The program with args, its output to the file output; killed when the result goes while it still runs. */
-	testsupport::ChildProcess spawn(const std::vector<std::string>& args, const std::string& output)
+	/**
+	 * The program with args, its output to the file output; killed when the
+	 * result goes while it still runs. Run as user and group when given,
+	 * with a data root of that user's.
+	 */
+	testsupport::ChildProcess spawn(const std::vector<std::string>& args, const std::string& output,
+		uid_t user = uid_t(-1), gid_t group = gid_t(-1))
 	{
-		std::vector<std::string> all = {QUARRY_EXECUTABLE, "--data-root", dir + "/appdata"};
+		std::string root = dir + "/appdata";
+		if (user != uid_t(-1))
+		{
+			root += "-" + std::to_string(user);
+			mkdir(root.c_str(), 0700);
+			EXPECT_EQ(chown(root.c_str(), user, group), 0) << root;
+		}
+		std::vector<std::string> all = {QUARRY_EXECUTABLE, "--data-root", root};
 		all.insert(all.end(), args.begin(), args.end());
 		std::vector<char*> argv;
 		for (std::string& a : all)
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		testsupport::ChildProcess program = testsupport::ChildProcess::start(argv.data(), environ, output);
+		testsupport::ChildProcess program =
+			testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), user, group);
 		EXPECT_TRUE(program.running());
 		return program;
 	}
@@ -348,7 +401,8 @@ TEST_F(EndToEnd, CaptureNotWrittenFailsTheRun)
 // full, or has room for its first page only) ends the run at its frame
 // through the normal termination and fails it; the one line about it says
 // why, not that the run ended first. Nothing of it is left: no cut PNG at
-// the path nor beside it, and a file that was there before stays as it was.
+// the path nor beside it, not the empty file made through a link to reach
+// a capture not yet there, and a file that was there before stays as it was.
 TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 {
 	struct Case
@@ -358,6 +412,8 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		int freePages;
 		// What the path holds before the run; nothing when empty.
 		std::string older;
+		// Whether the path is a link to the capture on the disk, not yet there.
+		bool throughLink = false;
 	};
 	const Case cases[] = {
 		{"missing folder", -1, ""},
@@ -365,7 +421,9 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		{"one page free", 1, ""},
 		{"full disk, a capture there before", 0, "an older capture\n"},
 		{"one page free, a capture there before", 1, "an older capture\n"},
+		{"full disk, through a link to a capture not yet there", 0, "", true},
 	};
+	std::string notRun;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -375,7 +433,7 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 		{
 			if (!disk.mounted())
 			{
-				std::printf("no %s case: %s\n", c.name.c_str(), disk.whyNot().c_str());
+				notRun += "\n  " + c.name + ": " + disk.whyNot();
 				continue;
 			}
 			folder = disk.dir();
@@ -386,7 +444,13 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 			ASSERT_TRUE(disk.fill());
 			std::remove(page.c_str());
 		}
-		const std::string capture = folder + "/capture.png";
+		std::string capture = folder + "/capture.png";
+		if (c.throughLink)
+		{
+			const std::string link = dir + "/link.png";
+			ASSERT_EQ(symlink(capture.c_str(), link.c_str()), 0);
+			capture = link;
+		}
 		const std::string output = dir + "/out.txt";
 		const int code = waitFor(spawn({"--virtual-clock", "--frames", "40", "--capture-frame", "30",
 			"--capture-file", capture}, output));
@@ -414,12 +478,20 @@ TEST_F(EndToEnd, CaptureThatCannotBeWrittenFailsTheRunWithItsReason)
 			EXPECT_FALSE(std::ifstream(capture).good());
 		else
 			EXPECT_EQ(readFile(capture), c.older);
+		if (c.throughLink)
+		{
+			struct stat info;
+			ASSERT_EQ(lstat(capture.c_str(), &info), 0);
+			EXPECT_TRUE(S_ISLNK(info.st_mode));
+		}
 		std::vector<std::string> left;
 		for (const std::string& name : namesIn(disk.dir()))
 			if (name != testsupport::SmallDisk::FILLER && name != "capture.png")
 				left.push_back(name);
 		EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
 }
 
 // A capture path that exists and is no regular file is refused before the
@@ -469,6 +541,319 @@ TEST_F(EndToEnd, CaptureThroughALinkReplacesTheFileItNames)
 	EXPECT_EQ(namesIn(dir + "/shots"), std::vector<std::string>{"target.png"});
 }
 
+// A link at the capture path is followed as the kernel follows it for any
+// open, never looked into by the program: a link to a file not yet there
+// makes that file and stays a link, a loop of links fails naming it and
+// stays, and a link the kernel does not follow (another user's in a sticky
+// folder, with fs.protected_symlinks on) leaves the file it names as it was.
+TEST_F(EndToEnd, CaptureFollowsALinkAsTheKernelDoes)
+{
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	{
+		SCOPED_TRACE("a link to a file not yet there");
+		ASSERT_EQ(mkdir((dir + "/shots").c_str(), 0700), 0);
+		const std::string link = dir + "/new.png";
+		ASSERT_EQ(symlink("shots/new.png", link.c_str()), 0);
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", link}, output));
+		EXPECT_EQ(code, 0) << readFile(output);
+		struct stat info;
+		ASSERT_EQ(lstat(link.c_str(), &info), 0);
+		EXPECT_TRUE(S_ISLNK(info.st_mode));
+		expectPictureOfFrame(dir + "/shots/new.png", 3);
+		EXPECT_EQ(namesIn(dir + "/shots"), std::vector<std::string>{"new.png"});
+	}
+	{
+		SCOPED_TRACE("a loop of links");
+		const std::string loop = dir + "/loop";
+		ASSERT_EQ(mkdir(loop.c_str(), 0700), 0);
+		ASSERT_EQ(symlink("b.png", (loop + "/a.png").c_str()), 0);
+		ASSERT_EQ(symlink("a.png", (loop + "/b.png").c_str()), 0);
+		const std::string capture = loop + "/a.png";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 1) << log;
+		EXPECT_NE(captureError(log).find(capture + ": Too many levels of symbolic links (errno 40)"),
+			std::string::npos) << log;
+		for (const char* name : {"/a.png", "/b.png"})
+		{
+			struct stat info;
+			ASSERT_EQ(lstat((loop + name).c_str(), &info), 0) << name;
+			EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+		}
+		EXPECT_EQ(namesIn(loop), (std::vector<std::string>{"a.png", "b.png"}));
+	}
+	{
+		SCOPED_TRACE("another user's link in a sticky folder");
+		const std::string sticky = dir + "/sticky";
+		const std::string secret = dir + "/secret.png";
+		const std::string capture = sticky + "/shot.png";
+		ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
+		ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+		std::ofstream(secret) << "root's own\n";
+		ASSERT_EQ(symlink(secret.c_str(), capture.c_str()), 0);
+		if (geteuid() != 0 || lchown(capture.c_str(), 65534, 65534) != 0)
+			notRun += "\n  another user's link in a sticky folder: giving a link to nobody needs root";
+		else
+		{
+			testsupport::KernelSetting protectedLinks("fs/protected_symlinks", "1");
+			const int probe = open(capture.c_str(), O_RDONLY | O_CLOEXEC);
+			if (probe >= 0)
+				close(probe);
+			if (!protectedLinks.set())
+				notRun += "\n  another user's link in a sticky folder: " + protectedLinks.whyNot();
+			else if (probe >= 0)
+				notRun += "\n  another user's link in a sticky folder: the kernel here follows it";
+			else
+			{
+				const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+					"--capture-file", capture}, output));
+				const std::string log = readFile(output);
+				EXPECT_EQ(code, 1) << log;
+				EXPECT_NE(captureError(log).find(capture + ": Permission denied (errno 13)"), std::string::npos)
+					<< log;
+			}
+			// Not compared with EXPECT_EQ: a PNG in its place would flood the log.
+			EXPECT_TRUE(readFile(secret) == "root's own\n") << "the file the link names was replaced";
+			struct stat info;
+			ASSERT_EQ(lstat(capture.c_str(), &info), 0);
+			EXPECT_TRUE(S_ISLNK(info.st_mode));
+			EXPECT_EQ(namesIn(sticky), std::vector<std::string>{"shot.png"});
+			EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"appdata", "loop", "new.png", "out.txt", "secret.png",
+										"shots", "sticky"}));
+		}
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// The file a capture replaces keeps its mode and its owner and group, also
+// through a link: a capture made by root of another user's private file
+// must not leave it root's and readable by everyone. A new file is made
+// as any other, by the runner's umask.
+TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
+{
+	struct Case
+	{
+		std::string name;
+		// The owner of the older file; -1 for the test's user and no file before.
+		uid_t owner;
+		mode_t mode;
+		bool throughLink;
+	};
+	const uid_t self = geteuid();
+	const Case cases[] = {
+		{"another user's private file", 65534, 0600, false},
+		{"a file of mode 0604", self, 0604, false},
+		{"a file of mode 0640 through a link", self, 0640, true},
+		{"no file before", uid_t(-1), 0640, false},
+	};
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		const std::string target = folder + "/capture.png";
+		std::string capture = target;
+		gid_t group = getegid();
+		if (c.owner != uid_t(-1))
+		{
+			std::ofstream(target) << "older";
+			if (c.owner != self)
+			{
+				group = 65534;
+				if (chown(target.c_str(), c.owner, group) != 0)
+				{
+					notRun += "\n  " + c.name + ": giving a file to another user needs root";
+					continue;
+				}
+			}
+			ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+		}
+		if (c.throughLink)
+		{
+			capture = dir + "/link" + std::to_string(row) + ".png";
+			ASSERT_EQ(symlink(target.c_str(), capture.c_str()), 0);
+		}
+		// 027 takes from a new file what 022, the usual one, leaves.
+		const mode_t umaskBefore = umask(027);
+		testsupport::ChildProcess program = spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output);
+		umask(umaskBefore);
+		EXPECT_EQ(waitFor(std::move(program)), 0) << readFile(output);
+		expectPictureOfFrame(target, 3);
+		struct stat info;
+		ASSERT_EQ(stat(target.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 07777, c.mode);
+		EXPECT_EQ(info.st_uid, c.owner == uid_t(-1) ? self : c.owner);
+		EXPECT_EQ(info.st_gid, group);
+		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// A capture its runner may not make leaves the file there as it was, and
+// the run says why: a file the runner may not write is not replaced (as
+// one it could not open for writing never was); where the new file cannot
+// be put beside it (a folder the runner may not write, another user's file
+// in a sticky folder) the reason names the folder.
+TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
+{
+	const Runner runner = Runner::restricted();
+	// The runner passes through the test's folder to the rows' folders.
+	ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+	const std::string output = dir + "/out.txt";
+	if (runner.othersFiles)
+	{
+		const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
+		if (code != 0)
+			GTEST_SKIP() << "the program cannot be run as nobody here (exit code " << code << "; a folder above "
+						 << dir << " it may not enter?)\n" << readFile(output);
+	}
+	struct Case
+	{
+		std::string name;
+		mode_t folderMode;
+		// The older file's, else the runner's.
+		bool othersFile;
+		mode_t fileMode;
+		// After the folder's path or the file's, in the reason.
+		bool namesFolder;
+		std::string reason;
+	};
+	const Case cases[] = {
+		{"a file the runner may not write", 0700, false, 0444, false,
+			" for writing: Permission denied (errno 13); the older file there is kept"},
+		{"a folder the runner may not write", 0500, false, 0644, true, ": Permission denied (errno 13)"},
+		{"another user's file in a sticky folder", 01777, true, 0666, true, ": Operation not permitted (errno 1)"},
+	};
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		if (c.othersFile && !runner.othersFiles)
+		{
+			notRun += "\n  " + c.name + ": giving a file to another user than the runner needs root";
+			continue;
+		}
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		const std::string capture = folder + "/capture.png";
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		std::ofstream(capture) << "older";
+		// The folder is root's where the file is another user's, else the runner's.
+		const uid_t fileOwner = c.othersFile ? geteuid() : runner.uid();
+		const gid_t fileGroup = c.othersFile ? getegid() : runner.gid();
+		ASSERT_EQ(chown(capture.c_str(), fileOwner, fileGroup), 0);
+		ASSERT_EQ(chmod(capture.c_str(), c.fileMode), 0);
+		if (!c.othersFile)
+		{
+			ASSERT_EQ(chown(folder.c_str(), runner.uid(), runner.gid()), 0);
+		}
+		ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output, runner.user, runner.group));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 1) << log;
+		const std::string said = captureError(log);
+		EXPECT_NE(said.find(capture), std::string::npos) << log;
+		EXPECT_NE(said.find((c.namesFolder ? " folder " + folder : capture) + c.reason), std::string::npos) << log;
+		EXPECT_TRUE(readFile(capture) == "older") << "the file was replaced";
+		struct stat info;
+		ASSERT_EQ(lstat(capture.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+		EXPECT_EQ(info.st_uid, fileOwner);
+		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
+		chmod(folder.c_str(), 0700);
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// A capture killed while it writes leaves nothing that stays: what it left
+// beside the file is gone after the next capture to the same file, and so
+// is what a capture killed before this one left. The new file of a copy
+// still writing (it holds it locked) stays. Also on a file system that
+// makes no unnamed files, where the new file has a name from the start.
+TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
+{
+	struct Case
+	{
+		std::string name;
+		bool fuse;
+	};
+	const Case cases[] = {
+		{"a folder of the test's disk", false},
+		{"a FUSE folder, which makes no unnamed files", true},
+	};
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::string shots = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(shots.c_str(), 0700), 0);
+		std::optional<testsupport::FuseFolder> fuse;
+		if (c.fuse)
+		{
+			fuse.emplace(shots, shots + "-fuse");
+			if (!fuse->mounted())
+			{
+				notRun += "\n  " + c.name + ": " + fuse->whyNot();
+				continue;
+			}
+			shots = fuse->path();
+		}
+		const std::string capture = shots + "/capture.png";
+		const std::string dead = "capture.png.4194303-0.tmp";
+		std::ofstream(shots + "/" + dead) << "left by a killed capture";
+		const std::string live = "capture.png." + std::to_string(getpid()) + "-0.tmp";
+		const int liveFile = open((shots + "/" + live).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+		ASSERT_GE(liveFile, 0);
+		ASSERT_EQ(flock(liveFile, LOCK_EX), 0);
+		ASSERT_EQ(write(liveFile, "being written", 13), 13);
+
+		const std::vector<std::string> args = {"--virtual-clock", "--frames", "40", "--capture-frame", "30",
+			"--capture-file", capture};
+		{
+			SCOPED_TRACE("killed as its new file appears");
+			const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+			ASSERT_GE(watch, 0);
+			ASSERT_GE(inotify_add_watch(watch, shots.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+			testsupport::ChildProcess program = spawn(args, output);
+			struct pollfd ready = {watch, POLLIN, 0};
+			const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
+			bool appeared = false;
+			while (!appeared && std::chrono::steady_clock::now() < deadline)
+				appeared = poll(&ready, 1, 100) == 1;
+			program.signal(SIGKILL);
+			close(watch);
+			const int code = waitFor(std::move(program));
+			ASSERT_TRUE(appeared) << "no new file in " << shots << " within " << testsupport::HANG_BOUND.count()
+								  << " s\n" << readFile(output);
+			EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
+		}
+		{
+			SCOPED_TRACE("the next capture");
+			EXPECT_EQ(waitFor(spawn(args, output)), 0) << readFile(output);
+			expectPictureOfFrame(capture, 30);
+			EXPECT_EQ(namesIn(shots), (std::vector<std::string>{"capture.png", live}));
+			EXPECT_EQ(readFile(shots + "/" + live), "being written");
+		}
+		close(liveFile);
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
 TEST_F(EndToEnd, SigtermEndsTheRunThroughNormalTermination)
 {
 	const std::string output = dir + "/out.txt";
@@ -505,11 +890,23 @@ TEST_F(EndToEnd, ScriptThatIsNoRegularFileIsRefused)
 	}
 }
 
+// A bad option ends the program before its first frame: an empty capture
+// file would otherwise be found out at the capture frame only.
 TEST_F(EndToEnd, BadCommandLineExitsWithUsage)
 {
+	const std::vector<std::vector<std::string>> bad = {
+		{"--scale", "7"},
+		{"--virtual-clock", "--frames", "5", "--capture-frame", "3", "--capture-file", ""},
+	};
 	const std::string output = dir + "/out.txt";
-	EXPECT_EQ(waitFor(spawn({"--scale", "7"}, output)), 2);
-	EXPECT_NE(readFile(output).find("--virtual-clock"), std::string::npos);
+	for (const std::vector<std::string>& args : bad)
+	{
+		SCOPED_TRACE(::testing::PrintToString(args));
+		EXPECT_EQ(waitFor(spawn(args, output)), 2);
+		const std::string log = readFile(output);
+		EXPECT_NE(log.find("--virtual-clock"), std::string::npos) << log;
+		EXPECT_TRUE(appLines(log).empty()) << log;
+	}
 }
 
 } // namespace

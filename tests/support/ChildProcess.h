@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,9 +58,12 @@ public:
 	 * this returns: a test that then reads the output sees this run's. It
 	 * goes down with the test's process too, even when CTest's time-out
 	 * kills that and no destructor runs. No process when it did not start.
+	 * Given a user (not -1), it runs as that user and group, without
+	 * supplementary groups (which needs CAP_SETUID and CAP_SETGID); the
+	 * files are opened before, as the test's.
 	 */
 	static ChildProcess start(char* const argv[], char* const envp[], const std::string& outputPath,
-		const std::string& errorPath = std::string())
+		const std::string& errorPath = std::string(), uid_t user = uid_t(-1), gid_t group = gid_t(-1))
 	{
 		// Only calls that are safe between fork and exec in a process with
 		// threads run in the child: everything is made before.
@@ -74,11 +78,17 @@ public:
 		if (pid == 0)
 		{
 			close(started[0]);
-			if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent)
+			const int in = open("/dev/null", O_RDONLY);
+			const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			const int err = errors ? open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
+			// The system calls themselves, not glibc's wrappers, which would
+			// signal threads this copy of the process does not have. Before
+			// the parent-death signal: a change of user clears it.
+			const bool switched = user == uid_t(-1) ||
+				(syscall(SYS_setgroups, 0, nullptr) == 0 && syscall(SYS_setresgid, group, group, group) == 0 &&
+					syscall(SYS_setresuid, user, user, user) == 0);
+			if (switched && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent)
 			{
-				const int in = open("/dev/null", O_RDONLY);
-				const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				const int err = errors ? open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
 				if (in >= 0 && out >= 0 && err >= 0 && dup2(in, 0) >= 0 && dup2(out, 1) >= 0 && dup2(err, 2) >= 0)
 					execve(argv[0], argv, envp);
 			}

@@ -11,10 +11,19 @@ namespace framework
 /**
  * The file a screen capture of the run goes to (--capture-file). It is
  * written whole or not at all: the bytes go to a new file beside it, which
- * replaces it only once every byte has been written and synced and the file
- * closed without an error. A capture that fails leaves no file of its own
- * and an older file at the path exactly as it was. A link at the path is
- * followed: the file it names is replaced, and the link stays.
+ * replaces it only once every byte has been written and synced. A capture
+ * that fails leaves no file of its own and an older file at the path
+ * exactly as it was.
+ *
+ * The file is the one an open of the path reaches: a link there is
+ * followed by the kernel, by its rules (fs.protected_symlinks), and stays a
+ * link; one to a file not yet there makes that file. The file replaced
+ * keeps its mode, and its owner and group where the runner may give them;
+ * one the runner may not write is not replaced. The new file is made in
+ * the folder of the file reached, which the runner must be let write. It
+ * has no name until it is whole where the file system allows; what a
+ * killed capture left beside the file anyway goes with the next capture to
+ * it.
  */
 class CaptureFile
 {
@@ -26,7 +35,10 @@ public:
 	 */
 	static void check(const std::string& path);
 
-	/** Writes bytes as the file at path; throws io::IOException naming the path and the errno. */
+	/**
+	 * Writes bytes as the file at path; throws io::IOException naming the
+	 * path, the cause in words and its errno, and what is left there.
+	 */
 	static void write(const std::string& path, const std::vector<uint8_t>& bytes);
 };
 

@@ -119,7 +119,12 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 		else if (option == "--capture-frame")
 			line.captureFrame = parseInt(option, value, 1, 1 << 30);
 		else if (option == "--capture-file")
+		{
+			// Found out now: an empty one would fail only at the capture frame.
+			if (value.empty())
+				throw lang::Exception(lang::Format("Bad value {1} for option {0}", option, "\"\""));
 			line.captureFile = value;
+		}
 		else if (option == "--script")
 			line.scriptFile = value;
 		else if (option == "--url")
