@@ -83,12 +83,14 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_owner(owner),
 	m_listener(nullptr),
 	m_backend(WebViewBackend::create(x, y, width, height, this)),
+	m_bridged(false),
 	m_alpha(0),
 	m_fading(false),
 	m_fadeStart(-1),
 	m_fadeFrom(0)
 {
 	m_backend->setOpacity(0);
+	offerBridge();
 	liveViews().push_back(this);
 }
 
@@ -364,29 +366,42 @@ void WebViewImpl::dispatchViewCall(const std::string& name)
 		hide();
 }
 
-void WebViewImpl::injectScripts()
+void WebViewImpl::offerBridge()
 {
-	m_token = isTrusted(m_backend->currentUri()) ? newToken() : std::string();
-	std::string ignored;
-	m_backend->evaluate(WebViewScripts::callNative(m_token), ignored);
-	m_backend->evaluate(WebViewScripts::nativeInterface(m_token), ignored);
+	m_offered = newToken();
+	m_backend->setBridge(WebViewScripts::callNative(m_offered) + WebViewScripts::nativeInterface(m_offered), m_offered);
 }
 
-std::string WebViewImpl::title()
+void WebViewImpl::loadCommitted()
 {
-	std::string text;
-	if (!m_backend->evaluate("document.title", text))
-		text.clear();
-	return text;
+	// The document the current token was given to is gone.
+	m_token.clear();
+	m_bridged = false;
+}
+
+void WebViewImpl::bridgePlaced(const std::string& token, const std::string& documentUri)
+{
+	// The token offered now, or the last one placed: a document made before
+	// the newer script reached the page engine has that one, and replaced
+	// the document that had it. Any older token belongs to a document that
+	// is gone.
+	if (token.empty() || (token != m_offered && token != m_placed))
+		return;
+	m_placed = token;
+	m_token = isTrusted(documentUri) ? token : std::string();
+	m_bridged = true;
+	if (token == m_offered)
+		offerBridge();
 }
 
 void WebViewImpl::loadFinished()
 {
 	lang::Ptr<WebViewImpl> self = keepSelf();
 	lang::Ptr<WebView> owner = keepOwner();
-	injectScripts();
+	// A document the bridge never reached cannot talk to the game: the
+	// scripts hear of it as of a page that did not load.
 	if (m_listener != nullptr)
-		m_listener->onWebViewPageLoaded(true, title(), *m_owner);
+		m_listener->onWebViewPageLoaded(m_bridged, m_bridged ? m_backend->title() : std::string(), *m_owner);
 }
 
 void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
@@ -396,7 +411,7 @@ void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
 	if (m_listener == nullptr || failure == WebViewBackend::LOAD_REFUSED)
 		return;
 	if (failure == WebViewBackend::LOAD_CANCELLED)
-		m_listener->onWebViewPageLoaded(true, title(), *m_owner);
+		m_listener->onWebViewPageLoaded(true, m_backend->title(), *m_owner);
 	else
 		m_listener->onWebViewPageLoaded(false, "", *m_owner);
 }

@@ -19,11 +19,14 @@ class WebViewListener;
  * bridge's calls, the scripts put into each page, bundle paths, the fade.
  *
  * Trust: each load remembers what the game asked for, the origin of a remote
- * URL or the bundle folder of a local page. After each finished load the
- * bridge script gets a new random token when the page shown is trusted, else
- * none; a call, to the listener or to the view's own show and hide, is
- * taken only with the current token while a trusted page is shown. Frames
- * of other origins cannot read the token of the page around them.
+ * URL or the bundle folder of a local page. Every new document of the main
+ * frame gets the bridge script before its own scripts run, with a random
+ * token that no document had before; when the page engine tells that it
+ * landed, the token becomes the current one if the document is trusted, and
+ * none is current otherwise. A call, to the listener or to the view's own
+ * show and hide, is taken only with the current token while a trusted page
+ * is shown. Frames of other origins cannot read the token of the page
+ * around them. Nothing here waits for the page.
  */
 class WebViewImpl : public lang::Object, private WebViewBackend::Client
 {
@@ -81,6 +84,8 @@ public:
 	static std::string fileUri(const std::string& path);
 
 	bool decideNavigation(const std::string& url, bool linkClicked) override;
+	void loadCommitted() override;
+	void bridgePlaced(const std::string& token, const std::string& documentUri) override;
 	void loadFinished() override;
 	void loadFailed(WebViewBackend::Failure failure) override;
 
@@ -92,6 +97,12 @@ private:
 	std::string m_trustedOrigin;
 	std::string m_trustedFolder;
 	std::string m_token;
+	/** The token of the bridge script that new documents get. */
+	std::string m_offered;
+	/** The token of the last document the bridge landed in. */
+	std::string m_placed;
+	/** Whether the bridge landed in the main frame's document since it last changed. */
+	bool m_bridged;
 	float m_alpha;
 	bool m_fading;
 	double m_fadeStart;
@@ -104,8 +115,8 @@ private:
 	 * shown is trusted; refused and logged otherwise.
 	 */
 	bool acceptCall(const std::string& call, std::string& message);
-	void injectScripts();
-	std::string title();
+	/** Gives the documents to come the bridge with a new token. */
+	void offerBridge();
 	void dispatchViewCall(const std::string& name);
 	/** A reference that keeps the view alive while a listener runs, when someone holds it. */
 	lang::Ptr<WebView> keepOwner();
