@@ -283,7 +283,7 @@ TEST_F(WebViewTest, CallsFromPagesTheGameDidNotLoadAreRefused)
 	page.uri = "https://game.example/menu/index.html";
 	EXPECT_FALSE(sendFromPage(page.bridgeTokenOf(page.evaluated.back()), "Bridge.f(1)"));
 	EXPECT_EQ(0u, calls());
-	EXPECT_EQ(9, warningsAbout("Refused a call from JavaScript"));
+	EXPECT_EQ(9, view->impl().refusedCalls());
 
 	// Back on the game's own origin (another page of it) calls work again.
 	page.uri = "https://game.example:443/menu/other.html";
@@ -469,7 +469,7 @@ TEST_F(WebViewTest, ShowAndHideFromThePageNeedItsToken)
 		EXPECT_FALSE(client().decideNavigation(url, false)) << url;
 		EXPECT_EQ(1.0f, page.opacity) << url;
 	}
-	EXPECT_EQ(5, warningsAbout("Refused a call from JavaScript"));
+	EXPECT_EQ(5, view->impl().refusedCalls());
 
 	// The token of a page that is no longer shown is dead, even for the
 	// page that comes after it.
@@ -490,6 +490,52 @@ TEST_F(WebViewTest, ShowAndHideFromThePageNeedItsToken)
 	lone.impl().tick(1.0);
 	EXPECT_FALSE(lonePage.client->decideNavigation("wv-call:" + lone.impl().token() + ":" + hide, false));
 	EXPECT_EQ(0.0f, lonePage.opacity);
+}
+
+// A page that sends refused calls in a loop does not fill the log: each
+// caller is named once, then its calls are counted, and the count is
+// logged now and then and when the view goes.
+TEST_F(WebViewTest, RefusedCallsAreLoggedOnceThenCounted)
+{
+	const double PERIOD = pf::WebViewImpl::REFUSAL_REPORT_SECONDS;
+	auto flood = [&](int n) {
+		for (int i = 0; i < n; ++i)
+			sendFromPage(std::string(32, '0'), "Bridge.f(1)");
+	};
+	auto counts = [&] {
+		std::vector<std::string> lines;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			if (e.message.find("more calls from JavaScript") != std::string::npos)
+				lines.push_back(e.message);
+		return lines;
+	};
+	loadTrustedPage();
+	view->impl().tick(100.0);
+	flood(4200);
+	EXPECT_EQ(1, warningsAbout("Refused a call from JavaScript: the page or frame was not loaded by the game "
+							   "(https://game.example)"));
+	EXPECT_TRUE(counts().empty());
+
+	// The count comes once the period is over, and only for calls refused since.
+	view->impl().tick(100.0 + PERIOD / 2);
+	EXPECT_TRUE(counts().empty());
+	view->impl().tick(100.0 + PERIOD);
+	EXPECT_EQ(std::vector<std::string>{"Refused 4199 more calls from JavaScript of https://game.example"}, counts());
+	view->impl().tick(100.0 + 2 * PERIOD);
+	EXPECT_EQ(1u, counts().size());
+
+	// Another caller is named on its own; what is left is told when the view goes.
+	page.uri = "data:text/html,<script>forged()</script>";
+	flood(3);
+	page.uri = "https://game.example/menu/index.html";
+	flood(2);
+	EXPECT_EQ(1, warningsAbout("(data:)"));
+	EXPECT_EQ(2, warningsAbout("Refused a call from JavaScript"));
+	view = nullptr;
+	EXPECT_EQ(3u, counts().size());
+	EXPECT_EQ(1, warningsAbout("Refused 2 more calls from JavaScript of data:"));
+	EXPECT_EQ(1, warningsAbout("Refused 2 more calls from JavaScript of https://game.example"));
+	EXPECT_EQ(5, warningsAbout("Refused"));
 }
 
 // A listener that drops the last reference to its view inside the callback.

@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,11 +158,19 @@ protected:
 		pumpUntil([] { return false; }, seconds);
 	}
 
+	// The refused calls the log tells: a line for the first of a caller, a
+	// count for the ones after it.
 	int refusals()
 	{
 		int n = 0;
 		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
-			n += e.message.find("Refused a call from JavaScript") != std::string::npos;
+		{
+			int more = 0;
+			if (e.message.find("Refused a call from JavaScript") != std::string::npos)
+				++n;
+			else if (std::sscanf(e.message.c_str(), "Refused %d more calls from JavaScript", &more) == 1)
+				n += more;
+		}
 		return n;
 	}
 };
@@ -246,11 +255,12 @@ TEST_F(WebViewWindowTest, ForeignFrameCannotReachLua)
 		"view:loadLocalPage('web/frames.html')\n");
 
 	ASSERT_TRUE(pumpUntil([&] { return luatest::eval(state, "done") == "true"; }));
-	ASSERT_TRUE(pumpUntil([&] { return refusals() >= 2; })) << "refused " << refusals();
 	// Time for a forged call that got through to reach Lua.
 	pumpFor(0.3);
 	EXPECT_EQ("0", luatest::eval(state, "#Bridge.got"));
-	// Both forged calls reached the view and were turned away.
+	// Both forged calls reached the view and were turned away: the view
+	// that goes tells the count.
+	luatest::run(state, "view:delete()");
 	EXPECT_GE(refusals(), 2);
 }
 
@@ -296,11 +306,11 @@ TEST_F(WebViewWindowTest, OnlyThePageShowsAndHidesItsView)
 	view->setListener(&listener);
 	view->loadLocalUrl("web/shows.html");
 	ASSERT_TRUE(pumpUntil([&] { return listener.done; }));
-	ASSERT_TRUE(pumpUntil([&] { return refusals() >= 2; })) << "refused " << refusals();
+	ASSERT_TRUE(pumpUntil([&] { return view->impl().refusedCalls() >= 2; })) << "refused " << view->impl().refusedCalls();
 	// Time for a hide that got through to take effect.
 	pumpFor(0.6);
 	EXPECT_EQ(1.0f, view->impl().alpha()) << "the page showed its view and the frame could not hide it";
-	EXPECT_GE(refusals(), 2);
+	EXPECT_GE(view->impl().refusedCalls(), 2);
 
 	view->executeJavaScript("Quarvel.Platform.WebView.hide()");
 	EXPECT_TRUE(pumpUntil([&] { return view->impl().alpha() == 0.0f; }));
@@ -354,6 +364,46 @@ TEST_F(WebViewWindowTest, BusyPagesNeverStopTheFrames)
 		}
 		EXPECT_GE(listener.count("started"), static_cast<int>(listener.loads.size())) << c.what;
 	}
+}
+
+// A page that floods the view with forged calls for seconds neither fills
+// the log nor holds the frames: each refusal is counted, few are told.
+TEST_F(WebViewWindowTest, FloodOfRefusedCallsIsCountedNotLogged)
+{
+	const double FRAME_BOUND_SECONDS = 2;
+	pftest::ScratchBundle bundle;
+	bundle.write("web/flood.html",
+		"<html><head><title>Flood</title></head><body><script>\n"
+		"var end = Date.now() + 3000;\n"
+		"function burst() {\n"
+		"  for (var i = 0; i < 200; ++i) {\n"
+		"    var f = document.createElement('iframe');\n"
+		"    f.src = 'js-call:00000000000000000000000000000000:Bridge.f(1)';\n"
+		"    document.body.appendChild(f);\n"
+		"    f.parentNode.removeChild(f);\n"
+		"  }\n"
+		"  if (Date.now() < end) setTimeout(burst, 1); else callNativeFunction('done');\n"
+		"}\n"
+		"window.onload = burst;\n"
+		"</script></body></html>\n");
+	LoadListener listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+	view->setListener(&listener);
+	view->loadLocalUrl("web/flood.html");
+	double longest = 0;
+	ASSERT_TRUE(pumpUntil([&] { return listener.count("done") > 0; }, testsupport::HANG_BOUND.count(), &longest));
+	// Time for the last of the flood to reach the view.
+	pumpFor(0.5);
+	int lines = 0;
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		lines += e.message.find("Refused") == 0;
+	view.reset();
+	const int refused = refusals();
+	std::cout << refused << " refused calls, " << lines << " log lines, longest frame during the flood "
+			  << longest << " s" << std::endl;
+	EXPECT_GT(refused, 1000) << "the flood did not reach the view";
+	EXPECT_LE(lines, 3);
+	EXPECT_LT(longest, FRAME_BOUND_SECONDS);
 }
 
 // A page that never lets go: its process ends with its view, not when the

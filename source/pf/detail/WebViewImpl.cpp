@@ -87,7 +87,9 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_alpha(0),
 	m_fading(false),
 	m_fadeStart(-1),
-	m_fadeFrom(0)
+	m_fadeFrom(0),
+	m_refusedCalls(0),
+	m_lastRefusalReport(-1)
 {
 	m_backend->setOpacity(0);
 	offerBridge();
@@ -96,6 +98,7 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 
 WebViewImpl::~WebViewImpl()
 {
+	reportRefusals();
 	std::vector<WebViewImpl*>& views = liveViews();
 	views.erase(std::remove(views.begin(), views.end(), this), views.end());
 }
@@ -186,6 +189,13 @@ void WebViewImpl::tick(double now)
 		else
 			m_alpha = m_fadeFrom + static_cast<float>((1 - m_fadeFrom) * std::max(t, 0.0));
 		m_backend->setOpacity(m_alpha);
+	}
+	if (m_lastRefusalReport < 0)
+		m_lastRefusalReport = now;
+	else if (now - m_lastRefusalReport >= REFUSAL_REPORT_SECONDS)
+	{
+		m_lastRefusalReport = now;
+		reportRefusals();
 	}
 	m_backend->poll();
 }
@@ -349,12 +359,49 @@ bool WebViewImpl::acceptCall(const std::string& call, std::string& message)
 		call.compare(0, m_token.size(), m_token) == 0 && call[m_token.size()] == ':';
 	if (!tokenOk || !isTrusted(m_backend->currentUri()))
 	{
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"Refused a call from JavaScript: the page or frame was not loaded by the game");
+		noteRefusal();
 		return false;
 	}
 	message = call.substr(m_token.size() + 1);
 	return true;
+}
+
+void WebViewImpl::noteRefusal()
+{
+	// Enough callers for any game; a page that goes through more origins
+	// only to be logged again is counted with the rest.
+	const size_t MAX_CALLERS = 64;
+	const size_t MAX_CALLER_LENGTH = 200;
+	++m_refusedCalls;
+	const std::string uri = m_backend->currentUri();
+	std::string caller = originOf(uri);
+	if (caller.empty())
+		caller = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
+	caller.resize(std::min(caller.size(), MAX_CALLER_LENGTH));
+	auto known = m_unreportedRefusals.find(caller);
+	if (known == m_unreportedRefusals.end() && m_unreportedRefusals.size() >= MAX_CALLERS)
+		known = m_unreportedRefusals.emplace("other pages", 0).first;
+	if (known != m_unreportedRefusals.end())
+	{
+		++known->second;
+		return;
+	}
+	m_unreportedRefusals.emplace(caller, 0);
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"Refused a call from JavaScript: the page or frame was not loaded by the game (%s); more of its calls "
+		"are counted",
+		caller.c_str());
+}
+
+void WebViewImpl::reportRefusals()
+{
+	for (auto& refusals : m_unreportedRefusals)
+		if (refusals.second > 0)
+		{
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Refused %d more calls from JavaScript of %s", refusals.second, refusals.first.c_str());
+			refusals.second = 0;
+		}
 }
 
 void WebViewImpl::dispatchViewCall(const std::string& name)

@@ -5,6 +5,7 @@
 #include <lang/Object.h>
 #include <lang/Ptr.h>
 #include <pf/Launcher.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,12 @@ public:
 	/** The token of the page shown; empty when it may not call the listener. */
 	const std::string& token() const { return m_token; }
 
+	/** Calls from JavaScript refused since the view was made. */
+	int refusedCalls() const { return m_refusedCalls; }
+
+	/** How often the calls refused to one caller since the last word of it are logged as a count. */
+	static constexpr double REFUSAL_REPORT_SECONDS = 10;
+
 	/** Every live view's tick (main thread). */
 	static void tickAll(double now);
 
@@ -107,6 +114,10 @@ private:
 	bool m_fading;
 	double m_fadeStart;
 	float m_fadeFrom;
+	/** Per caller (the origin of the page shown): the refused calls not logged yet. */
+	std::map<std::string, int> m_unreportedRefusals;
+	int m_refusedCalls;
+	double m_lastRefusalReport;
 
 	bool isTrusted(const std::string& uri) const;
 	/**
@@ -115,6 +126,13 @@ private:
 	 * shown is trusted; refused and logged otherwise.
 	 */
 	bool acceptCall(const std::string& call, std::string& message);
+	/**
+	 * A page that sends refused calls in a loop would fill the log: the first
+	 * refusal of each caller is logged, the rest are counted and logged as a
+	 * count now and then, and when the view goes.
+	 */
+	void noteRefusal();
+	void reportRefusals();
 	/** Gives the documents to come the bridge with a new token. */
 	void offerBridge();
 	void dispatchViewCall(const std::string& name);
