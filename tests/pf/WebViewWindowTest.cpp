@@ -342,7 +342,7 @@ TEST_F(WebViewWindowTest, BusyPagesNeverStopTheFrames)
 		pftest::ScratchBundle bundle;
 		bundle.write("web/busy.html",
 			"<html><head><title>Busy</title><script>\n"
-			"callNativeFunction('started');\n"
+			"try { callNativeFunction('started'); } catch (e) {}\n"
 			"function busy() { var end = Date.now() + " + std::to_string(int(BUSY_SECONDS * 1000)) + "; while (Date.now() < end) {} }\n"
 			"window.onload = function() { " + c.onLoad + " };\n"
 			"</script></head><body></body></html>\n");
