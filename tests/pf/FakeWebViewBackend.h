@@ -18,7 +18,8 @@ namespace pftest
 
 /**
  * Records what the view asks of its page engine; the test plays the page's
- * part through client(). The last one made is FakeWebViewBackend::last.
+ * part through client() and commit(). Each load puts a new document in at
+ * once, which gets the bridge. The last one made is FakeWebViewBackend::last.
  */
 class FakeWebViewBackend : public pf::WebViewBackend
 {
@@ -34,12 +35,21 @@ public:
 	int polls = 0;
 	float opacity = -1;
 	std::string uri;
-	std::string title = "Page title";
+	/** The title of the page shown, as the page engine tells it. */
+	std::string pageTitle = "Page title";
 	bool hasTitle = true;
-	/** Values of scripts other than document.title. */
+	/** Values of the scripts evaluate() knows. */
 	std::map<std::string, std::string> values;
+	/** What ran in the page: each document's bridge script, each script evaluated. */
 	std::vector<std::string> evaluated;
+	/** The scripts the view waited for. */
+	std::vector<std::string> waitedFor;
 	std::vector<std::string> evaluatedAsync;
+	/** The bridge script that new documents get, and its token. */
+	std::string bridge;
+	std::string bridgeToken;
+	/** False: new documents do not get the bridge, as in a page engine that failed to put it in. */
+	bool placesBridge = true;
 
 	FakeWebViewBackend(int x, int y, int width, int height, Client* client) :
 		client(client), x(x), y(y), width(width), height(height)
@@ -52,27 +62,45 @@ public:
 			last = nullptr;
 	}
 
+	/** A new document at uri takes the main frame and gets the bridge before its own scripts. */
+	void commit()
+	{
+		client->loadCommitted();
+		if (!placesBridge)
+			return;
+		evaluated.push_back(bridge);
+		client->bridgePlaced(bridgeToken, uri);
+	}
+
 	void loadUri(const std::string& u) override
 	{
 		uris.push_back(u);
 		uri = u;
+		commit();
 	}
 	void loadHtml(const std::string& h, const std::string& base) override
 	{
 		html = h;
 		baseUri = base;
 		uri = base;
+		commit();
 	}
-	void reload() override { ++reloads; }
+	void reload() override
+	{
+		++reloads;
+		commit();
+	}
 	void setOpacity(float alpha) override { opacity = alpha; }
+	void setBridge(const std::string& script, const std::string& token) override
+	{
+		bridge = script;
+		bridgeToken = token;
+	}
+	std::string title() const override { return hasTitle ? pageTitle : std::string(); }
 	bool evaluate(const std::string& script, std::string& result) override
 	{
 		evaluated.push_back(script);
-		if (script == "document.title")
-		{
-			result = title;
-			return hasTitle;
-		}
+		waitedFor.push_back(script);
 		auto it = values.find(script);
 		if (it == values.end())
 			return false;
@@ -82,6 +110,15 @@ public:
 	void evaluateAsync(const std::string& script) override { evaluatedAsync.push_back(script); }
 	std::string currentUri() const override { return uri; }
 	void poll() override { ++polls; }
+
+	/** The token in a bridge script's calls to the listener. */
+	static std::string bridgeTokenOf(const std::string& script)
+	{
+		const size_t start = script.find("js-call:");
+		const size_t end = script.find(':', start + 8);
+		return start == std::string::npos || end == std::string::npos ? std::string()
+																	   : script.substr(start + 8, end - start - 8);
+	}
 
 	static pf::WebViewBackend* make(int x, int y, int width, int height, Client* client)
 	{

@@ -7,7 +7,10 @@ quarry_test(test_webview
     WebViewTest.cpp
     WebViewLuaTest.cpp
     WebViewWindowTest.cpp
-  DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11)
+    ${QUARRY_ROOT}/tests/support/LoopbackServer.cpp
+  DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11
+  # Pages served on the loopback are never handed to a proxy from the environment.
+  ENV no_proxy=127.0.0.1 NO_PROXY=127.0.0.1)
 
 # The screenshot test reads the whole screen: no other test's window may
 # come and go meanwhile.
@@ -25,5 +28,5 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_webview_serial})
 # a display set) fails here. It holds the screenshot test, so it runs alone.
 add_test(NAME test_webview_one_process COMMAND test_webview --gtest_repeat=2)
 set_tests_properties(test_webview_one_process PROPERTIES
-  ENVIRONMENT "${QUARRY_TEST_ENVIRONMENT}"
+  ENVIRONMENT "${QUARRY_TEST_ENVIRONMENT};no_proxy=127.0.0.1;NO_PROXY=127.0.0.1"
   RUN_SERIAL TRUE)

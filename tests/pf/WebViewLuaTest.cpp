@@ -296,7 +296,8 @@ TEST_F(WebViewLuaTest, PageLoadedCallback)
 {
 	run("loads = {}\n"
 		"view:setOnPageLoadedCallback(function(v, ok, title) loads[#loads + 1] = {same = rawequal(v, view), ok = ok, title = title} end)");
-	page().title = "Menu";
+	page().pageTitle = "Menu";
+	page().commit();
 	page().client->loadFinished();
 	page().client->loadFailed(pf::WebViewBackend::LOAD_FAILED);
 	ASSERT_EQ("2", eval("#loads"));

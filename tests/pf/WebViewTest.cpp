@@ -238,7 +238,8 @@ TEST_F(WebViewTest, PageCallsReachTheListenerUnescaped)
 	EXPECT_EQ("call", listener.heard[0].what);
 	EXPECT_EQ("Bridge.f('it's here', 2)", listener.heard[0].text);
 
-	// Each finished load gives the page a new token; the old one is dead.
+	// Each new document gets a new token; the old one is dead.
+	page.commit();
 	client().loadFinished();
 	EXPECT_NE(token, view->impl().token());
 	listener.heard.clear();
@@ -272,16 +273,21 @@ TEST_F(WebViewTest, CallsFromPagesTheGameDidNotLoadAreRefused)
 	// A redirect to another origin: the token of the old page is no good.
 	page.uri = "https://ads.example/landing";
 	EXPECT_FALSE(sendFromPage(token, "Bridge.f(1)"));
-	// That page finishes loading: it gets no token at all.
+	// That page's document gets a bridge whose token is taken nowhere.
+	page.commit();
 	client().loadFinished();
 	EXPECT_EQ("", view->impl().token());
-	EXPECT_NE(std::string::npos, page.evaluated.at(page.evaluated.size() - 3).find("'js-call::' + message"));
+	EXPECT_FALSE(sendFromPage(page.bridgeTokenOf(page.evaluated.back()), "Bridge.f(1)"));
 	EXPECT_FALSE(sendFromPage("", "Bridge.f(1)"));
+	// Nor is it taken once the game's own page is loading again.
+	page.uri = "https://game.example/menu/index.html";
+	EXPECT_FALSE(sendFromPage(page.bridgeTokenOf(page.evaluated.back()), "Bridge.f(1)"));
 	EXPECT_EQ(0u, calls());
-	EXPECT_EQ(7, warningsAbout("Refused a call from JavaScript"));
+	EXPECT_EQ(9, view->impl().refusedCalls());
 
 	// Back on the game's own origin (another page of it) calls work again.
 	page.uri = "https://game.example:443/menu/other.html";
+	page.commit();
 	client().loadFinished();
 	EXPECT_FALSE(sendFromPage(view->impl().token(), "Bridge.f(1)"));
 	EXPECT_EQ(1u, calls());
@@ -300,6 +306,7 @@ TEST_F(WebViewTest, BundlePagesLoadWithTheirOwnUrlAsBase)
 	client().loadFinished();
 	EXPECT_EQ(32u, view->impl().token().size());
 	page.uri = "file:///etc/hosts.html";
+	page.commit();
 	client().loadFinished();
 	EXPECT_EQ("", view->impl().token());
 
@@ -320,19 +327,23 @@ TEST_F(WebViewTest, LoadResultsReachTheListener)
 	struct Case
 	{
 		const char* what;
+		bool bridged; // whether the page engine put the bridge into the new document
 		int failure; // -1 for a finished load
 		bool reported;
 		bool ok;
 		const char* title;
 	};
 	const Case cases[] = {
-		{"finished", -1, true, true, "Page title"},
-		{"cancelled by a newer load", pf::WebViewBackend::LOAD_CANCELLED, true, true, "Page title"},
-		{"network failure", pf::WebViewBackend::LOAD_FAILED, true, false, ""},
-		{"refused navigation", pf::WebViewBackend::LOAD_REFUSED, false, false, ""},
+		{"finished", true, -1, true, true, "Page title"},
+		{"finished without the bridge", false, -1, true, false, ""},
+		{"cancelled by a newer load", true, pf::WebViewBackend::LOAD_CANCELLED, true, true, "Page title"},
+		{"network failure", true, pf::WebViewBackend::LOAD_FAILED, true, false, ""},
+		{"refused navigation", true, pf::WebViewBackend::LOAD_REFUSED, false, false, ""},
 	};
 	for (const Case& c : cases)
 	{
+		page.placesBridge = c.bridged;
+		page.commit();
 		listener.heard.clear();
 		if (c.failure < 0)
 			client().loadFinished();
@@ -346,17 +357,34 @@ TEST_F(WebViewTest, LoadResultsReachTheListener)
 			EXPECT_EQ(c.title, listener.heard[0].text) << c.what;
 		}
 	}
+	// Nothing waits for the page when it loads: the bridge went in before
+	// its scripts, and the title is the one the page engine tells.
+	EXPECT_TRUE(page.waitedFor.empty());
 
-	// The scripts go in before the listener reads the title.
-	page.evaluated.clear();
+	// The bridge of a document that came before the newer script reached
+	// the page engine still counts: the document it replaced is gone.
+	page.placesBridge = true;
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	ASSERT_EQ(32u, token.size());
+	client().loadCommitted();
+	client().bridgePlaced(token, page.uri);
+	EXPECT_EQ(token, view->impl().token());
+	listener.heard.clear();
 	client().loadFinished();
-	ASSERT_EQ(3u, page.evaluated.size());
-	EXPECT_EQ(0u, page.evaluated[0].find("function callNativeFunction(message)"));
-	EXPECT_EQ(pf::WebViewScripts::nativeInterface(view->impl().token()), page.evaluated[1]);
-	EXPECT_EQ("document.title", page.evaluated[2]);
+	EXPECT_TRUE(listener.heard.at(0).ok);
+	// A token never given is no bridge: the new document has none, and the
+	// old document's token went with it.
+	client().loadCommitted();
+	client().bridgePlaced(std::string(32, '0'), page.uri);
+	EXPECT_EQ("", view->impl().token());
+	listener.heard.clear();
+	client().loadFinished();
+	EXPECT_FALSE(listener.heard.at(0).ok);
 
 	// A page without a title reports an empty one.
 	page.hasTitle = false;
+	page.commit();
 	listener.heard.clear();
 	client().loadFinished();
 	EXPECT_EQ("", listener.heard.at(0).text);
@@ -422,7 +450,7 @@ TEST_F(WebViewTest, ShowAndHideFromThePageNeedItsToken)
 {
 	loadTrustedPage();
 	const std::string token = view->impl().token();
-	EXPECT_NE(std::string::npos, page.evaluated.at(1).find("'wv-call:" + token + ":' + functionName"));
+	EXPECT_NE(std::string::npos, page.evaluated.at(0).find("'wv-call:" + token + ":' + functionName"));
 	view->show();
 	view->impl().tick(10.0);
 	view->impl().tick(11.0);
@@ -441,11 +469,12 @@ TEST_F(WebViewTest, ShowAndHideFromThePageNeedItsToken)
 		EXPECT_FALSE(client().decideNavigation(url, false)) << url;
 		EXPECT_EQ(1.0f, page.opacity) << url;
 	}
-	EXPECT_EQ(5, warningsAbout("Refused a call from JavaScript"));
+	EXPECT_EQ(5, view->impl().refusedCalls());
 
 	// The token of a page that is no longer shown is dead, even for the
 	// page that comes after it.
 	page.uri = "https://ads.example/landing";
+	page.commit();
 	client().loadFinished();
 	EXPECT_FALSE(client().decideNavigation("wv-call:" + token + ":" + hide, false));
 	EXPECT_FALSE(client().decideNavigation("wv-call::" + hide, false));
@@ -461,6 +490,52 @@ TEST_F(WebViewTest, ShowAndHideFromThePageNeedItsToken)
 	lone.impl().tick(1.0);
 	EXPECT_FALSE(lonePage.client->decideNavigation("wv-call:" + lone.impl().token() + ":" + hide, false));
 	EXPECT_EQ(0.0f, lonePage.opacity);
+}
+
+// A page that sends refused calls in a loop does not fill the log: each
+// caller is named once, then its calls are counted, and the count is
+// logged now and then and when the view goes.
+TEST_F(WebViewTest, RefusedCallsAreLoggedOnceThenCounted)
+{
+	const double PERIOD = pf::WebViewImpl::REFUSAL_REPORT_SECONDS;
+	auto flood = [&](int n) {
+		for (int i = 0; i < n; ++i)
+			sendFromPage(std::string(32, '0'), "Bridge.f(1)");
+	};
+	auto counts = [&] {
+		std::vector<std::string> lines;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			if (e.message.find("more calls from JavaScript") != std::string::npos)
+				lines.push_back(e.message);
+		return lines;
+	};
+	loadTrustedPage();
+	view->impl().tick(100.0);
+	flood(4200);
+	EXPECT_EQ(1, warningsAbout("Refused a call from JavaScript: the page or frame was not loaded by the game "
+							   "(https://game.example)"));
+	EXPECT_TRUE(counts().empty());
+
+	// The count comes once the period is over, and only for calls refused since.
+	view->impl().tick(100.0 + PERIOD / 2);
+	EXPECT_TRUE(counts().empty());
+	view->impl().tick(100.0 + PERIOD);
+	EXPECT_EQ(std::vector<std::string>{"Refused 4199 more calls from JavaScript of https://game.example"}, counts());
+	view->impl().tick(100.0 + 2 * PERIOD);
+	EXPECT_EQ(1u, counts().size());
+
+	// Another caller is named on its own; what is left is told when the view goes.
+	page.uri = "data:text/html,<script>forged()</script>";
+	flood(3);
+	page.uri = "https://game.example/menu/index.html";
+	flood(2);
+	EXPECT_EQ(1, warningsAbout("(data:)"));
+	EXPECT_EQ(2, warningsAbout("Refused a call from JavaScript"));
+	view = nullptr;
+	EXPECT_EQ(3u, counts().size());
+	EXPECT_EQ(1, warningsAbout("Refused 2 more calls from JavaScript of data:"));
+	EXPECT_EQ(1, warningsAbout("Refused 2 more calls from JavaScript of https://game.example"));
+	EXPECT_EQ(5, warningsAbout("Refused"));
 }
 
 // A listener that drops the last reference to its view inside the callback.

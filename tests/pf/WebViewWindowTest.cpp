@@ -1,9 +1,12 @@
 // WebKitGTK under the test runner's X server: real pages, real scripts.
 #include "FakeWebViewBackend.h"
+#include "TempAppData.h"
 #include "lang/RecordingListener.h"
 #include "lua/LuaTestUtil.h"
 #include "pf/detail/WebViewImpl.h"
 #include "support/BoundedWait.h"
+#include "support/ChildProcess.h"
+#include "support/LoopbackServer.h"
 
 #include <lua/LuaState.h>
 #include <lua/WebViewLuaInterface.h>
@@ -17,19 +20,92 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
+
+double secondsNow()
+{
+	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The web processes that this process started and that still run.
+std::set<pid_t> webProcesses()
+{
+	std::set<pid_t> pids;
+	std::error_code ignored;
+	for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::ifstream in(entry.path() / "stat");
+		std::string stat;
+		std::getline(in, stat);
+		const size_t open = stat.find('(');
+		const size_t close = stat.rfind(')');
+		if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size())
+			continue;
+		std::istringstream rest(stat.substr(close + 2));
+		char state = 0;
+		pid_t parent = 0;
+		rest >> state >> parent;
+		if (parent == ::getpid() && state != 'Z' && stat.compare(open + 1, 15, "WebKitWebProces") == 0)
+			pids.insert(static_cast<pid_t>(std::stol(name)));
+	}
+	return pids;
+}
+
+// Every load the view reports, and every message of the page.
+struct LoadListener : pf::WebViewListener
+{
+	struct Load
+	{
+		bool ok;
+		std::string title;
+	};
+	std::vector<Load> loads;
+	std::vector<double> loadTimes;
+	std::vector<std::string> messages;
+
+	void onWebViewPageLoaded(bool ok, const std::string& title, pf::WebView&) override
+	{
+		loads.push_back({ok, title});
+		loadTimes.push_back(secondsNow());
+	}
+	void onWebViewCallFromJavaScript(const std::string& message, pf::WebView&) override
+	{
+		messages.push_back(message);
+	}
+	int count(const std::string& message) const
+	{
+		int n = 0;
+		for (const std::string& m : messages)
+			n += m == message;
+		return n;
+	}
+};
 
 class WebViewWindowTest : public ::testing::Test
 {
 protected:
 	RecordingListener log;
+	// What the pages keep goes to a root of the test's own.
+	pftest::TempAppData appData;
 	// The display is the test's own: the tests after it see the one from before.
 	bool hadDisplay = false;
 	std::string oldDisplay;
@@ -56,13 +132,20 @@ protected:
 			::unsetenv("DISPLAY");
 	}
 
-	// Runs the frame loop's part until done() or the time is up.
-	static bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count())
+	// Runs the frame loop's part until done() or the time is up; the
+	// longest time from one turn to the next in *longestGap.
+	static bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count(),
+		double* longestGap = nullptr)
 	{
-		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+		const double end = secondsNow() + seconds;
+		double last = secondsNow();
 		while (!done())
 		{
-			if (std::chrono::steady_clock::now() > end)
+			const double now = secondsNow();
+			if (longestGap != nullptr && now - last > *longestGap)
+				*longestGap = now - last;
+			last = now;
+			if (now > end)
 				return false;
 			pf::WebView::pollAll();
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -75,11 +158,19 @@ protected:
 		pumpUntil([] { return false; }, seconds);
 	}
 
+	// The refused calls the log tells: a line for the first of a caller, a
+	// count for the ones after it.
 	int refusals()
 	{
 		int n = 0;
 		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
-			n += e.message.find("Refused a call from JavaScript") != std::string::npos;
+		{
+			int more = 0;
+			if (e.message.find("Refused a call from JavaScript") != std::string::npos)
+				++n;
+			else if (std::sscanf(e.message.c_str(), "Refused %d more calls from JavaScript", &more) == 1)
+				n += more;
+		}
 		return n;
 	}
 };
@@ -164,11 +255,12 @@ TEST_F(WebViewWindowTest, ForeignFrameCannotReachLua)
 		"view:loadLocalPage('web/frames.html')\n");
 
 	ASSERT_TRUE(pumpUntil([&] { return luatest::eval(state, "done") == "true"; }));
-	ASSERT_TRUE(pumpUntil([&] { return refusals() >= 2; })) << "refused " << refusals();
 	// Time for a forged call that got through to reach Lua.
 	pumpFor(0.3);
 	EXPECT_EQ("0", luatest::eval(state, "#Bridge.got"));
-	// Both forged calls reached the view and were turned away.
+	// Both forged calls reached the view and were turned away: the view
+	// that goes tells the count.
+	luatest::run(state, "view:delete()");
 	EXPECT_GE(refusals(), 2);
 }
 
@@ -214,14 +306,301 @@ TEST_F(WebViewWindowTest, OnlyThePageShowsAndHidesItsView)
 	view->setListener(&listener);
 	view->loadLocalUrl("web/shows.html");
 	ASSERT_TRUE(pumpUntil([&] { return listener.done; }));
-	ASSERT_TRUE(pumpUntil([&] { return refusals() >= 2; })) << "refused " << refusals();
+	ASSERT_TRUE(pumpUntil([&] { return view->impl().refusedCalls() >= 2; })) << "refused " << view->impl().refusedCalls();
 	// Time for a hide that got through to take effect.
 	pumpFor(0.6);
 	EXPECT_EQ(1.0f, view->impl().alpha()) << "the page showed its view and the frame could not hide it";
-	EXPECT_GE(refusals(), 2);
+	EXPECT_GE(view->impl().refusedCalls(), 2);
 
 	view->executeJavaScript("Quarvel.Platform.WebView.hide()");
 	EXPECT_TRUE(pumpUntil([&] { return view->impl().alpha() == 0.0f; }));
+}
+
+// Nothing the page does stops a frame: not a script busy right after the
+// load, not a page that reloads itself and is busy again each time. Each
+// load is reported as loaded, with its title, and the bridge was there
+// before the page's own script ran.
+TEST_F(WebViewWindowTest, BusyPagesNeverStopTheFrames)
+{
+	// A busy page used to hold the frame 5 s for each of three scripts. The
+	// bound is far above what a turn of the loop takes on a machine busy
+	// with other work, and far below the time the page is busy.
+	const double BUSY_SECONDS = 5;
+	const double FRAME_BOUND_SECONDS = 2;
+	struct Case
+	{
+		const char* what;
+		const char* onLoad;
+		size_t loads;
+	};
+	const Case cases[] = {
+		{"busy after its load", "setTimeout(busy, 0);", 1},
+		{"reloads itself", "setTimeout(function() { busy(); location.reload(); }, 0);", 3},
+	};
+	for (const Case& c : cases)
+	{
+		pftest::ScratchBundle bundle;
+		bundle.write("web/busy.html",
+			"<html><head><title>Busy</title><script>\n"
+			"try { callNativeFunction('started'); } catch (e) {}\n"
+			"function busy() { var end = Date.now() + " + std::to_string(int(BUSY_SECONDS * 1000)) + "; while (Date.now() < end) {} }\n"
+			"window.onload = function() { " + c.onLoad + " };\n"
+			"</script></head><body></body></html>\n");
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadLocalUrl("web/busy.html");
+		double longest = 0;
+		// Until the page has been busy after the last load counted for as long as it is.
+		ASSERT_TRUE(pumpUntil([&] {
+			return listener.loads.size() >= c.loads && secondsNow() - listener.loadTimes[c.loads - 1] > BUSY_SECONDS + 0.5;
+		}, testsupport::HANG_BOUND.count(), &longest)) << c.what << ": " << listener.loads.size() << " loads";
+		std::cout << c.what << ": the longest frame took " << longest << " s" << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		for (const LoadListener::Load& load : listener.loads)
+		{
+			EXPECT_TRUE(load.ok) << c.what;
+			EXPECT_EQ("Busy", load.title) << c.what;
+		}
+		EXPECT_GE(listener.count("started"), static_cast<int>(listener.loads.size())) << c.what;
+	}
+}
+
+// A page that floods the view with forged calls for seconds neither fills
+// the log nor holds the frames: each refusal is counted, few are told.
+TEST_F(WebViewWindowTest, FloodOfRefusedCallsIsCountedNotLogged)
+{
+	const double FRAME_BOUND_SECONDS = 2;
+	pftest::ScratchBundle bundle;
+	bundle.write("web/flood.html",
+		"<html><head><title>Flood</title></head><body><script>\n"
+		"var end = Date.now() + 3000;\n"
+		"function burst() {\n"
+		"  for (var i = 0; i < 200; ++i) {\n"
+		"    var f = document.createElement('iframe');\n"
+		"    f.src = 'js-call:00000000000000000000000000000000:Bridge.f(1)';\n"
+		"    document.body.appendChild(f);\n"
+		"    f.parentNode.removeChild(f);\n"
+		"  }\n"
+		"  if (Date.now() < end) setTimeout(burst, 1); else callNativeFunction('done');\n"
+		"}\n"
+		"window.onload = burst;\n"
+		"</script></body></html>\n");
+	LoadListener listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+	view->setListener(&listener);
+	view->loadLocalUrl("web/flood.html");
+	double longest = 0;
+	ASSERT_TRUE(pumpUntil([&] { return listener.count("done") > 0; }, testsupport::HANG_BOUND.count(), &longest));
+	// Time for the last of the flood to reach the view.
+	pumpFor(0.5);
+	int lines = 0;
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		lines += e.message.find("Refused") == 0;
+	view.reset();
+	const int refused = refusals();
+	std::cout << refused << " refused calls, " << lines << " log lines, longest frame during the flood "
+			  << longest << " s" << std::endl;
+	EXPECT_GT(refused, 1000) << "the flood did not reach the view";
+	EXPECT_LE(lines, 3);
+	EXPECT_LT(longest, FRAME_BOUND_SECONDS);
+}
+
+// A page that never lets go: its process ends with its view, not when the
+// script would.
+TEST_F(WebViewWindowTest, BusyPageEndsWithItsView)
+{
+	pftest::ScratchBundle bundle;
+	bundle.write("web/forever.html",
+		"<html><head><title>Forever</title><script>\n"
+		"window.onload = function() { setTimeout(function() { while (true) {} }, 0); };\n"
+		"</script></head><body></body></html>\n");
+	const std::set<pid_t> before = webProcesses();
+	LoadListener listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+	view->setListener(&listener);
+	view->loadLocalUrl("web/forever.html");
+	ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); }));
+	// The page's endless loop has begun.
+	pumpFor(0.5);
+	std::set<pid_t> pages;
+	for (pid_t pid : webProcesses())
+		if (before.count(pid) == 0)
+			pages.insert(pid);
+	ASSERT_FALSE(pages.empty()) << "no web process of the page found";
+
+	view.reset();
+	auto pagesLeft = [&] {
+		int n = 0;
+		for (pid_t pid : webProcesses())
+			n += static_cast<int>(pages.count(pid));
+		return n;
+	};
+	// Ending a process takes milliseconds; the page's would run for ever.
+	EXPECT_TRUE(pumpUntil([&] { return pagesLeft() == 0; }, 10)) << pagesLeft() << " web processes outlived the view";
+}
+
+// A load that ends without a page is reported as failed, whatever ended it.
+TEST_F(WebViewWindowTest, LoadsThatEndWithoutAPageAreReported)
+{
+	nettest::LoopbackServer server([](const nettest::Request& request) {
+		nettest::Reply reply;
+		if (request.target == "/to-file")
+		{
+			reply.status = 302;
+			reply.reason = "Found";
+			reply.headers.push_back("Location: file:///etc/passwd");
+		}
+		else
+		{
+			reply.headers.push_back("Content-Type: text/html");
+			reply.body = "<html><head><title>Served</title></head><body>served</body></html>";
+		}
+		return reply;
+	});
+	nettest::RefusingPort refusing;
+	struct Case
+	{
+		const char* what;
+		std::string url;
+		bool ok;
+		const char* title;
+	};
+	const Case cases[] = {
+		{"a page", server.url("/page"), true, "Served"},
+		{"a redirect to a file", server.url("/to-file"), false, ""},
+		{"a refused connection", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/", false, ""},
+	};
+	for (const Case& c : cases)
+	{
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadUrl(c.url);
+		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); })) << c.what << ": nothing reported";
+		// Time for a second report, which must not come.
+		pumpFor(0.3);
+		ASSERT_EQ(1u, listener.loads.size()) << c.what;
+		EXPECT_EQ(c.ok, listener.loads[0].ok) << c.what;
+		EXPECT_EQ(c.title, listener.loads[0].title) << c.what;
+	}
+}
+
+// Every file under the folder, by its path in it.
+std::set<std::string> filesUnder(const std::string& dir)
+{
+	std::set<std::string> files;
+	std::error_code ignored;
+	for (auto it = std::filesystem::recursive_directory_iterator(dir, ignored);
+		 it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+		if (!it->is_directory(ignored))
+			files.insert(std::filesystem::relative(it->path(), dir, ignored).string());
+	return files;
+}
+
+// What a page keeps (storage, caches, the disk cache of what it was served)
+// goes to the data root of the run and nowhere else: not to the home
+// folder's caches and data, as the view's default context once did. The run
+// is a child process of its own, with a home of its own; another child whose
+// view shows a served page that keeps nothing shows what the libraries (GTK,
+// GIO, Mesa) write there whatever the page.
+TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
+{
+	nettest::LoopbackServer server([](const nettest::Request& request) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		if (request.target == "/blank.html")
+		{
+			reply.headers.push_back("Cache-Control: no-store");
+			reply.body = "<html><head><title>Blank</title></head><body></body></html>";
+			return reply;
+		}
+		reply.headers.push_back("Cache-Control: max-age=3600");
+		reply.body =
+			"<html><head><title>Keeps</title></head><body><script>\n"
+			"localStorage.setItem('kept', 'yes');\n"
+			"var db = indexedDB.open('kept', 1);\n"
+			"db.onupgradeneeded = function() { db.result.createObjectStore('things'); };\n"
+			"caches.open('kept').then(function(c) { return c.put('/kept', new Response('kept')); })\n"
+			"  .then(function() { callNativeFunction('kept'); }, function() { callNativeFunction('kept'); });\n"
+			"</script></body></html>";
+		return reply;
+	});
+	const std::filesystem::path dir = appData.path("run");
+	const std::string root = (dir / "root").string();
+	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+	auto runChild = [&](const std::string& name, const std::string& page) {
+		const std::string home = (dir / name).string();
+		std::filesystem::create_directories(home);
+		std::filesystem::create_directories(root);
+		std::vector<std::string> env;
+		for (char** e = environ; *e != nullptr; ++e)
+			if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("XDG_", 0) != 0)
+				env.push_back(*e);
+		env.push_back("HOME=" + home);
+		env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
+		env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+		env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
+		env.push_back("XDG_STATE_HOME=" + home + "/.local/state");
+		env.push_back("QUARRY_WEBVIEW_CHILD_ROOT=" + root);
+		env.push_back("QUARRY_WEBVIEW_CHILD_PAGE=" + page);
+		std::vector<char*> envp;
+		for (std::string& e : env)
+			envp.push_back(&e[0]);
+		envp.push_back(nullptr);
+		std::string filter = "--gtest_filter=WebViewWindowChild.LoadsThePage";
+		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], nullptr};
+		const std::string output = (dir / (name + ".log")).string();
+		testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
+		ASSERT_TRUE(child.running());
+		int status = 0;
+		ASSERT_TRUE(child.wait(testsupport::HANG_BOUND, &status)) << name << " did not end";
+		std::ifstream in(output);
+		std::stringstream text;
+		text << in.rdbuf();
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< name << ": " << testsupport::describeStatus(status) << "\n" << text.str();
+	};
+	runChild("home-blank", server.url("/blank.html"));
+	runChild("home-page", server.url("/keeps.html"));
+
+	const std::set<std::string> libraries = filesUnder((dir / "home-blank").string());
+	for (const std::string& file : filesUnder((dir / "home-page").string()))
+		EXPECT_EQ(1u, libraries.count(file)) << "written outside the data root: ~/" << file;
+	EXPECT_FALSE(filesUnder(root + "/webkit").empty()) << "the page kept nothing in the data root";
+}
+
+TEST(WebViewWindowChild, LoadsThePage)
+{
+	const char* root = std::getenv("QUARRY_WEBVIEW_CHILD_ROOT");
+	const char* page = std::getenv("QUARRY_WEBVIEW_CHILD_PAGE");
+	const char* display = std::getenv("QUARRY_TEST_DISPLAY");
+	if (root == nullptr || page == nullptr || display == nullptr)
+		GTEST_SKIP() << "runs as the child of WebViewWindowTest.PagesKeepTheirFilesInTheDataRoot";
+	::setenv("DISPLAY", display, 1);
+	io::detail::setAppdataPath(root);
+	ASSERT_TRUE(pf::WebView::isSupported());
+	auto pump = [](const std::function<bool()>& done, double seconds) {
+		const double end = secondsNow() + seconds;
+		while (!done() && secondsNow() < end)
+		{
+			pf::WebView::pollAll();
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return done();
+	};
+	{
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadUrl(page);
+		const bool blank = std::string(page).find("/blank.html") != std::string::npos;
+		ASSERT_TRUE(pump([&] { return blank ? !listener.loads.empty() : listener.count("kept") > 0; },
+			testsupport::HANG_BOUND.count()));
+		view.reset();
+	}
+	// Time for what is written late, as at the end of a game.
+	pump([] { return false; }, 1.0);
 }
 
 TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)

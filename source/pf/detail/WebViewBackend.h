@@ -30,6 +30,14 @@ public:
 		virtual ~Client() {}
 		/** Any navigation, of the main frame or of a frame inside; true lets it load. */
 		virtual bool decideNavigation(const std::string& url, bool linkClicked) = 0;
+		/** A new document took the main frame; none of its scripts has run yet. */
+		virtual void loadCommitted() = 0;
+		/**
+		 * The bridge script given with this token runs in the main frame's
+		 * new document at documentUri, before the page's own scripts. Only
+		 * the page engine tells this: no script of the page can.
+		 */
+		virtual void bridgePlaced(const std::string& token, const std::string& documentUri) = 0;
 		/** The main frame finished loading. */
 		virtual void loadFinished() = 0;
 		virtual void loadFailed(Failure failure) = 0;
@@ -46,6 +54,17 @@ public:
 
 	/** 0 hides the window; above 0 shows it over the game window with that opacity. */
 	virtual void setOpacity(float alpha) = 0;
+
+	/**
+	 * From now on the script goes into every new document of the main frame
+	 * before the page's own scripts, and Client::bridgePlaced tells each
+	 * time with this token; replaces the script set before. Nothing waits
+	 * for the page.
+	 */
+	virtual void setBridge(const std::string& script, const std::string& token) = 0;
+
+	/** The title of the page shown, read without waiting for the page; empty when it has none. */
+	virtual std::string title() const = 0;
 
 	/** Runs the script in the main frame and waits for its value; false when it has none. */
 	virtual bool evaluate(const std::string& script, std::string& result) = 0;

@@ -83,17 +83,22 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_owner(owner),
 	m_listener(nullptr),
 	m_backend(WebViewBackend::create(x, y, width, height, this)),
+	m_bridged(false),
 	m_alpha(0),
 	m_fading(false),
 	m_fadeStart(-1),
-	m_fadeFrom(0)
+	m_fadeFrom(0),
+	m_refusedCalls(0),
+	m_lastRefusalReport(-1)
 {
 	m_backend->setOpacity(0);
+	offerBridge();
 	liveViews().push_back(this);
 }
 
 WebViewImpl::~WebViewImpl()
 {
+	reportRefusals();
 	std::vector<WebViewImpl*>& views = liveViews();
 	views.erase(std::remove(views.begin(), views.end(), this), views.end());
 }
@@ -184,6 +189,13 @@ void WebViewImpl::tick(double now)
 		else
 			m_alpha = m_fadeFrom + static_cast<float>((1 - m_fadeFrom) * std::max(t, 0.0));
 		m_backend->setOpacity(m_alpha);
+	}
+	if (m_lastRefusalReport < 0)
+		m_lastRefusalReport = now;
+	else if (now - m_lastRefusalReport >= REFUSAL_REPORT_SECONDS)
+	{
+		m_lastRefusalReport = now;
+		reportRefusals();
 	}
 	m_backend->poll();
 }
@@ -347,12 +359,49 @@ bool WebViewImpl::acceptCall(const std::string& call, std::string& message)
 		call.compare(0, m_token.size(), m_token) == 0 && call[m_token.size()] == ':';
 	if (!tokenOk || !isTrusted(m_backend->currentUri()))
 	{
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"Refused a call from JavaScript: the page or frame was not loaded by the game");
+		noteRefusal();
 		return false;
 	}
 	message = call.substr(m_token.size() + 1);
 	return true;
+}
+
+void WebViewImpl::noteRefusal()
+{
+	// Enough callers for any game; a page that goes through more origins
+	// only to be logged again is counted with the rest.
+	const size_t MAX_CALLERS = 64;
+	const size_t MAX_CALLER_LENGTH = 200;
+	++m_refusedCalls;
+	const std::string uri = m_backend->currentUri();
+	std::string caller = originOf(uri);
+	if (caller.empty())
+		caller = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
+	caller.resize(std::min(caller.size(), MAX_CALLER_LENGTH));
+	auto known = m_unreportedRefusals.find(caller);
+	if (known == m_unreportedRefusals.end() && m_unreportedRefusals.size() >= MAX_CALLERS)
+		known = m_unreportedRefusals.emplace("other pages", 0).first;
+	if (known != m_unreportedRefusals.end())
+	{
+		++known->second;
+		return;
+	}
+	m_unreportedRefusals.emplace(caller, 0);
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"Refused a call from JavaScript: the page or frame was not loaded by the game (%s); more of its calls "
+		"are counted",
+		caller.c_str());
+}
+
+void WebViewImpl::reportRefusals()
+{
+	for (auto& refusals : m_unreportedRefusals)
+		if (refusals.second > 0)
+		{
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Refused %d more calls from JavaScript of %s", refusals.second, refusals.first.c_str());
+			refusals.second = 0;
+		}
 }
 
 void WebViewImpl::dispatchViewCall(const std::string& name)
@@ -364,29 +413,42 @@ void WebViewImpl::dispatchViewCall(const std::string& name)
 		hide();
 }
 
-void WebViewImpl::injectScripts()
+void WebViewImpl::offerBridge()
 {
-	m_token = isTrusted(m_backend->currentUri()) ? newToken() : std::string();
-	std::string ignored;
-	m_backend->evaluate(WebViewScripts::callNative(m_token), ignored);
-	m_backend->evaluate(WebViewScripts::nativeInterface(m_token), ignored);
+	m_offered = newToken();
+	m_backend->setBridge(WebViewScripts::callNative(m_offered) + WebViewScripts::nativeInterface(m_offered), m_offered);
 }
 
-std::string WebViewImpl::title()
+void WebViewImpl::loadCommitted()
 {
-	std::string text;
-	if (!m_backend->evaluate("document.title", text))
-		text.clear();
-	return text;
+	// The document the current token was given to is gone.
+	m_token.clear();
+	m_bridged = false;
+}
+
+void WebViewImpl::bridgePlaced(const std::string& token, const std::string& documentUri)
+{
+	// The token offered now, or the last one placed: a document made before
+	// the newer script reached the page engine has that one, and replaced
+	// the document that had it. Any older token belongs to a document that
+	// is gone.
+	if (token.empty() || (token != m_offered && token != m_placed))
+		return;
+	m_placed = token;
+	m_token = isTrusted(documentUri) ? token : std::string();
+	m_bridged = true;
+	if (token == m_offered)
+		offerBridge();
 }
 
 void WebViewImpl::loadFinished()
 {
 	lang::Ptr<WebViewImpl> self = keepSelf();
 	lang::Ptr<WebView> owner = keepOwner();
-	injectScripts();
+	// A document the bridge never reached cannot talk to the game: the
+	// scripts hear of it as of a page that did not load.
 	if (m_listener != nullptr)
-		m_listener->onWebViewPageLoaded(true, title(), *m_owner);
+		m_listener->onWebViewPageLoaded(m_bridged, m_bridged ? m_backend->title() : std::string(), *m_owner);
 }
 
 void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
@@ -396,7 +458,7 @@ void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
 	if (m_listener == nullptr || failure == WebViewBackend::LOAD_REFUSED)
 		return;
 	if (failure == WebViewBackend::LOAD_CANCELLED)
-		m_listener->onWebViewPageLoaded(true, title(), *m_owner);
+		m_listener->onWebViewPageLoaded(true, m_backend->title(), *m_owner);
 	else
 		m_listener->onWebViewPageLoaded(false, "", *m_owner);
 }

@@ -5,6 +5,7 @@
 #include <lang/Object.h>
 #include <lang/Ptr.h>
 #include <pf/Launcher.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,11 +20,14 @@ class WebViewListener;
  * bridge's calls, the scripts put into each page, bundle paths, the fade.
  *
  * Trust: each load remembers what the game asked for, the origin of a remote
- * URL or the bundle folder of a local page. After each finished load the
- * bridge script gets a new random token when the page shown is trusted, else
- * none; a call, to the listener or to the view's own show and hide, is
- * taken only with the current token while a trusted page is shown. Frames
- * of other origins cannot read the token of the page around them.
+ * URL or the bundle folder of a local page. Every new document of the main
+ * frame gets the bridge script before its own scripts run, with a random
+ * token that no document had before; when the page engine tells that it
+ * landed, the token becomes the current one if the document is trusted, and
+ * none is current otherwise. A call, to the listener or to the view's own
+ * show and hide, is taken only with the current token while a trusted page
+ * is shown. Frames of other origins cannot read the token of the page
+ * around them. Nothing here waits for the page.
  */
 class WebViewImpl : public lang::Object, private WebViewBackend::Client
 {
@@ -60,6 +64,12 @@ public:
 	/** The token of the page shown; empty when it may not call the listener. */
 	const std::string& token() const { return m_token; }
 
+	/** Calls from JavaScript refused since the view was made. */
+	int refusedCalls() const { return m_refusedCalls; }
+
+	/** How often the calls refused to one caller since the last word of it are logged as a count. */
+	static constexpr double REFUSAL_REPORT_SECONDS = 10;
+
 	/** Every live view's tick (main thread). */
 	static void tickAll(double now);
 
@@ -81,6 +91,8 @@ public:
 	static std::string fileUri(const std::string& path);
 
 	bool decideNavigation(const std::string& url, bool linkClicked) override;
+	void loadCommitted() override;
+	void bridgePlaced(const std::string& token, const std::string& documentUri) override;
 	void loadFinished() override;
 	void loadFailed(WebViewBackend::Failure failure) override;
 
@@ -92,10 +104,20 @@ private:
 	std::string m_trustedOrigin;
 	std::string m_trustedFolder;
 	std::string m_token;
+	/** The token of the bridge script that new documents get. */
+	std::string m_offered;
+	/** The token of the last document the bridge landed in. */
+	std::string m_placed;
+	/** Whether the bridge landed in the main frame's document since it last changed. */
+	bool m_bridged;
 	float m_alpha;
 	bool m_fading;
 	double m_fadeStart;
 	float m_fadeFrom;
+	/** Per caller (the origin of the page shown): the refused calls not logged yet. */
+	std::map<std::string, int> m_unreportedRefusals;
+	int m_refusedCalls;
+	double m_lastRefusalReport;
 
 	bool isTrusted(const std::string& uri) const;
 	/**
@@ -104,8 +126,15 @@ private:
 	 * shown is trusted; refused and logged otherwise.
 	 */
 	bool acceptCall(const std::string& call, std::string& message);
-	void injectScripts();
-	std::string title();
+	/**
+	 * A page that sends refused calls in a loop would fill the log: the first
+	 * refusal of each caller is logged, the rest are counted and logged as a
+	 * count now and then, and when the view goes.
+	 */
+	void noteRefusal();
+	void reportRefusals();
+	/** Gives the documents to come the bridge with a new token. */
+	void offerBridge();
 	void dispatchViewCall(const std::string& name);
 	/** A reference that keeps the view alive while a listener runs, when someone holds it. */
 	lang::Ptr<WebView> keepOwner();

@@ -1,12 +1,14 @@
 #include "WebViewWindow_linux.h"
 #include "GameWindow_linux.h"
 
+#include <io/detail/Roots.h>
 #include <lang/log.h>
 
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace pf
@@ -27,11 +29,80 @@ struct SignalScope
 	~SignalScope() { --s_signalDepth; }
 };
 
+// The bridge's own messages come from a script world of their own, which
+// the page's scripts cannot reach: they can neither forge them nor stop them.
+const char* const BRIDGE_WORLD = "quarry-bridge";
+const char* const BRIDGE_HANDLER = "quarryBridge";
+
 gboolean destroyLater(gpointer window)
 {
+	// A page whose script is busy would keep its process running long after
+	// the view: nothing of it is wanted any more.
+	GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
+	if (view != nullptr && WEBKIT_IS_WEB_VIEW(view))
+		webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
 	gtk_widget_destroy(GTK_WIDGET(window));
 	g_object_unref(window);
 	return G_SOURCE_REMOVE;
+}
+
+std::string scriptString(const std::string& text)
+{
+	static const char HEX[] = "0123456789abcdef";
+	std::string quoted = "'";
+	for (unsigned char c : text)
+	{
+		if (c < 0x20 || c == '\\' || c == '\'' || c == '<' || c == '>')
+		{
+			quoted += "\\x";
+			quoted += HEX[c >> 4];
+			quoted += HEX[c & 15];
+		}
+		else
+			quoted += static_cast<char>(c);
+	}
+	return quoted + "'";
+}
+
+// Runs in the bridge's world of each new main-frame document, at its start:
+// tells the view which token the document got, then its title when it is
+// shown, after the page's own load handlers and before the load is reported.
+std::string placingScript(const std::string& token)
+{
+	return std::string("(function() {"
+		"  var channel = window.webkit.messageHandlers.") + BRIDGE_HANDLER + ";"
+		"  var token = " + scriptString(token) + ";"
+		"  channel.postMessage('placed\\t' + token + '\\t' + document.URL);"
+		"  window.addEventListener('pageshow', function() {"
+		"    channel.postMessage('shown\\t' + token + '\\t' + document.title);"
+		"  });"
+		"})();";
+}
+
+// The website data of the pages (storage, caches, HSTS) lives in the data
+// root of the run, in its folder "webkit", like the game's own saves: a run
+// on another root neither sees nor leaves any elsewhere. One context serves
+// every view of a root.
+WebKitWebContext* contextForDataRoot()
+{
+	static WebKitWebContext* s_context = nullptr;
+	static std::string s_base;
+	std::error_code ignored;
+	const std::string root = io::detail::appdataPath();
+	const std::string base =
+		(std::filesystem::absolute(root.empty() ? "." : root, ignored) / "webkit").lexically_normal().string();
+	if (s_context == nullptr || base != s_base)
+	{
+		if (s_context != nullptr)
+			g_object_unref(s_context);
+		const std::string cache = base + "/cache";
+		WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+			"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+		s_context = webkit_web_context_new_with_website_data_manager(data);
+		g_object_unref(data);
+		s_base = base;
+	}
+	return s_context;
 }
 
 // Handlers run inside GLib's C code: nothing may be thrown through it.
@@ -89,8 +160,8 @@ gboolean evaluationTimedOut(gpointer flag)
 } // namespace
 
 WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client) :
-	m_client(client), m_window(nullptr), m_view(nullptr), m_x(x), m_y(y), m_visible(false), m_failed(false),
-	m_transientFor(0)
+	m_client(client), m_window(nullptr), m_content(nullptr), m_view(nullptr), m_bridge(nullptr), m_placing(nullptr),
+	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_transientFor(0)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	g_object_ref_sink(m_window);
@@ -100,7 +171,15 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	gtk_window_set_default_size(GTK_WINDOW(m_window), width, height);
 	gtk_widget_set_size_request(m_window, width, height);
 
-	m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+	m_content = webkit_user_content_manager_new();
+	g_signal_connect(m_content, (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
+		G_CALLBACK(onBridgeMessage), this);
+	webkit_user_content_manager_register_script_message_handler_in_world(m_content, BRIDGE_HANDLER, BRIDGE_WORLD);
+	m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contextForDataRoot(),
+		"user-content-manager", m_content, nullptr));
+	// A page brought back from the back-forward cache would keep the bridge
+	// of its first visit, whose token is dead by then: it loads anew.
+	webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), FALSE);
 	gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 	gtk_widget_show(GTK_WIDGET(m_view));
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
@@ -113,6 +192,11 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 WebViewWindow::~WebViewWindow()
 {
 	g_signal_handlers_disconnect_by_data(m_view, this);
+	g_signal_handlers_disconnect_by_data(m_content, this);
+	g_object_unref(m_content);
+	for (WebKitUserScript* script : {m_bridge, m_placing})
+		if (script != nullptr)
+			webkit_user_script_unref(script);
 	gtk_widget_hide(m_window);
 	if (s_signalDepth > 0)
 		g_idle_add(destroyLater, m_window);
@@ -182,6 +266,35 @@ void WebViewWindow::evaluateAsync(const std::string& script)
 		nullptr, nullptr, nullptr, nullptr);
 }
 
+void WebViewWindow::setBridge(const std::string& script, const std::string& token)
+{
+	WebKitUserScript* bridge = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+		WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+	WebKitUserScript* placing = webkit_user_script_new_for_world(placingScript(token).c_str(),
+		WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, nullptr,
+		nullptr);
+	// The new pair goes in before the old one goes out: a document made in
+	// between gets both, and the later one is what its scripts see.
+	webkit_user_content_manager_add_script(m_content, bridge);
+	webkit_user_content_manager_add_script(m_content, placing);
+	for (WebKitUserScript* old : {m_bridge, m_placing})
+		if (old != nullptr)
+		{
+			webkit_user_content_manager_remove_script(m_content, old);
+			webkit_user_script_unref(old);
+		}
+	m_bridge = bridge;
+	m_placing = placing;
+}
+
+std::string WebViewWindow::title() const
+{
+	if (m_shown)
+		return m_shownTitle;
+	const gchar* title = webkit_web_view_get_title(m_view);
+	return title != nullptr ? title : "";
+}
+
 std::string WebViewWindow::currentUri() const
 {
 	const gchar* uri = webkit_web_view_get_uri(m_view);
@@ -192,6 +305,15 @@ void WebViewWindow::poll()
 {
 	if (m_visible)
 		place();
+	// A load the engine gave up without a word (a redirect to a file: URL)
+	// ends here; one that failed or finished was told within the same turn
+	// as its end.
+	if (m_loading && !webkit_web_view_is_loading(m_view))
+	{
+		m_loading = false;
+		SignalScope scope;
+		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+	}
 }
 
 void WebViewWindow::place()
@@ -259,9 +381,23 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 	SignalScope scope;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
 	if (event == WEBKIT_LOAD_STARTED)
+	{
 		self->m_failed = false;
-	else if (event == WEBKIT_LOAD_FINISHED && !self->m_failed)
-		guarded(__func__, [&] { self->m_client->loadFinished(); });
+		self->m_loading = true;
+	}
+	else if (event == WEBKIT_LOAD_COMMITTED)
+	{
+		self->m_placedToken.clear();
+		self->m_shownTitle.clear();
+		self->m_shown = false;
+		guarded(__func__, [&] { self->m_client->loadCommitted(); });
+	}
+	else if (event == WEBKIT_LOAD_FINISHED)
+	{
+		self->m_loading = false;
+		if (!self->m_failed)
+			guarded(__func__, [&] { self->m_client->loadFinished(); });
+	}
 }
 
 gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
@@ -269,6 +405,7 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 	SignalScope scope;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
 	self->m_failed = true;
+	self->m_loading = false;
 	Failure failure = LOAD_FAILED;
 	if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
 		failure = LOAD_CANCELLED;
@@ -277,6 +414,38 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 	guarded(__func__, [&] { self->m_client->loadFailed(failure); });
 	// No error page: the game decides what to show.
 	return TRUE;
+}
+
+void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	JSCValue* value = webkit_javascript_result_get_js_value(message);
+	if (value == nullptr || !jsc_value_is_string(value))
+		return;
+	char* text = jsc_value_to_string(value);
+	const std::string line = text != nullptr ? text : "";
+	g_free(text);
+	// "placed" or "shown", a tab, the token, a tab, the document's URL or title.
+	const size_t first = line.find('\t');
+	const size_t second = first == std::string::npos ? std::string::npos : line.find('\t', first + 1);
+	if (second == std::string::npos)
+		return;
+	const std::string kind = line.substr(0, first);
+	const std::string token = line.substr(first + 1, second - first - 1);
+	const std::string rest = line.substr(second + 1);
+	if (kind == "placed")
+	{
+		self->m_placedToken = token;
+		self->m_shownTitle.clear();
+		self->m_shown = false;
+		guarded(__func__, [&] { self->m_client->bridgePlaced(token, rest); });
+	}
+	else if (kind == "shown" && token == self->m_placedToken)
+	{
+		self->m_shownTitle = rest;
+		self->m_shown = true;
+	}
 }
 
 } // pf

@@ -30,6 +30,8 @@ public:
 	void setOpacity(float alpha) override;
 	bool evaluate(const std::string& script, std::string& result) override;
 	void evaluateAsync(const std::string& script) override;
+	void setBridge(const std::string& script, const std::string& token) override;
+	std::string title() const override;
 	std::string currentUri() const override;
 	void poll() override;
 
@@ -39,11 +41,20 @@ public:
 private:
 	Client* m_client;
 	GtkWidget* m_window;
+	WebKitUserContentManager* m_content;
 	WebKitWebView* m_view;
+	WebKitUserScript* m_bridge;
+	WebKitUserScript* m_placing;
+	/** The bridge token of the main frame's document, and the title it had when shown. */
+	std::string m_placedToken;
+	std::string m_shownTitle;
+	bool m_shown;
 	int m_x;
 	int m_y;
 	bool m_visible;
 	bool m_failed;
+	/** A load of the main frame started and has not been reported finished or failed. */
+	bool m_loading;
 	unsigned long m_transientFor;
 
 	/** Moves the window to the rectangle over the game window and stacks it above. */
@@ -54,6 +65,7 @@ private:
 	static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
 		gpointer self);
+	static void onBridgeMessage(WebKitUserContentManager* content, WebKitJavascriptResult* message, gpointer self);
 };
 
 } // pf

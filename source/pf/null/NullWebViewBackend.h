@@ -16,6 +16,8 @@ public:
 	void setOpacity(float) override {}
 	bool evaluate(const std::string&, std::string&) override { return false; }
 	void evaluateAsync(const std::string&) override {}
+	void setBridge(const std::string&, const std::string&) override {}
+	std::string title() const override { return std::string(); }
 	std::string currentUri() const override { return std::string(); }
 	void poll() override {}
 };
