@@ -501,6 +501,8 @@ int ZipFile7Zip::open(InputStream& stream)
 int ZipFile7Zip::openArchive(InputStream& stream)
 {
 	close();
+	// What an earlier archive failed at is not this one's to tell.
+	m_error.clear();
 	m_adapter.stream = &stream;
 	m_adapter.position = 0;
 	m_adapter.readError.clear();

@@ -421,6 +421,34 @@ TEST(SevenZip, RefusalsSayWhyInTheExceptionAndTheLog)
 		failure([&] { zip.getEntryStream(0); }));
 }
 
+// A reader that failed on one archive, to open or to extract, and then
+// opens another has no failure to tell.
+TEST(SevenZip, ASuccessfulOpenTellsNoEarlierFailure)
+{
+	const Bytes good = fixture("lzma2.7z");
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		bool opens;
+	} cases[] = {
+		{"an archive that does not open", Bytes(100, 'x'), false},
+		{"an entry that does not decode", fixture("bzip2.7z"), true},
+	};
+	for (const auto& c : cases)
+	{
+		io::ZipFile7Zip zip;
+		io::ByteArrayInputStream first(c.archive.data(), static_cast<int>(c.archive.size()));
+		std::vector<char> out;
+		const int failed = c.opens ? (zip.open(first), zip.extract(0, out)) : zip.open(first);
+		ASSERT_NE(0, failed) << c.what;
+		ASSERT_NE("", zip.lastError()) << c.what;
+		io::ByteArrayInputStream second(good.data(), static_cast<int>(good.size()));
+		EXPECT_EQ(0, zip.open(second)) << c.what;
+		EXPECT_EQ("", zip.lastError()) << c.what;
+	}
+}
+
 // Entries of one block, and of others, in every order: the block is decoded
 // once for all its entries, empty files between them included, and a block
 // that failed fails its other entries without decoding again, in whatever
