@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
@@ -33,12 +34,15 @@ namespace
 using Bytes = std::vector<uint8_t>;
 using sevenzip::operator+;
 
+// A fixture that is not there fails the test that asked for it, naming
+// where it was looked for: no test goes on with nothing in its place.
 Bytes fixture(const std::string& name)
 {
 	const char* root = std::getenv("QUARRY_SOURCE_DIR");
 	std::string path = std::string(root ? root : ".") + "/tests/io/data/" + name;
 	std::ifstream in(path, std::ios::binary);
-	EXPECT_TRUE(in.good()) << path;
+	if (!in.good())
+		throw std::runtime_error("no fixture " + path + " (QUARRY_SOURCE_DIR names the source tree, as CTest sets it)");
 	return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
