@@ -124,9 +124,10 @@ private:
 	std::map<UInt32, std::pair<int, std::string>> m_failedBlocks;
 	// Budget counted for them.
 	size_t m_failedBytes;
-	// Blocks decoded whole once, which cost nothing more when decoded again
+	// Blocks counted once, which cost nothing more when decoded again: those
+	// decoded whole, and a BCJ2 block that met the machine out of memory
 	// (counted in m_listBytes).
-	std::vector<bool> m_decodedBlocks;
+	std::vector<bool> m_countedBlocks;
 	uint64_t m_decoded;
 	std::string m_error;
 

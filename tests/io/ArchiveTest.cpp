@@ -835,57 +835,92 @@ TEST(SevenZip, OutOfMemoryIsTheReadersError)
 
 // Where the machine, not the budget, has no memory for what an archive
 // asks (an address space too small for it, the budget's room to spare: a
-// header said to unpack to 64 MiB, a block's PPMd model), the archive or
-// the entry fails with the out-of-memory code saying so, not naming the
-// budget; the entry costs nothing of what the archive may decode, and once
-// the memory is there the same reader reads every entry.
+// header said to unpack to 64 MiB; a block's PPMd model, the block's own
+// buffer, the PPMd model of a BCJ2 block's main stream), the archive or the
+// entry fails with the out-of-memory code saying so and naming the size,
+// not the budget. A block of one method costs nothing of what the archive
+// may decode; a BCJ2 block, whose first coders may have worked before the
+// model is asked for, counts once however often it is tried again. Once the
+// memory is there the same reader reads every entry, at no more cost.
 TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 {
 #if defined(__SANITIZE_ADDRESS__)
 	GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
 #endif
-	const size_t count = 3;
-	const uint64_t block = uint64_t(4) << 20;
-	const Bytes archive = sevenzip::ppmdZeroBlocks(count, block, 64 << 20);
+	const uint32_t model = 64 << 20;
+	const uint64_t ppmdBlock = uint64_t(4) << 20;
+	const uint64_t ownBlock = uint64_t(64) << 20;
+	const uint64_t mainStream = uint64_t(1) << 20;
+	const uint64_t ppmdWork = ppmdBlock * io::ZipFile7Zip::PPMD_WEIGHT;
+	const uint64_t bcj2Work = mainStream * io::ZipFile7Zip::PPMD_WEIGHT + mainStream;
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		size_t count;
+		uint64_t failed;
+		uint64_t chargedWhileFailing;
+		uint64_t work;
+	} cases[] = {
+		{"PPMd blocks", sevenzip::ppmdZeroBlocks(3, ppmdBlock, model), 3, model, 0, 3 * ppmdWork},
+		{"LZMA2 blocks of 64 MiB", sevenzip::zerosInOneBlock({ownBlock}), 1, ownBlock, 0, ownBlock},
+		{"BCJ2 blocks whose main stream is PPMd", sevenzip::bcj2PpmdBlocks(3, mainStream, model), 3, model,
+			3 * bcj2Work, 3 * bcj2Work},
+	};
 	const Bytes header = sevenzip::packedHeader({}, Bytes{0x01, 0x00}, 64 << 20);
-	const std::string answer = inChild([&] {
-		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
-		io::ZipFile7Zip zip;
-		if (zip.open(source) != 0)
-			return "open: " + zip.lastError();
-		struct rlimit limit;
-		if (getrlimit(RLIMIT_AS, &limit) != 0)
-			return std::string("getrlimit failed");
-		const rlim_t before = limit.rlim_cur;
-		// Room for a block, not for its model.
-		limit.rlim_cur = testsupport::statusBytes("VmSize") + (32 << 20);
-		if (setrlimit(RLIMIT_AS, &limit) != 0)
-			return std::string("setrlimit failed");
-		io::ByteArrayInputStream headerSource(header.data(), static_cast<int>(header.size()));
-		io::ZipFile7Zip large;
-		std::string seen = std::to_string(large.open(headerSource));
-		seen += ": " + large.lastError() + "; ";
-		std::vector<char> out;
-		std::string why;
-		for (size_t i = 0; i < count; ++i)
+	for (const auto& c : cases)
+	{
+		const std::string answer = inChild([&] {
+			io::ByteArrayInputStream source(c.archive.data(), static_cast<int>(c.archive.size()));
+			io::ZipFile7Zip zip;
+			if (zip.open(source) != 0)
+				return "open: " + zip.lastError();
+			struct rlimit limit;
+			if (getrlimit(RLIMIT_AS, &limit) != 0)
+				return std::string("getrlimit failed");
+			const rlim_t before = limit.rlim_cur;
+			// Room for a small block, not for a model or a block of 64 MiB.
+			limit.rlim_cur = testsupport::statusBytes("VmSize") + (32 << 20);
+			if (setrlimit(RLIMIT_AS, &limit) != 0)
+				return std::string("setrlimit failed");
+			io::ByteArrayInputStream headerSource(header.data(), static_cast<int>(header.size()));
+			io::ZipFile7Zip large;
+			std::string seen = std::to_string(large.open(headerSource));
+			seen += ": " + large.lastError() + "; ";
+			std::vector<char> out;
+			std::string why;
+			// Each entry twice: a block tried again.
+			for (size_t i = 0; i < 2 * c.count; ++i)
+			{
+				seen += std::to_string(zip.extract(static_cast<int>(i % c.count), out)) + " ";
+				why = zip.lastError();
+			}
+			seen += "work " + std::to_string(zip.decodeWork()) + ";";
+			limit.rlim_cur = before;
+			if (setrlimit(RLIMIT_AS, &limit) != 0)
+				return std::string("setrlimit back failed");
+			for (size_t i = 0; i < c.count; ++i)
+				seen += " " + std::to_string(zip.extract(static_cast<int>(i), out));
+			return seen + " work " + std::to_string(zip.decodeWork()) + "; " + why;
+		});
+		std::string failing;
+		std::string reading;
+		for (size_t i = 0; i < c.count; ++i)
 		{
-			seen += std::to_string(zip.extract(static_cast<int>(i), out)) + " ";
-			why = zip.lastError();
+			failing += "2 2 ";
+			reading += " 0";
 		}
-		seen += "work " + std::to_string(zip.decodeWork()) + ";";
-		limit.rlim_cur = before;
-		if (setrlimit(RLIMIT_AS, &limit) != 0)
-			return std::string("setrlimit back failed");
-		for (size_t i = 0; i < count; ++i)
-			seen += " " + std::to_string(zip.extract(static_cast<int>(i), out));
-		return seen + " work " + std::to_string(zip.decodeWork()) + "; " + why;
-	});
-	const std::string work = std::to_string(count * block * io::ZipFile7Zip::PPMD_WEIGHT);
-	const std::string opened = "2: the archive does not open: the machine is out of memory (an allocation of " +
-		std::to_string(64 << 20) + " bytes failed); ";
-	EXPECT_EQ(0u, answer.find(opened + "2 2 2 work 0; 0 0 0 work " + work + "; ")) << answer;
-	EXPECT_NE(std::string::npos, answer.find("; its block does not decode: the machine is out of memory")) << answer;
-	EXPECT_EQ(std::string::npos, answer.find("budget")) << answer;
+		const std::string opened = "2: the archive does not open: the machine is out of memory (an allocation of " +
+			std::to_string(64 << 20) + " bytes failed); ";
+		EXPECT_EQ(0u, answer.find(opened + failing + "work " + std::to_string(c.chargedWhileFailing) + ";" + reading +
+						   " work " + std::to_string(c.work) + "; "))
+			<< c.what << ": " << answer;
+		EXPECT_NE(std::string::npos,
+			answer.find("; its block does not decode: the machine is out of memory (an allocation of " +
+				std::to_string(c.failed) + " bytes failed)"))
+			<< c.what << ": " << answer;
+		EXPECT_EQ(std::string::npos, answer.find("budget")) << c.what << ": " << answer;
+	}
 }
 
 // Archives 7-Zip made with the other methods: PPMd reads; BZip2 and

@@ -582,7 +582,10 @@ Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model)
 	return packedHeader(repeated(packed, count), header);
 }
 
-Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block)
+namespace
+{
+
+Bytes bcj2(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block, uint32_t mainModel)
 {
 	Bytes jumpProperties;
 	const Bytes jumpPacked = lzma2Zeros(jump, jumpProperties);
@@ -590,14 +593,17 @@ Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint
 	const Bytes callPacked = call == jump ? jumpPacked : lzma2Zeros(call, callProperties);
 	if (call == jump)
 		callProperties = jumpProperties;
-	const Bytes mainStream(static_cast<size_t>(main), 'm');
+	Bytes mainProperties;
+	const Bytes mainStream = mainModel == 0
+		? Bytes(static_cast<size_t>(main), 'm')
+		: ppmd(Bytes(static_cast<size_t>(main), 'm'), mainProperties, 1, 6, mainModel);
+	const Bytes mainCoder = mainModel == 0 ? coder(copyMethod()) : coder(ppmdMethod(), mainProperties);
 	const Bytes rangeCoder(5, 0);
 	// Coder 0 unpacks the jump stream, 1 the call stream, 2 the main one,
 	// and BCJ2 takes them (and the range coder's stream, packed stream 1)
 	// in its inputs 5, 4, 3 (and 6).
 	const Bytes folder = Bytes{0x04} + coder(lzma2Method(), jumpProperties) + coder(lzma2Method(), callProperties) +
-		coder(copyMethod()) + Bytes{0x14, 0x03, 0x03, 0x01, 0x1B, 0x04, 0x01} + Bytes{5, 0, 4, 1, 3, 2} +
-		Bytes{2, 6, 1, 0};
+		mainCoder + Bytes{0x14, 0x03, 0x03, 0x01, 0x1B, 0x04, 0x01} + Bytes{5, 0, 4, 1, 3, 2} + Bytes{2, 6, 1, 0};
 	// The packed streams in order: main, range coder, call, jump.
 	const Bytes packSizes = number(mainStream.size()) + number(rangeCoder.size()) + number(callPacked.size()) +
 		number(jumpPacked.size());
@@ -610,6 +616,18 @@ Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint
 		repeated(number(jump) + number(call) + number(main) + number(block), count) + Bytes{END, END} +
 		filesInfo(count, {}, names) + Bytes{END};
 	return packedHeader(repeated(mainStream + rangeCoder + callPacked + jumpPacked, count), header);
+}
+
+} // namespace
+
+Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block)
+{
+	return bcj2(count, jump, call, main, block, 0);
+}
+
+Bytes bcj2PpmdBlocks(size_t count, uint64_t main, uint32_t model)
+{
+	return bcj2(count, 0, 0, main, main, model);
 }
 
 const std::vector<Hostile>& hostileArchives()

@@ -98,6 +98,13 @@ Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model);
  */
 Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block);
 
+/**
+ * count BCJ2 blocks as above with no jump or call streams, whose main
+ * stream of main bytes (no call or jump among them) is packed with PPMd of
+ * a model of model bytes: blocks that decode.
+ */
+Bytes bcj2PpmdBlocks(size_t count, uint64_t main, uint32_t model);
+
 struct Hostile
 {
 	std::string name;
