@@ -790,11 +790,23 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, Plan& plan) const
 	return std::string();
 }
 
+unsigned ZipFile7Zip::ppmdWeight(uint64_t model)
+{
+	// The least weight whose square is 2.75 squared (121 / 16) times the
+	// model in MiB, in whole numbers: a model is 2^32 bytes at most, so
+	// the weight stays under 200.
+	const uint64_t atLeast = 121 * model;
+	unsigned weight = 6;
+	while ((uint64_t(16) * weight * weight << 20) < atLeast)
+		++weight;
+	return weight;
+}
+
 uint64_t ZipFile7Zip::work(const Plan& plan)
 {
 	uint64_t total = 0;
 	for (size_t i = 0; i < plan.coders; ++i)
-		total = add(total, times(plan.sizes[i], plan.methods[i] == PPMD ? PPMD_WEIGHT : 1));
+		total = add(total, times(plan.sizes[i], plan.methods[i] == PPMD ? ppmdWeight(plan.models[i]) : 1));
 	return total;
 }
 

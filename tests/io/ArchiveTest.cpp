@@ -311,14 +311,14 @@ const int SZ_UNSUPPORTED = 4;
 // dictionary larger than the data costs nothing, the decoder writing
 // straight into the block. A block that does not decode is decoded once for
 // all its entries, and an archive decodes no more than its limit, each of a
-// block's coders counting by its work against LZMA's (PPMd's thrice, BCJ2's
-// side streams as any other). What would be refused after decoding is
+// block's coders counting by its work against LZMA's (PPMd's by the weight of
+// its model, BCJ2's side streams as any other). What would be refused after decoding is
 // refused before, at no cost to the limit.
 TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 {
 	using sevenzip::hostile;
 	const uint64_t zeroBlock = 250000000;
-	const uint64_t ppmdWork = (uint64_t(60) << 20) * io::ZipFile7Zip::PPMD_WEIGHT;
+	const uint64_t ppmdWork = (uint64_t(20) << 20) * io::ZipFile7Zip::ppmdWeight(16 << 20);
 	const size_t ppmdBlocks = static_cast<size_t>(io::ZipFile7Zip::DECODE_LIMIT / ppmdWork);
 	// Two side streams, the main stream and the block they make.
 	const uint64_t side = uint64_t(60) << 20;
@@ -352,8 +352,11 @@ TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 		// Two blocks fit the limit of 640 MiB; the other 26 are refused unread.
 		{"zeros-28x250m", hostile("zeros-28x250m"), 0, "", 28, 2, {{SZ_MEMORY, 26}}, 2 * zeroBlock},
 		// PPMd counts by its work: fewer of its blocks fit the same limit.
-		{"zeros-ppmd-10x60m", hostile("zeros-ppmd-10x60m"), 0, "", 10, ppmdBlocks, {{SZ_MEMORY, 10 - ppmdBlocks}},
+		{"zeros-ppmd-10x20m", hostile("zeros-ppmd-10x20m"), 0, "", 10, ppmdBlocks, {{SZ_MEMORY, 10 - ppmdBlocks}},
 			ppmdBlocks * ppmdWork},
+		// PPMd at order 64 with a model of 256 MiB weighs as its slowest
+		// bytes do: a block of 16 MiB is past the limit by itself.
+		{"ppmd-o64-256m-13x16m", hostile("ppmd-o64-256m-13x16m"), 0, "", 13, 0, {{SZ_MEMORY, 13}}, 0},
 		// Archives of 7-Zip with a header edited: a PPMd model of 4 GiB, a
 		// BCJ2 side stream of 14.6 GB.
 		{"ppmd.7z, model of 4 GiB", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), 0, "", 1, 0,
@@ -851,8 +854,8 @@ TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 	const uint64_t ppmdBlock = uint64_t(4) << 20;
 	const uint64_t ownBlock = uint64_t(64) << 20;
 	const uint64_t mainStream = uint64_t(1) << 20;
-	const uint64_t ppmdWork = ppmdBlock * io::ZipFile7Zip::PPMD_WEIGHT;
-	const uint64_t bcj2Work = mainStream * io::ZipFile7Zip::PPMD_WEIGHT + mainStream;
+	const uint64_t ppmdWork = ppmdBlock * io::ZipFile7Zip::ppmdWeight(model);
+	const uint64_t bcj2Work = mainStream * io::ZipFile7Zip::ppmdWeight(model) + mainStream;
 	const struct
 	{
 		const char* what;
