@@ -41,12 +41,13 @@ public:
 	 * the coder's weight (a method and its filter twice the block; BCJ2's
 	 * three coders their streams, and BCJ2 the block), once however often it
 	 * is decoded whole. The slowest LZMA is random bytes as literals alone,
-	 * nine bits a byte each as likely as not: this is 8.8 seconds of CPU of
-	 * it on an idle machine (bench_archive, BM_HostileArchive/lzma-literals-
-	 * 5x128m; zeros in LZMA2, its fastest, take 1.7), and with the most
-	 * literal context and position bits LZMA allows, 8 and 4 (which no tool
-	 * writes by default), up to a third more. Every other coder's weight
-	 * keeps its slowest blocks within that.
+	 * nine bits a byte each as likely as not: this is 53 seconds of CPU of
+	 * it (bench_archive, BM_HostileArchive/lzma-literals-5x128m, on 8 cores
+	 * of 2.1 GHz at a load of 14; zeros in LZMA2, its fastest, take a
+	 * seventh of that), and with the most literal context and position bits
+	 * LZMA allows, 8 and 4 (which no tool writes unless asked), a third to
+	 * a half more (the bench's literals use 3 and 0). Every other coder's
+	 * weight keeps its slowest blocks within that.
 	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
 
@@ -57,10 +58,13 @@ public:
 	 * bytes are random ones, at any order from 2 to 64 alike, in blocks that
 	 * fill the model once: it then walks the whole model to glue its free
 	 * memory together and starts again. Against LZMA's random literals
-	 * (BM_SlowestDecode) they take 4 times the CPU with a model of 1 MiB or
-	 * of 2 KiB, 11 with 16 MiB, 16 with 64 MiB and 37 with 256 MiB (a block
-	 * of 12 MiB; 32 for 16 MiB); two letters at random, at order 64, take
-	 * less. Copy and the filters count as LZMA.
+	 * (BM_SlowestDecode, at loads of 5 to 20) they take 4 times the CPU
+	 * with a model of 1 MiB or of 2 KiB, 11 with 16 MiB, 16 with 64 MiB and
+	 * 37 with 256 MiB (a block of 12 MiB; 32 for 16 MiB); two letters at
+	 * random, at order 64, take less. The slowest PPMd the limit lets
+	 * through, one such block of 12 MiB, takes 32 seconds where LZMA's
+	 * literals at the limit take 53 (BM_HostileArchive/ppmd-o6-256m-random-
+	 * 2x12m). Copy and the filters count as LZMA.
 	 */
 	static unsigned ppmdWeight(uint64_t model);
 

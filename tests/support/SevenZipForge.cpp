@@ -439,9 +439,8 @@ const Maker MAKERS[] = {
 	// fraction of LZMA2's speed: a few hundred kilobytes.
 	{"zeros-ppmd-10x20m", [] { return ppmdZeroBlocks(10, uint64_t(20) << 20, 16 << 20); }},
 	// 13 PPMd blocks of 16 MiB of two letters at random, one in ten a b,
-	// packed at PPMd's highest order with 7-Zip's largest model: the
-	// slowest PPMd for its size, 17 MB that take the decoder a minute at
-	// LZMA's weight of PPMd.
+	// packed at PPMd's highest order with 7-Zip's largest model: 17 MB
+	// that take the decoder a minute of CPU or more, read whole.
 	{"ppmd-o64-256m-13x16m",
 		[] {
 			Bytes properties;
