@@ -1028,9 +1028,10 @@ int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 	// allocate one after the other's work, and which allocation failed the
 	// decoder does not say; the checks above leave only the machine's own
 	// memory (or an LZMA coder's few megabytes of state) to fail there, so
-	// what it may have done stays counted, once: the block is tried again
-	// at its next read, and a machine short of memory for it every time
-	// would otherwise charge it every time, for work done once at most.
+	// what it may have done stays counted, but once: the block is tried
+	// again at its next read, and a machine short of memory for it at every
+	// try would otherwise charge it at every try, up to the limit, for a
+	// block never decoded.
 	const bool machine = result == SZ_ERROR_MEM && m_budget.failure() == SevenZipBudget::MACHINE_OUT_OF_MEMORY;
 	if (result == SZ_ERROR_MEM && plan.coders != 4)
 		m_decoded -= work;
