@@ -3,8 +3,9 @@
 // archive of forty blocks (made by 7-Zip) in order and backwards, listing
 // the 10,000 entries of one archive, and reading one entry of 300 MB, by
 // the game's reader and by libarchive's, in the same run. How fast the
-// decoder works through a block of each method (the weight of PPMd in what
-// an archive may decode). Opening and reading whole each of the hostile
+// decoder works through a block of each method, and through the slowest
+// bytes of LZMA and of PPMd (the weight of PPMd in what an archive may
+// decode). Opening and reading whole each of the hostile
 // archives of the tests (tests/support/SevenZipForge.cpp): the time and the
 // process's memory a small archive that declares or decodes to far more may
 // cost.
@@ -297,22 +298,34 @@ void BM_LibarchiveListTenThousand(benchmark::State& state)
 }
 BENCHMARK(BM_LibarchiveListTenThousand)->Unit(benchmark::kMillisecond);
 
-// One entry of 300 MB, a block of its own (zeros in LZMA2, as 7-Zip packs a
-// large file), read whole into memory as a loader takes it.
-const Bytes& largeEntry()
+// One entry of 300 MB, a block of its own in LZMA2 (zeros, as 7-Zip packs a
+// large file, or level text), read whole into memory as a loader takes it.
+const Bytes& largeEntry(bool text)
 {
-	static const Bytes made = [] {
-		Bytes properties;
+	static std::map<bool, Bytes> made;
+	const auto found = made.find(text);
+	if (found != made.end())
+		return found->second;
+	Bytes properties;
+	if (!text)
+	{
 		const Bytes packed = sevenzip::lzma2Zeros(LARGE_ENTRY, properties);
-		return sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(sevenzip::lzma2Method(), properties),
-			{Bytes(LARGE_ENTRY, 0)}, true);
-	}();
-	return made;
+		return made[text] = sevenzip::solidBlock(packed,
+				   Bytes{0x01} + sevenzip::coder(sevenzip::lzma2Method(), properties), {Bytes(LARGE_ENTRY, 0)}, true);
+	}
+	std::string level;
+	while (level.size() < LARGE_ENTRY)
+		level += levelText(200000);
+	const Bytes plain(level.begin(), level.begin() + LARGE_ENTRY);
+	level = std::string();
+	const Bytes packed = sevenzip::lzma2(plain, properties);
+	return made[text] =
+			   sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(sevenzip::lzma2Method(), properties), {plain}, true);
 }
 
-void BM_SevenZipLargeEntry(benchmark::State& state)
+void BM_SevenZipLargeEntry(benchmark::State& state, bool text)
 {
-	const Bytes& archiveBytes = largeEntry();
+	const Bytes& archiveBytes = largeEntry(text);
 	for (auto _ : state)
 	{
 		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
@@ -321,11 +334,12 @@ void BM_SevenZipLargeEntry(benchmark::State& state)
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LARGE_ENTRY);
 }
-BENCHMARK(BM_SevenZipLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SevenZipLargeEntry, zeros, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SevenZipLargeEntry, text, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LibarchiveLargeEntry(benchmark::State& state)
+void BM_LibarchiveLargeEntry(benchmark::State& state, bool text)
 {
-	const Bytes& archiveBytes = largeEntry();
+	const Bytes& archiveBytes = largeEntry(text);
 	archive_entry* entry = nullptr;
 	for (auto _ : state)
 	{
@@ -340,7 +354,8 @@ void BM_LibarchiveLargeEntry(benchmark::State& state)
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LARGE_ENTRY);
 }
-BENCHMARK(BM_LibarchiveLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibarchiveLargeEntry, zeros, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibarchiveLargeEntry, text, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A block of 16 MiB of zeros or of level text in one method: small enough
 // that the allocator hands the same memory back each time, so the figure is
@@ -407,6 +422,95 @@ BENCHMARK_CAPTURE(BM_DecodeSpeed, LZMA/text, std::string("LZMA"), false)->Unit(b
 BENCHMARK_CAPTURE(BM_DecodeSpeed, LZMA2/text, std::string("LZMA2"), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeSpeed, PPMd/text, std::string("PPMd"), false)->Unit(benchmark::kMillisecond);
 
+// The slowest bytes of each coder, 16 MiB in a block of its own: LZMA of
+// random bytes as literals alone (what PPMd is weighed against), and PPMd
+// of random bytes and of two letters at random (a and b alike likely, and
+// one b in ten) at an order and a model size. The time is the whole
+// process's CPU time, a fresh model's first touches included, as a reader
+// meets them block after block; bytes_per_second is that CPU's.
+struct SlowBlock
+{
+	const char* bytes;
+	unsigned order;
+	uint32_t modelMiB;
+};
+
+const Bytes& slowBlock(const SlowBlock& b)
+{
+	static std::map<std::string, Bytes> made;
+	const std::string key = std::string(b.bytes) + "/" + std::to_string(b.order) + "/" + std::to_string(b.modelMiB);
+	auto found = made.find(key);
+	if (found != made.end())
+		return found->second;
+	const size_t size = 16 << 20;
+	const std::string bytes = b.bytes;
+	const Bytes plain = bytes == "random" ? sevenzip::randomBytes(size)
+		: bytes == "ab"                   ? sevenzip::twoLetters(size, 0.5)
+										  : sevenzip::twoLetters(size, 0.1);
+	Bytes properties;
+	if (b.order == 0)
+	{
+		const Bytes packed = sevenzip::lzmaLiterals(plain, properties);
+		return made[key] = sevenzip::sameBlocks(1, packed, sevenzip::coder(sevenzip::lzmaMethod(), properties), size);
+	}
+	const Bytes packed = sevenzip::ppmd(plain, properties, 1, b.order, b.modelMiB << 20);
+	return made[key] = sevenzip::sameBlocks(1, packed, sevenzip::coder(sevenzip::ppmdMethod(), properties), size);
+}
+
+void BM_SlowestDecode(benchmark::State& state, SlowBlock b)
+{
+	const Bytes& archiveBytes = slowBlock(b);
+	int64_t bytes = 0;
+	uint64_t work = 0;
+	for (auto _ : state)
+	{
+		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
+		io::ZipFile7Zip zip;
+		std::vector<std::string> names;
+		std::vector<char> out;
+		if (zip.open(in) != 0 || zip.readHeader(names) != 0 || zip.extract(0, out) != 0)
+			throw std::runtime_error(std::string(b.bytes) + ": " + zip.lastError());
+		bytes += static_cast<int64_t>(out.size());
+		work = zip.decodeWork();
+	}
+	state.SetBytesProcessed(bytes);
+	state.counters["work_per_byte"] = static_cast<double>(work) / (16 << 20);
+}
+
+const int slowestRegistered = [] {
+	const SlowBlock blocks[] = {
+		{"random", 0, 0},
+		{"random", 2, 1},
+		{"random", 6, 1},
+		{"random", 64, 1},
+		{"ab", 64, 1},
+		{"random", 2, 16},
+		{"random", 6, 16},
+		{"random", 64, 16},
+		{"ab", 64, 16},
+		{"random", 2, 64},
+		{"random", 6, 64},
+		{"random", 64, 64},
+		{"ab", 64, 64},
+		{"random", 2, 256},
+		{"random", 6, 256},
+		{"random", 64, 256},
+		{"ab", 6, 256},
+		{"ab", 64, 256},
+		{"abbbbbbbbb", 64, 256},
+	};
+	for (const SlowBlock& b : blocks)
+	{
+		const std::string name = b.order == 0
+			? "BM_SlowestDecode/LZMA/literals/" + std::string(b.bytes)
+			: "BM_SlowestDecode/PPMd/o" + std::to_string(b.order) + "/" + std::to_string(b.modelMiB) + "MiB/" + b.bytes;
+		benchmark::RegisterBenchmark(name.c_str(), BM_SlowestDecode, b)
+			->Unit(benchmark::kMillisecond)
+			->MeasureProcessCPUTime();
+	}
+	return 0;
+}();
+
 // Opening one hostile archive and extracting every entry it lists; the
 // counters say how far it got, the most memory the reader counted, and the
 // most the whole process held for it beside what it held before.
@@ -438,8 +542,10 @@ void BM_HostileArchive(benchmark::State& state, const std::string& name)
 }
 
 const int registered = [] {
-	for (const sevenzip::Hostile& h : sevenzip::hostileArchives())
-		benchmark::RegisterBenchmark(("BM_HostileArchive/" + h.name).c_str(), BM_HostileArchive, h.name)
+	// By name: each archive is made when its benchmark runs, not all of
+	// them whichever runs.
+	for (const std::string& name : sevenzip::hostileNames())
+		benchmark::RegisterBenchmark(("BM_HostileArchive/" + name).c_str(), BM_HostileArchive, name)
 			->Unit(benchmark::kMillisecond)
 			->MeasureProcessCPUTime()
 			->UseRealTime();

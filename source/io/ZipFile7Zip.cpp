@@ -56,6 +56,12 @@ uint64_t times(uint64_t a, unsigned b)
 	return a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
+// An allocation the machine refused, where the budget had room for it.
+std::string machineOutOfMemory(uint64_t bytes)
+{
+	return "the machine is out of memory (an allocation of " + std::to_string(bytes) + " bytes failed)";
+}
+
 // The SDK's result codes in words.
 std::string describe(int code)
 {
@@ -375,7 +381,7 @@ void ZipFile7Zip::close()
 	m_listBytes = 0;
 	m_failedBlocks.clear();
 	m_failedBytes = 0;
-	m_decodedBlocks = std::vector<bool>();
+	m_countedBlocks = std::vector<bool>();
 	m_decoded = 0;
 }
 
@@ -398,10 +404,7 @@ std::string ZipFile7Zip::reason(int code) const
 	if (code == SZ_ERROR_READ && !m_adapter.readError.empty())
 		return describe(code) + ": " + m_adapter.readError;
 	if (code == SZ_ERROR_MEM && m_budget.failure() == SevenZipBudget::MACHINE_OUT_OF_MEMORY)
-	{
-		return "the machine is out of memory (an allocation of " + std::to_string(m_budget.failedSize()) +
-			" bytes failed)";
-	}
+		return machineOutOfMemory(m_budget.failedSize());
 	return describe(code);
 }
 
@@ -501,6 +504,8 @@ int ZipFile7Zip::open(InputStream& stream)
 int ZipFile7Zip::openArchive(InputStream& stream)
 {
 	close();
+	// What an earlier archive failed at is not this one's to tell.
+	m_error.clear();
 	m_adapter.stream = &stream;
 	m_adapter.position = 0;
 	m_adapter.readError.clear();
@@ -619,7 +624,7 @@ bool ZipFile7Zip::headerEncrypted() const
 
 int ZipFile7Zip::listFiles()
 {
-	// A bit a block for those decoded whole once.
+	// A bit a block for those counted once.
 	const size_t blocks = m_db.db.NumFolders;
 	const size_t blockBits = (blocks + 63) / 64 * 8;
 	if (!m_budget.hold(blockBits))
@@ -627,7 +632,7 @@ int ZipFile7Zip::listFiles()
 		return fail(SZ_ERROR_MEM, pastBudget("its list of " + countOf(blocks, "block", "blocks")));
 	}
 	m_listBytes = blockBits;
-	m_decodedBlocks.assign(blocks, false);
+	m_countedBlocks.assign(blocks, false);
 
 	size_t count = 0;
 	for (UInt32 i = 0; i < m_db.NumFiles; ++i)
@@ -785,11 +790,23 @@ std::string ZipFile7Zip::unreadLayout(UInt32 folder, Plan& plan) const
 	return std::string();
 }
 
+unsigned ZipFile7Zip::ppmdWeight(uint64_t model)
+{
+	// The least weight whose square is 2.75 squared (121 / 16) times the
+	// model in MiB, in whole numbers: a model is 2^32 bytes at most, so
+	// the weight stays under 200.
+	const uint64_t atLeast = 121 * model;
+	unsigned weight = 6;
+	while ((uint64_t(16) * weight * weight << 20) < atLeast)
+		++weight;
+	return weight;
+}
+
 uint64_t ZipFile7Zip::work(const Plan& plan)
 {
 	uint64_t total = 0;
 	for (size_t i = 0; i < plan.coders; ++i)
-		total = add(total, times(plan.sizes[i], plan.methods[i] == PPMD ? PPMD_WEIGHT : 1));
+		total = add(total, times(plan.sizes[i], plan.methods[i] == PPMD ? ppmdWeight(plan.models[i]) : 1));
 	return total;
 }
 
@@ -963,7 +980,7 @@ int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 	}
 	// A block decoded whole before is decoded again for the caller, not for
 	// more of the archive: it counts once.
-	const uint64_t work = m_decodedBlocks[folder] ? 0 : ZipFile7Zip::work(plan);
+	const uint64_t work = m_countedBlocks[folder] ? 0 : ZipFile7Zip::work(plan);
 	if (work > DECODE_LIMIT - m_decoded)
 	{
 		const std::string worth = work == blockSize ? std::string() : ", as much work as " + std::to_string(work) +
@@ -972,8 +989,17 @@ int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 			"the archive past what it may decode, " + mebibytes(DECODE_LIMIT) + " of LZMA (" +
 			std::to_string(m_decoded) + " bytes' worth done so far)");
 	}
-	// A machine without the memory throws here, before anything is counted.
-	m_block.resize(static_cast<size_t>(blockSize));
+	// A machine without the memory fails here, before anything is counted,
+	// and says so as the decoder's own allocations do.
+	try
+	{
+		m_block.resize(static_cast<size_t>(blockSize));
+	}
+	catch (const std::bad_alloc&)
+	{
+		m_block = std::vector<char>();
+		return fail(SZ_ERROR_MEM, "its block does not decode: " + machineOutOfMemory(blockSize));
+	}
 	m_budget.hold(m_block.size());
 
 	m_decoded += work;
@@ -989,7 +1015,7 @@ int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 	if (result == SZ_OK)
 	{
 		m_blockIndex = folder;
-		m_decodedBlocks[folder] = true;
+		m_countedBlocks[folder] = true;
 		return SZ_OK;
 	}
 	// A block decoded badly is not kept (without checksums its bytes would
@@ -1002,10 +1028,15 @@ int ZipFile7Zip::decodeBlock(UInt32 folder, uint64_t copySize)
 	// allocate one after the other's work, and which allocation failed the
 	// decoder does not say; the checks above leave only the machine's own
 	// memory (or an LZMA coder's few megabytes of state) to fail there, so
-	// what it may have done stays counted.
+	// what it may have done stays counted, but once: the block is tried
+	// again at its next read, and a machine short of memory for it at every
+	// try would otherwise charge it at every try, up to the limit, for a
+	// block never decoded.
+	const bool machine = result == SZ_ERROR_MEM && m_budget.failure() == SevenZipBudget::MACHINE_OUT_OF_MEMORY;
 	if (result == SZ_ERROR_MEM && plan.coders != 4)
 		m_decoded -= work;
-	const bool machine = result == SZ_ERROR_MEM && m_budget.failure() == SevenZipBudget::MACHINE_OUT_OF_MEMORY;
+	else if (machine)
+		m_countedBlocks[folder] = true;
 	if (result == SZ_ERROR_READ || machine)
 		return fail(result, "its block does not decode: " + reason(result));
 	return failBlock(folder, result, reason(result));

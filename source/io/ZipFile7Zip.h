@@ -40,19 +40,33 @@ public:
 	 * in bytes of LZMA: a block counts what each of its coders writes times
 	 * the coder's weight (a method and its filter twice the block; BCJ2's
 	 * three coders their streams, and BCJ2 the block), once however often it
-	 * is decoded whole. LZMA2 decodes zeros, its fastest, at about 390 MB/s
-	 * on an idle machine (bench_archive, BM_DecodeSpeed): this is about 1.7
-	 * seconds of it.
+	 * is decoded whole. The slowest LZMA is random bytes as literals alone,
+	 * nine bits a byte each as likely as not: this is 53 seconds of CPU of
+	 * it (bench_archive, BM_HostileArchive/lzma-literals-5x128m, on 8 cores
+	 * of 2.1 GHz at a load of 14; zeros in LZMA2, its fastest, take a
+	 * seventh of that), and with the most literal context and position bits
+	 * LZMA allows, 8 and 4 (which no tool writes unless asked), a third to
+	 * a half more (the bench's literals use 3 and 0). Every other coder's
+	 * weight keeps its slowest blocks within that.
 	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
+
 	/**
-	 * What a byte of PPMd costs against a byte of LZMA or LZMA2. On an idle
-	 * machine (BM_DecodeSpeed) PPMd decodes zeros at 143 MB/s against
-	 * LZMA2's 394, and level text at 54 MB/s against LZMA's 133: 2.75 and
-	 * 2.5 times the time, so 3, and PPMd's blocks stop at the limit in about
-	 * the time LZMA2's do. Copy and the filters count as LZMA.
+	 * What a byte of PPMd costs against a byte of LZMA or LZMA2, for a model
+	 * of model bytes: at least 6, and 2.75 times the square root of the
+	 * model in MiB (11 for 16 MiB, 22 for 64, 44 for 256). PPMd's slowest
+	 * bytes are random ones, at any order from 2 to 64 alike, in blocks that
+	 * fill the model once: it then walks the whole model to glue its free
+	 * memory together and starts again. Against LZMA's random literals
+	 * (BM_SlowestDecode, at loads of 5 to 20) they take 4 times the CPU
+	 * with a model of 1 MiB or of 2 KiB, 11 with 16 MiB, 16 with 64 MiB and
+	 * 37 with 256 MiB (a block of 12 MiB; 32 for 16 MiB); two letters at
+	 * random, at order 64, take less. The slowest PPMd the limit lets
+	 * through, one such block of 12 MiB, takes 32 seconds where LZMA's
+	 * literals at the limit take 53 (BM_HostileArchive/ppmd-o6-256m-random-
+	 * 2x12m). Copy and the filters count as LZMA.
 	 */
-	static constexpr unsigned PPMD_WEIGHT = 3;
+	static unsigned ppmdWeight(uint64_t model);
 
 	ZipFile7Zip();
 	~ZipFile7Zip() override;
@@ -124,9 +138,10 @@ private:
 	std::map<UInt32, std::pair<int, std::string>> m_failedBlocks;
 	// Budget counted for them.
 	size_t m_failedBytes;
-	// Blocks decoded whole once, which cost nothing more when decoded again
+	// Blocks counted once, which cost nothing more when decoded again: those
+	// decoded whole, and a BCJ2 block that met the machine out of memory
 	// (counted in m_listBytes).
-	std::vector<bool> m_decodedBlocks;
+	std::vector<bool> m_countedBlocks;
 	uint64_t m_decoded;
 	std::string m_error;
 

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
@@ -33,12 +34,15 @@ namespace
 using Bytes = std::vector<uint8_t>;
 using sevenzip::operator+;
 
+// A fixture that is not there fails the test that asked for it, naming
+// where it was looked for: no test goes on with nothing in its place.
 Bytes fixture(const std::string& name)
 {
 	const char* root = std::getenv("QUARRY_SOURCE_DIR");
 	std::string path = std::string(root ? root : ".") + "/tests/io/data/" + name;
 	std::ifstream in(path, std::ios::binary);
-	EXPECT_TRUE(in.good()) << path;
+	if (!in.good())
+		throw std::runtime_error("no fixture " + path + " (QUARRY_SOURCE_DIR names the source tree, as CTest sets it)");
 	return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -307,14 +311,14 @@ const int SZ_UNSUPPORTED = 4;
 // dictionary larger than the data costs nothing, the decoder writing
 // straight into the block. A block that does not decode is decoded once for
 // all its entries, and an archive decodes no more than its limit, each of a
-// block's coders counting by its work against LZMA's (PPMd's thrice, BCJ2's
-// side streams as any other). What would be refused after decoding is
+// block's coders counting by its work against LZMA's (PPMd's by the weight of
+// its model, BCJ2's side streams as any other). What would be refused after decoding is
 // refused before, at no cost to the limit.
 TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 {
 	using sevenzip::hostile;
 	const uint64_t zeroBlock = 250000000;
-	const uint64_t ppmdWork = (uint64_t(60) << 20) * io::ZipFile7Zip::PPMD_WEIGHT;
+	const uint64_t ppmdWork = (uint64_t(20) << 20) * io::ZipFile7Zip::ppmdWeight(16 << 20);
 	const size_t ppmdBlocks = static_cast<size_t>(io::ZipFile7Zip::DECODE_LIMIT / ppmdWork);
 	// Two side streams, the main stream and the block they make.
 	const uint64_t side = uint64_t(60) << 20;
@@ -348,8 +352,11 @@ TEST(SevenZip, HostileArchivesAreRefusedOrReadWithinTheBudget)
 		// Two blocks fit the limit of 640 MiB; the other 26 are refused unread.
 		{"zeros-28x250m", hostile("zeros-28x250m"), 0, "", 28, 2, {{SZ_MEMORY, 26}}, 2 * zeroBlock},
 		// PPMd counts by its work: fewer of its blocks fit the same limit.
-		{"zeros-ppmd-10x60m", hostile("zeros-ppmd-10x60m"), 0, "", 10, ppmdBlocks, {{SZ_MEMORY, 10 - ppmdBlocks}},
+		{"zeros-ppmd-10x20m", hostile("zeros-ppmd-10x20m"), 0, "", 10, ppmdBlocks, {{SZ_MEMORY, 10 - ppmdBlocks}},
 			ppmdBlocks * ppmdWork},
+		// PPMd at order 64 with a model of 256 MiB weighs as its slowest
+		// bytes do: a block of 16 MiB is past the limit by itself.
+		{"ppmd-o64-256m-13x16m", hostile("ppmd-o64-256m-13x16m"), 0, "", 13, 0, {{SZ_MEMORY, 13}}, 0},
 		// Archives of 7-Zip with a header edited: a PPMd model of 4 GiB, a
 		// BCJ2 side stream of 14.6 GB.
 		{"ppmd.7z, model of 4 GiB", withHeader("ppmd.7z", {0x05, 0x06}, 2, 4, {0xDB, 0xFF, 0xFF, 0xFF}), 0, "", 1, 0,
@@ -419,6 +426,34 @@ TEST(SevenZip, RefusalsSayWhyInTheExceptionAndTheLog)
 	EXPECT_EQ("Error extracting archive entry payload.bin. Error 4: its block does not decode: it uses a method or a "
 			  "feature this reader does not read: BZip2",
 		failure([&] { zip.getEntryStream(0); }));
+}
+
+// A reader that failed on one archive, to open or to extract, and then
+// opens another has no failure to tell.
+TEST(SevenZip, ASuccessfulOpenTellsNoEarlierFailure)
+{
+	const Bytes good = fixture("lzma2.7z");
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		bool opens;
+	} cases[] = {
+		{"an archive that does not open", Bytes(100, 'x'), false},
+		{"an entry that does not decode", fixture("bzip2.7z"), true},
+	};
+	for (const auto& c : cases)
+	{
+		io::ZipFile7Zip zip;
+		io::ByteArrayInputStream first(c.archive.data(), static_cast<int>(c.archive.size()));
+		std::vector<char> out;
+		const int failed = c.opens ? (zip.open(first), zip.extract(0, out)) : zip.open(first);
+		ASSERT_NE(0, failed) << c.what;
+		ASSERT_NE("", zip.lastError()) << c.what;
+		io::ByteArrayInputStream second(good.data(), static_cast<int>(good.size()));
+		EXPECT_EQ(0, zip.open(second)) << c.what;
+		EXPECT_EQ("", zip.lastError()) << c.what;
+	}
 }
 
 // Entries of one block, and of others, in every order: the block is decoded
@@ -803,57 +838,92 @@ TEST(SevenZip, OutOfMemoryIsTheReadersError)
 
 // Where the machine, not the budget, has no memory for what an archive
 // asks (an address space too small for it, the budget's room to spare: a
-// header said to unpack to 64 MiB, a block's PPMd model), the archive or
-// the entry fails with the out-of-memory code saying so, not naming the
-// budget; the entry costs nothing of what the archive may decode, and once
-// the memory is there the same reader reads every entry.
+// header said to unpack to 64 MiB; a block's PPMd model, the block's own
+// buffer, the PPMd model of a BCJ2 block's main stream), the archive or the
+// entry fails with the out-of-memory code saying so and naming the size,
+// not the budget. A block of one method costs nothing of what the archive
+// may decode; a BCJ2 block, whose first coders may have worked before the
+// model is asked for, counts once however often it is tried again. Once the
+// memory is there the same reader reads every entry, at no more cost.
 TEST(SevenZip, TheMachinesLackOfMemoryIsNotTheBudgetsAndCostsNothing)
 {
 #if defined(__SANITIZE_ADDRESS__)
 	GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
 #endif
-	const size_t count = 3;
-	const uint64_t block = uint64_t(4) << 20;
-	const Bytes archive = sevenzip::ppmdZeroBlocks(count, block, 64 << 20);
+	const uint32_t model = 64 << 20;
+	const uint64_t ppmdBlock = uint64_t(4) << 20;
+	const uint64_t ownBlock = uint64_t(64) << 20;
+	const uint64_t mainStream = uint64_t(1) << 20;
+	const uint64_t ppmdWork = ppmdBlock * io::ZipFile7Zip::ppmdWeight(model);
+	const uint64_t bcj2Work = mainStream * io::ZipFile7Zip::ppmdWeight(model) + mainStream;
+	const struct
+	{
+		const char* what;
+		Bytes archive;
+		size_t count;
+		uint64_t failed;
+		uint64_t chargedWhileFailing;
+		uint64_t work;
+	} cases[] = {
+		{"PPMd blocks", sevenzip::ppmdZeroBlocks(3, ppmdBlock, model), 3, model, 0, 3 * ppmdWork},
+		{"LZMA2 blocks of 64 MiB", sevenzip::zerosInOneBlock({ownBlock}), 1, ownBlock, 0, ownBlock},
+		{"BCJ2 blocks whose main stream is PPMd", sevenzip::bcj2PpmdBlocks(3, mainStream, model), 3, model,
+			3 * bcj2Work, 3 * bcj2Work},
+	};
 	const Bytes header = sevenzip::packedHeader({}, Bytes{0x01, 0x00}, 64 << 20);
-	const std::string answer = inChild([&] {
-		io::ByteArrayInputStream source(archive.data(), static_cast<int>(archive.size()));
-		io::ZipFile7Zip zip;
-		if (zip.open(source) != 0)
-			return "open: " + zip.lastError();
-		struct rlimit limit;
-		if (getrlimit(RLIMIT_AS, &limit) != 0)
-			return std::string("getrlimit failed");
-		const rlim_t before = limit.rlim_cur;
-		// Room for a block, not for its model.
-		limit.rlim_cur = testsupport::statusBytes("VmSize") + (32 << 20);
-		if (setrlimit(RLIMIT_AS, &limit) != 0)
-			return std::string("setrlimit failed");
-		io::ByteArrayInputStream headerSource(header.data(), static_cast<int>(header.size()));
-		io::ZipFile7Zip large;
-		std::string seen = std::to_string(large.open(headerSource));
-		seen += ": " + large.lastError() + "; ";
-		std::vector<char> out;
-		std::string why;
-		for (size_t i = 0; i < count; ++i)
+	for (const auto& c : cases)
+	{
+		const std::string answer = inChild([&] {
+			io::ByteArrayInputStream source(c.archive.data(), static_cast<int>(c.archive.size()));
+			io::ZipFile7Zip zip;
+			if (zip.open(source) != 0)
+				return "open: " + zip.lastError();
+			struct rlimit limit;
+			if (getrlimit(RLIMIT_AS, &limit) != 0)
+				return std::string("getrlimit failed");
+			const rlim_t before = limit.rlim_cur;
+			// Room for a small block, not for a model or a block of 64 MiB.
+			limit.rlim_cur = testsupport::statusBytes("VmSize") + (32 << 20);
+			if (setrlimit(RLIMIT_AS, &limit) != 0)
+				return std::string("setrlimit failed");
+			io::ByteArrayInputStream headerSource(header.data(), static_cast<int>(header.size()));
+			io::ZipFile7Zip large;
+			std::string seen = std::to_string(large.open(headerSource));
+			seen += ": " + large.lastError() + "; ";
+			std::vector<char> out;
+			std::string why;
+			// Each entry twice: a block tried again.
+			for (size_t i = 0; i < 2 * c.count; ++i)
+			{
+				seen += std::to_string(zip.extract(static_cast<int>(i % c.count), out)) + " ";
+				why = zip.lastError();
+			}
+			seen += "work " + std::to_string(zip.decodeWork()) + ";";
+			limit.rlim_cur = before;
+			if (setrlimit(RLIMIT_AS, &limit) != 0)
+				return std::string("setrlimit back failed");
+			for (size_t i = 0; i < c.count; ++i)
+				seen += " " + std::to_string(zip.extract(static_cast<int>(i), out));
+			return seen + " work " + std::to_string(zip.decodeWork()) + "; " + why;
+		});
+		std::string failing;
+		std::string reading;
+		for (size_t i = 0; i < c.count; ++i)
 		{
-			seen += std::to_string(zip.extract(static_cast<int>(i), out)) + " ";
-			why = zip.lastError();
+			failing += "2 2 ";
+			reading += " 0";
 		}
-		seen += "work " + std::to_string(zip.decodeWork()) + ";";
-		limit.rlim_cur = before;
-		if (setrlimit(RLIMIT_AS, &limit) != 0)
-			return std::string("setrlimit back failed");
-		for (size_t i = 0; i < count; ++i)
-			seen += " " + std::to_string(zip.extract(static_cast<int>(i), out));
-		return seen + " work " + std::to_string(zip.decodeWork()) + "; " + why;
-	});
-	const std::string work = std::to_string(count * block * io::ZipFile7Zip::PPMD_WEIGHT);
-	const std::string opened = "2: the archive does not open: the machine is out of memory (an allocation of " +
-		std::to_string(64 << 20) + " bytes failed); ";
-	EXPECT_EQ(0u, answer.find(opened + "2 2 2 work 0; 0 0 0 work " + work + "; ")) << answer;
-	EXPECT_NE(std::string::npos, answer.find("; its block does not decode: the machine is out of memory")) << answer;
-	EXPECT_EQ(std::string::npos, answer.find("budget")) << answer;
+		const std::string opened = "2: the archive does not open: the machine is out of memory (an allocation of " +
+			std::to_string(64 << 20) + " bytes failed); ";
+		EXPECT_EQ(0u, answer.find(opened + failing + "work " + std::to_string(c.chargedWhileFailing) + ";" + reading +
+						   " work " + std::to_string(c.work) + "; "))
+			<< c.what << ": " << answer;
+		EXPECT_NE(std::string::npos,
+			answer.find("; its block does not decode: the machine is out of memory (an allocation of " +
+				std::to_string(c.failed) + " bytes failed)"))
+			<< c.what << ": " << answer;
+		EXPECT_EQ(std::string::npos, answer.find("budget")) << c.what << ": " << answer;
+	}
 }
 
 // Archives 7-Zip made with the other methods: PPMd reads; BZip2 and

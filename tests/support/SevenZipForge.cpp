@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <stdexcept>
 
 namespace sevenzip
@@ -106,6 +107,121 @@ Bytes property(uint8_t id, const Bytes& data)
 }
 
 } // namespace
+
+namespace
+{
+
+// LZMA's range encoder, as its decoder reads it: the first byte is the
+// cache's 0, the last five flush the low end.
+class RangeEncoder
+{
+public:
+	explicit RangeEncoder(Bytes& out) : m_out(out) {}
+
+	void encode(uint16_t& probability, unsigned bit)
+	{
+		const uint32_t bound = (m_range >> 11) * probability;
+		if (bit == 0)
+		{
+			m_range = bound;
+			probability = static_cast<uint16_t>(probability + ((2048 - probability) >> 5));
+		}
+		else
+		{
+			m_low += bound;
+			m_range -= bound;
+			probability = static_cast<uint16_t>(probability - (probability >> 5));
+		}
+		while (m_range < (1u << 24))
+		{
+			m_range <<= 8;
+			shiftLow();
+		}
+	}
+
+	void flush()
+	{
+		for (int i = 0; i < 5; ++i)
+			shiftLow();
+	}
+
+private:
+	void shiftLow()
+	{
+		if (static_cast<uint32_t>(m_low) < 0xFF000000u || (m_low >> 32) != 0)
+		{
+			uint8_t carried = m_cache;
+			do
+			{
+				m_out.push_back(static_cast<uint8_t>(carried + (m_low >> 32)));
+				carried = 0xFF;
+			} while (--m_pending != 0);
+			m_cache = static_cast<uint8_t>(static_cast<uint32_t>(m_low) >> 24);
+		}
+		++m_pending;
+		m_low = static_cast<uint32_t>(m_low) << 8;
+	}
+
+	Bytes& m_out;
+	uint64_t m_low = 0;
+	uint32_t m_range = 0xFFFFFFFF;
+	uint8_t m_cache = 0;
+	uint64_t m_pending = 1;
+};
+
+} // namespace
+
+Bytes lzmaLiterals(const Bytes& plain, Bytes& properties, unsigned lc, unsigned lp)
+{
+	// After a literal the state stays a literal's, 0; with no position bits
+	// for the match flag, one probability serves every byte.
+	Bytes out;
+	out.reserve(plain.size() + plain.size() / 64 + 16);
+	RangeEncoder encoder(out);
+	uint16_t isMatch = 1024;
+	std::vector<uint16_t> literals(size_t(0x300) << (lc + lp), 1024);
+	unsigned previous = 0;
+	for (size_t at = 0; at < plain.size(); ++at)
+	{
+		encoder.encode(isMatch, 0);
+		const size_t context = ((at & ((1u << lp) - 1)) << lc) + (previous >> (8 - lc));
+		uint16_t* probabilities = literals.data() + 0x300 * context;
+		unsigned symbol = 1;
+		for (int i = 7; i >= 0; --i)
+		{
+			const unsigned bit = (plain[at] >> i) & 1;
+			encoder.encode(probabilities[symbol], bit);
+			symbol = symbol << 1 | bit;
+		}
+		previous = plain[at];
+	}
+	encoder.flush();
+	properties = Bytes{static_cast<uint8_t>((0 * 5 + lp) * 9 + lc)} + le(1 << 16, 4);
+	return out;
+}
+
+Bytes twoLetters(size_t size, double b, uint64_t seed)
+{
+	std::mt19937_64 random(seed);
+	std::bernoulli_distribution isB(b);
+	Bytes out(size);
+	for (uint8_t& c : out)
+		c = isB(random) ? 'b' : 'a';
+	return out;
+}
+
+Bytes randomBytes(size_t size, uint64_t seed)
+{
+	std::mt19937_64 random(seed);
+	Bytes out(size);
+	for (size_t i = 0; i < size; i += 8)
+	{
+		const uint64_t word = random();
+		for (size_t k = 0; k < 8 && i + k < size; ++k)
+			out[i + k] = static_cast<uint8_t>(word >> (8 * k));
+	}
+	return out;
+}
 
 Bytes lzma2Zeros(uint64_t count, Bytes& properties)
 {
@@ -319,9 +435,45 @@ const Maker MAKERS[] = {
 			packed.resize(packed.size() / 2);
 			return solidBlock(packed, Bytes{0x01} + coder(lzmaMethod(), properties), files, false);
 		}},
-	// Ten folders of 60 MiB of zeros each in PPMd, which decodes them at a
+	// Ten folders of 20 MiB of zeros each in PPMd, which decodes them at a
 	// fraction of LZMA2's speed: a few hundred kilobytes.
-	{"zeros-ppmd-10x60m", [] { return ppmdZeroBlocks(10, uint64_t(60) << 20, 16 << 20); }},
+	{"zeros-ppmd-10x20m", [] { return ppmdZeroBlocks(10, uint64_t(20) << 20, 16 << 20); }},
+	// 13 PPMd blocks of 16 MiB of two letters at random, one in ten a b,
+	// packed at PPMd's highest order with 7-Zip's largest model: 17 MB
+	// that take the decoder a minute of CPU or more, read whole.
+	{"ppmd-o64-256m-13x16m",
+		[] {
+			Bytes properties;
+			const uint64_t size = uint64_t(16) << 20;
+			const Bytes packed = ppmd(twoLetters(static_cast<size_t>(size), 0.1), properties, 1, 64, 256 << 20);
+			return sameBlocks(13, packed, coder(ppmdMethod(), properties), size);
+		}},
+	// Two blocks of 14 MiB of the same, each as much as the archive may
+	// decode of it, and two of 12 MiB of random bytes at order 6, PPMd's
+	// slowest bytes in its slowest block for the model.
+	{"ppmd-o64-256m-2x14m",
+		[] {
+			Bytes properties;
+			const uint64_t size = uint64_t(14) << 20;
+			const Bytes packed = ppmd(twoLetters(static_cast<size_t>(size), 0.1), properties, 1, 64, 256 << 20);
+			return sameBlocks(2, packed, coder(ppmdMethod(), properties), size);
+		}},
+	{"ppmd-o6-256m-random-2x12m",
+		[] {
+			Bytes properties;
+			const uint64_t size = uint64_t(12) << 20;
+			const Bytes packed = ppmd(randomBytes(static_cast<size_t>(size)), properties, 1, 6, 256 << 20);
+			return sameBlocks(2, packed, coder(ppmdMethod(), properties), size);
+		}},
+	// Five LZMA blocks of 128 MiB of random bytes, all literals: the
+	// slowest LZMA, as much as the archive may decode.
+	{"lzma-literals-5x128m",
+		[] {
+			Bytes properties;
+			const uint64_t size = uint64_t(128) << 20;
+			const Bytes packed = lzmaLiterals(randomBytes(static_cast<size_t>(size)), properties);
+			return sameBlocks(5, packed, coder(lzmaMethod(), properties), size);
+		}},
 	// 28 folders of 250 MB of zeros each: about a megabyte.
 	{"zeros-28x250m",
 		[] {
@@ -582,7 +734,10 @@ Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model)
 	return packedHeader(repeated(packed, count), header);
 }
 
-Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block)
+namespace
+{
+
+Bytes bcj2(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block, uint32_t mainModel)
 {
 	Bytes jumpProperties;
 	const Bytes jumpPacked = lzma2Zeros(jump, jumpProperties);
@@ -590,14 +745,17 @@ Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint
 	const Bytes callPacked = call == jump ? jumpPacked : lzma2Zeros(call, callProperties);
 	if (call == jump)
 		callProperties = jumpProperties;
-	const Bytes mainStream(static_cast<size_t>(main), 'm');
+	Bytes mainProperties;
+	const Bytes mainStream = mainModel == 0
+		? Bytes(static_cast<size_t>(main), 'm')
+		: ppmd(Bytes(static_cast<size_t>(main), 'm'), mainProperties, 1, 6, mainModel);
+	const Bytes mainCoder = mainModel == 0 ? coder(copyMethod()) : coder(ppmdMethod(), mainProperties);
 	const Bytes rangeCoder(5, 0);
 	// Coder 0 unpacks the jump stream, 1 the call stream, 2 the main one,
 	// and BCJ2 takes them (and the range coder's stream, packed stream 1)
 	// in its inputs 5, 4, 3 (and 6).
 	const Bytes folder = Bytes{0x04} + coder(lzma2Method(), jumpProperties) + coder(lzma2Method(), callProperties) +
-		coder(copyMethod()) + Bytes{0x14, 0x03, 0x03, 0x01, 0x1B, 0x04, 0x01} + Bytes{5, 0, 4, 1, 3, 2} +
-		Bytes{2, 6, 1, 0};
+		mainCoder + Bytes{0x14, 0x03, 0x03, 0x01, 0x1B, 0x04, 0x01} + Bytes{5, 0, 4, 1, 3, 2} + Bytes{2, 6, 1, 0};
 	// The packed streams in order: main, range coder, call, jump.
 	const Bytes packSizes = number(mainStream.size()) + number(rangeCoder.size()) + number(callPacked.size()) +
 		number(jumpPacked.size());
@@ -612,6 +770,28 @@ Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint
 	return packedHeader(repeated(mainStream + rangeCoder + callPacked + jumpPacked, count), header);
 }
 
+} // namespace
+
+Bytes sameBlocks(size_t count, const Bytes& packed, const Bytes& folderCoder, uint64_t size)
+{
+	std::vector<std::string> names;
+	for (size_t i = 0; i < count; ++i)
+		names.push_back("block" + std::to_string(i) + ".bin");
+	const Bytes header = Bytes{HEADER} + oneFilePerFolder(packed.size(), Bytes{0x01} + folderCoder, size, count) +
+		filesInfo(count, {}, names) + Bytes{END};
+	return packedHeader(repeated(packed, count), header);
+}
+
+Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block)
+{
+	return bcj2(count, jump, call, main, block, 0);
+}
+
+Bytes bcj2PpmdBlocks(size_t count, uint64_t main, uint32_t model)
+{
+	return bcj2(count, 0, 0, main, main, model);
+}
+
 const std::vector<Hostile>& hostileArchives()
 {
 	static const std::vector<Hostile> all = [] {
@@ -621,6 +801,14 @@ const std::vector<Hostile>& hostileArchives()
 		return made;
 	}();
 	return all;
+}
+
+std::vector<std::string> hostileNames()
+{
+	std::vector<std::string> names;
+	for (const Maker& m : MAKERS)
+		names.push_back(m.name);
+	return names;
 }
 
 const Bytes& hostile(const std::string& name)

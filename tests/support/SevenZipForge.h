@@ -44,6 +44,21 @@ Bytes lzma2(const Bytes& plain, Bytes& properties);
 Bytes ppmd(const Bytes& plain, Bytes& properties, uint64_t times = 1, unsigned order = 6,
 	uint32_t model = 16 << 20);
 
+/**
+ * Raw LZMA of nothing but literals, no match at all (what no encoder
+ * writes: liblzma finds the odd match even in random bytes), with the
+ * literal context and position bits given, and the coder's five property
+ * bytes. Random bytes this way are the slowest LZMA to decode: every byte
+ * costs nine bits, each as likely as not.
+ */
+Bytes lzmaLiterals(const Bytes& plain, Bytes& properties, unsigned lc = 3, unsigned lp = 0);
+
+/** size bytes of a and b at random (seeded), b with the probability given. */
+Bytes twoLetters(size_t size, double b, uint64_t seed = 1);
+
+/** size random bytes (seeded). */
+Bytes randomBytes(size_t size, uint64_t seed = 1);
+
 /** Raw LZMA2 of count zero bytes, streamed (no buffer that large), and the coder's property byte. */
 Bytes lzma2Zeros(uint64_t count, Bytes& properties);
 
@@ -89,6 +104,9 @@ Bytes blocksOfTheirOwn(const std::vector<Bytes>& files);
 /** count PPMd blocks of size zero bytes each, packed with a model of model bytes. */
 Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model);
 
+/** count blocks of the same bytes, each packed as the coder (given whole) packs them, one file each. */
+Bytes sameBlocks(size_t count, const Bytes& packed, const Bytes& coder, uint64_t size);
+
 /**
  * count BCJ2 blocks laid out as 7-Zip writes them, each declared to unpack
  * to block bytes: the jump and call streams of jump and call zero bytes in
@@ -97,6 +115,13 @@ Bytes ppmdZeroBlocks(size_t count, uint64_t size, uint32_t model);
  * stream of 5 bytes.
  */
 Bytes bcj2Blocks(size_t count, uint64_t jump, uint64_t call, uint64_t main, uint64_t block);
+
+/**
+ * count BCJ2 blocks as above with no jump or call streams, whose main
+ * stream of main bytes (no call or jump among them) is packed with PPMd of
+ * a model of model bytes: blocks that decode.
+ */
+Bytes bcj2PpmdBlocks(size_t count, uint64_t main, uint32_t model);
 
 struct Hostile
 {
@@ -109,6 +134,9 @@ struct Hostile
  * their names say what (see SevenZipForge.cpp). Made once and kept.
  */
 const std::vector<Hostile>& hostileArchives();
+
+/** The names of hostileArchives(), none made. */
+std::vector<std::string> hostileNames();
 
 /** The one of hostileArchives() of that name, made alone (once). */
 const Bytes& hostile(const std::string& name);
