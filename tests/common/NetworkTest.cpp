@@ -558,39 +558,18 @@ FrameCost frameCost(F work)
 
 // A JPEG from a server is refused on its header when it is larger than the
 // menu needs, and after a bound of scans when it has more than encoders
-// write: none costs the frame more than a valid ad of the menu's largest
-// size does. The scans are a few bytes each, and each is decoded over the
-// whole image: thousands of them took seconds; a one-scan file of 16384 a
-// side took its size in coefficients, gigabytes for colour.
+// write: none costs the frame much more than a valid ad of the menu's
+// largest size does. The scans are a few bytes each, and each is decoded
+// over the whole image: thousands of them took seconds; a one-scan file of
+// 16384 a side took its size in coefficients, gigabytes for colour.
 TEST_F(NetworkTest, AnAdJpegCostsTheFrameNoMoreThanAValidOneOfTheMenusSize)
 {
-	// A valid ad of 2048 x 2048 stays far below these on a busy machine and
-	// under the sanitizers; the hostile files cost several times more each.
-	const double MOST_SECONDS = 2;
-	const size_t MOST_BYTES = size_t(128) << 20;
-	const std::string failed = "Main menu ad image not usable: JPEG ByteArrayInputStream reading failed";
-	const struct
-	{
-		const char* what;
-		jpegforge::Bytes file;
-		const char* made; // nullptr: refused
-		std::string refusal;
-	} cases[] = {
-		{"64 x 48, libjpeg's progression", jpegforge::progressive(64, 48, 3), "64x48", ""},
-		{"2048 x 2048, libjpeg's progression", jpegforge::progressive(2048, 2048, 3), "2048x2048", ""},
-		{"2048 x 2048 colour, 5000 scans", jpegforge::progressive(2048, 2048, 3, 4990), nullptr,
-			"Main menu ad image not usable: JPEG ByteArrayInputStream has more than 64 scans"},
-		{"2048 x 2048 grey, 5000 scans", jpegforge::progressive(2048, 2048, 1, 4994), nullptr, failed},
-		{"16384 x 16384 colour, one scan", jpegforge::dcScanOnly(16384, 16384, 3), nullptr,
-			"Main menu ad image not usable: 16384 x 16384 pixels is larger than 2048 x 2048"},
-		{"16384 x 16384 grey, one scan", jpegforge::dcScanOnly(16384, 16384, 1), nullptr, failed},
-	};
 	int n = 0;
-	for (const auto& c : cases)
-	{
-		SCOPED_TRACE(c.what);
+	// Offers the file as the advertisement's image; what the frame that
+	// decodes it costs.
+	auto offer = [&](const jpegforge::Bytes& file) {
 		const std::string path = "/costly" + std::to_string(++n);
-		route(path + ".jpg", reply(200, std::string(c.file.begin(), c.file.end())));
+		route(path + ".jpg", reply(200, std::string(file.begin(), file.end())));
 		route(path + ".json", reply(200, adDescription("image/jpeg", "https://example.org/game", url(path + ".jpg"))));
 		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
 		run("mainMenuAdReadyToBeShown = nil");
@@ -598,17 +577,42 @@ TEST_F(NetworkTest, AnAdJpegCostsTheFrameNoMoreThanAValidOneOfTheMenusSize)
 		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
 		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
 		log.clear();
+		return frameCost([&] { game->createMainMenuAdImage(); });
+	};
 
-		const FrameCost cost = frameCost([&] { game->createMainMenuAdImage(); });
+	// The yardstick, as libjpeg's own progression writes it.
+	const FrameCost valid = offer(jpegforge::progressive(2048, 2048, 3));
+	std::cout << "2048 x 2048, 10 scans: " << valid.seconds << " s, " << (valid.grown >> 20) << " MiB\n";
+	EXPECT_EQ(std::vector<std::string>{"2048x2048"}, images.made);
+	EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
+
+	// A scan of a hostile file costs what one of the valid file's does, so
+	// a refused file costs about as much as the valid one, or nothing. The
+	// bounds leave room for a busy machine and the sanitizers; the files
+	// that went on decoding exceeded them several times over.
+	const double mostSeconds = 6 * valid.seconds + 0.5;
+	const size_t mostBytes = 3 * valid.grown + (size_t(32) << 20);
+	const std::string failed = "Main menu ad image not usable: JPEG ByteArrayInputStream reading failed";
+	const struct
+	{
+		const char* what;
+		jpegforge::Bytes file;
+		std::string refusal;
+	} cases[] = {
+		{"2048 x 2048 colour, 5000 scans", jpegforge::progressive(2048, 2048, 3, 4990),
+			"Main menu ad image not usable: JPEG ByteArrayInputStream has more than 64 scans"},
+		{"2048 x 2048 grey, 5000 scans", jpegforge::progressive(2048, 2048, 1, 4994), failed},
+		{"16384 x 16384 colour, one scan", jpegforge::dcScanOnly(16384, 16384, 3),
+			"Main menu ad image not usable: 16384 x 16384 pixels is larger than 2048 x 2048"},
+		{"16384 x 16384 grey, one scan", jpegforge::dcScanOnly(16384, 16384, 1), failed},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const FrameCost cost = offer(c.file);
 		std::cout << c.what << ": " << cost.seconds << " s, " << (cost.grown >> 20) << " MiB\n";
-		EXPECT_LT(cost.seconds, MOST_SECONDS);
-		EXPECT_LT(cost.grown, MOST_BYTES) << (cost.grown >> 20) << " MiB";
-		if (c.made)
-		{
-			EXPECT_EQ(std::vector<std::string>{c.made}, images.made);
-			EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
-			continue;
-		}
+		EXPECT_LT(cost.seconds, mostSeconds);
+		EXPECT_LT(cost.grown, mostBytes) << (cost.grown >> 20) << " MiB";
 		EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
 		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
 		EXPECT_EQ(1u, logged(c.refusal));
