@@ -1,4 +1,5 @@
 #include "JpegForge.h"
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -48,17 +49,17 @@ bool endsInEndOfImage(const Bytes& file)
 	return file.size() >= 4 && file[file.size() - 2] == 0xFF && file[file.size() - 1] == 0xD9;
 }
 
-} // namespace
-
+/** Offsets of the start-of-scan markers: scan data stuffs every 0xFF, so FF DA is always one. */
 std::vector<size_t> scanOffsets(const Bytes& file)
 {
-	// Scan data stuffs every 0xFF, so FF DA is always a marker.
 	std::vector<size_t> offsets;
 	for (size_t i = 0; i + 1 < file.size(); ++i)
 		if (file[i] == 0xFF && file[i + 1] == 0xDA)
 			offsets.push_back(i);
 	return offsets;
 }
+
+} // namespace
 
 Bytes progressive(int width, int height, int components, int extraScans)
 {

@@ -8,7 +8,6 @@
 // from what it wrote. The pictures are flat mid-grey, so each file is
 // small however large the image.
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,9 +31,6 @@ Bytes progressive(int width, int height, int components, int extraScans = 0);
  * per block written here, so that nothing of the size has to be encoded.
  */
 Bytes dcScanOnly(int width, int height, int components);
-
-/** Offsets of the start-of-scan markers. */
-std::vector<size_t> scanOffsets(const Bytes& file);
 
 } // jpegforge
 
