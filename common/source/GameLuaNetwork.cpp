@@ -28,6 +28,11 @@ const int64_t MAX_IMAGE_BYTES = 8 << 20;
 // The advertisement is one sprite on the main menu: twice the screen's long
 // side is plenty, and a claim past it is not decoded at all.
 const int MAX_IMAGE_SIDE = 2048;
+// Scans of a progressive JPEG: common encoders write 6 to 18, and every
+// scan costs a pass over the whole image however few bytes it has. At 64,
+// the worst such file of MAX_IMAGE_SIDE a side costs no more than a valid
+// one of that size within the body limit.
+const int MAX_IMAGE_SCANS = 64;
 
 /**
  * GET of the URL on the calling (worker) thread. Only a 2xx answer is data:
@@ -206,7 +211,17 @@ void GameLua::checkMainMenuAdProc(const std::string& url)
 		if (format != io::FileFormat::UNKNOWN && format != io::FileFormat::PNG && format != io::FileFormat::JPG)
 			throwMalformed();
 
-		std::vector<char> imageData = loadMainMenuAd(image);
+		std::vector<char> imageData;
+		try
+		{
+			imageData = loadMainMenuAd(image);
+		}
+		catch (const lang::Exception& e)
+		{
+			lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Failed to load main menu ad image: %s\n", e.what());
+			return;
+		}
 
 		// Published whole, so that the frame never sees half of one
 		// advertisement and half of another.
@@ -333,7 +348,11 @@ void GameLua::createMainMenuAdImage()
 	try
 	{
 		lang::Ptr<io::InputStream> in = new io::ByteArrayInputStream(data.data(), static_cast<int>(data.size()));
-		img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format);
+		img::ImageReader::Limits limits;
+		limits.maxScans = MAX_IMAGE_SCANS;
+		// The reader has read the header only: the size is held against the
+		// menu's before any pixel is decoded.
+		img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format, limits);
 		const int width = reader.surfaceWidth();
 		const int height = reader.surfaceHeight();
 		if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)

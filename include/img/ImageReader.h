@@ -23,10 +23,11 @@ class PngDecoder;
  * caller's choice.
  *
  * The constructor reads the header (PVR: all pixel data too) and refuses
- * sizes above maximumSize() before any pixel is decoded; the caller then
- * sizes its buffers from surfaceWidth(), surfaceHeight() and format() and
- * calls readSurface() once per level, mipLevels() times. Damaged pixel data
- * of BMP, TGA, JPEG and PNG files shows in readSurface().
+ * sizes above maximumSize() and kinds it cannot deliver before any pixel is
+ * decoded; the caller then checks the size against limits of its own, sizes
+ * its buffers from surfaceWidth(), surfaceHeight() and format() and calls
+ * readSurface() once per level, mipLevels() times. Damaged pixel data of
+ * BMP, TGA, JPEG and PNG files shows in readSurface().
  *
  * The files may come from the network, so every reader treats its input as
  * hostile: malformed, truncated or oversized files end in io::IOException.
@@ -61,10 +62,29 @@ public:
 	enum { MAX_SIZE = 16384 };
 
 	/**
+	 * What a caller lets one file cost where its header cannot tell. The
+	 * game's own files are read without; a file from outside should not be.
+	 */
+	struct Limits
+	{
+		/**
+		 * Most scans of a JPEG file that readSurface() decodes before it
+		 * refuses the file; 0: no bound. A progressive file is decoded
+		 * scan by scan over the whole image, and a scan may be a few bytes,
+		 * so it is the count of scans, not the size of the file, that sets
+		 * the time.
+		 */
+		int maxScans = 0;
+	};
+
+	/**
 	 * Reads the header of a file of the given kind (BMP, TGA, JPG, PNG or
 	 * PVR); any other kind throws io::IOException.
 	 */
 	ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind);
+
+	/** As above; readSurface() then holds the file to the caller's limits. */
+	ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind, const Limits& limits);
 
 	~ImageReader() override;
 
@@ -114,6 +134,7 @@ public:
 
 private:
 	lang::Ptr<io::InputStream> m_stream;
+	Limits m_limits;
 	int m_width;
 	int m_height;
 	int m_bitsPerPixel;

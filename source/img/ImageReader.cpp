@@ -24,7 +24,13 @@ bool isDxt(gr::SurfaceFormat format)
 } // namespace
 
 ImageReader::ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind) :
+	ImageReader(stream, kind, Limits())
+{
+}
+
+ImageReader::ImageReader(lang::Ptr<io::InputStream> stream, io::FileFormat kind, const Limits& limits) :
 	m_stream(stream),
+	m_limits(limits),
 	m_width(0),
 	m_height(0),
 	m_bitsPerPixel(0),

@@ -1,5 +1,12 @@
-// JPEG files: the constructor starts a libjpeg decoder over the stream and
-// readSurface() pulls its rows one by one.
+// JPEG files: the constructor reads the header, readSurface() starts a
+// libjpeg decoder over the stream and pulls its rows one by one.
+//
+// Starting the decoder is not cheap: for a file of several scans
+// (progressive ones) libjpeg reads and decodes every scan into a buffer of
+// the whole image before the first row comes out. So nothing of it happens
+// before the caller has seen the header and held the size against its own
+// limits, and a caller that takes files from outside bounds the number of
+// scans: a progress monitor counts them as libjpeg reads them.
 //
 // libjpeg's error exit would end the process; ours records the message and
 // jumps back into the small function that made the libjpeg call. Those
@@ -102,6 +109,18 @@ void termSource(j_decompress_ptr)
 {
 }
 
+void progressMonitor(j_common_ptr cinfo)
+{
+	Decoder* d = decoderOf(cinfo);
+	// Called between the steps of a scan: the next scan's markers have been
+	// read, none of its data has been decoded.
+	if (d->maxScans > 0 && d->cinfo.input_scan_number > d->maxScans)
+	{
+		d->tooManyScans = true;
+		longjmp(d->error.jump, 1);
+	}
+}
+
 bool jpegCreate(Decoder* d)
 {
 	if (setjmp(d->error.jump))
@@ -116,6 +135,14 @@ bool jpegReadHeader(Decoder* d)
 	if (setjmp(d->error.jump))
 		return false;
 	jpeg_read_header(&d->cinfo, TRUE);
+	return true;
+}
+
+bool jpegCalcOutput(Decoder* d)
+{
+	if (setjmp(d->error.jump))
+		return false;
+	jpeg_calc_output_dimensions(&d->cinfo);
 	return true;
 }
 
@@ -148,7 +175,8 @@ namespace
 {
 
 // Releases the decoder and reports the failure: a parked stream exception
-// as it was, anything else as the reading failure.
+// as it was, a file past the caller's bound of scans as such, anything
+// else as the reading failure.
 [[noreturn]] void failJpeg(Decoder& d, const std::string& name)
 {
 	d.release();
@@ -158,6 +186,8 @@ namespace
 		d.pending = nullptr;
 		std::rethrow_exception(pending);
 	}
+	if (d.tooManyScans)
+		throw io::IOException(lang::Format("JPEG {0} has more than {1} scans", name, d.maxScans));
 	if (d.error.message[0])
 		lang::log::log("img", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
 			"libjpeg: %s (%s)", d.error.message, name.c_str());
@@ -204,7 +234,9 @@ void ImageReader::readHeader_jpg()
 	{
 		failJpeg(d, name);
 	}
-	if (!jpegStart(&d))
+	// The output format from the header alone; the precision was checked
+	// when libjpeg read the first scan's header.
+	if (!jpegCalcOutput(&d))
 		failJpeg(d, name);
 
 	m_width = int(d.cinfo.output_width);
@@ -232,6 +264,18 @@ void ImageReader::readSurface_jpg(void* dst, int dstPitch, gr::SurfaceFormat dst
 	const std::string name = m_stream->toString();
 	if (!d.created)
 		failJpeg(d, name);
+	if (!d.started)
+	{
+		d.started = true;
+		if (m_limits.maxScans > 0)
+		{
+			d.maxScans = m_limits.maxScans;
+			d.progress.progress_monitor = progressMonitor;
+			d.cinfo.progress = &d.progress;
+		}
+		if (!jpegStart(&d))
+			failJpeg(d, name);
+	}
 
 	m_scanline.assign(size_t(m_scanlineBytes) * 2, 0);
 	uint8_t* out = static_cast<uint8_t*>(dst);

@@ -13,10 +13,10 @@ namespace img
 
 /**
  * libjpeg decompression state of a JPEG reader: the decoder, an error
- * manager that jumps back instead of ending the process, and a source
- * manager over the reader's stream. Lives at a fixed address (libjpeg keeps
- * pointers into it) and releases the decoder once, whichever way the read
- * ends.
+ * manager that jumps back instead of ending the process, a source manager
+ * over the reader's stream and a progress monitor that counts the scans.
+ * Lives at a fixed address (libjpeg keeps pointers into it) and releases the
+ * decoder once, whichever way the read ends.
  */
 class JpegDecoder
 {
@@ -39,10 +39,17 @@ public:
 	jpeg_decompress_struct cinfo;
 	ErrorManager error;
 	SourceManager source;
+	jpeg_progress_mgr progress = {};
 	io::InputStream* stream = nullptr;
 	/** A stream exception caught inside a libjpeg callback, rethrown after cleanup. */
 	std::exception_ptr pending;
+	/** Most scans decoded; 0: no bound. */
+	int maxScans = 0;
+	/** The file went past maxScans: the reason of the failure. */
+	bool tooManyScans = false;
 	bool created = false;
+	/** jpeg_start_decompress() was called: the pixel data is being decoded. */
+	bool started = false;
 
 	JpegDecoder() = default;
 	~JpegDecoder() { release(); }

@@ -8,7 +8,9 @@
 #include "game/FakeGraphics.h"
 #include "pf/linux/LauncherImpl.h"
 #include "support/Gate.h"
+#include "support/JpegForge.h"
 #include "support/LoopbackServer.h"
+#include "support/ResidentMemory.h"
 #include <game/Sprite.h>
 #include <game/SpriteSheet.h>
 #include <gr/Image.h>
@@ -19,6 +21,7 @@
 #include <pf/AppSettings.h>
 #include <sys/stat.h>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -256,6 +259,15 @@ protected:
 			n += e.message == message;
 		return n;
 	}
+
+	std::vector<std::string> loggedStartingWith(const std::string& start)
+	{
+		std::vector<std::string> lines;
+		for (const lang::log::Event& e : log.eventsWithTag("GameLua"))
+			if (e.message.compare(0, start.size(), start) == 0)
+				lines.push_back(e.message);
+		return lines;
+	}
 };
 
 TEST_F(NetworkTest, BodiesReachTheScriptOnceEachInUrlOrderCutAtTheirFirstZero)
@@ -359,9 +371,12 @@ struct AdCase
 	std::string description;         // JSON of the description; "{image}" stands for the image's URL
 	Reply image;                     // the answer for the image
 	io::FileFormat decodedAs;        // UNKNOWN: not offered
-	bool workerFails;                // "Failed to load main menu ad JSON"
+	const char* workerFailure;       // the start of the worker's one failure line; nullptr: none
 	bool imageFetched;
 };
+
+const char* const DESCRIPTION_FAILED = "Failed to load main menu ad JSON\n";
+const char* const IMAGE_FAILED = "Failed to load main menu ad image: ";
 
 std::string adDescription(const std::string& type, const std::string& link = "https://example.org/game",
 	const std::string& image = "{image}")
@@ -378,31 +393,39 @@ TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
 	const Reply jpegFile = reply(200, jpeg);
 	const std::string port = std::to_string(server.port());
 	const AdCase cases[] = {
-		{"png", adDescription("image/png"), pngFile, io::FileFormat::PNG, false, true},
-		{"jpeg", adDescription("image/jpeg"), jpegFile, io::FileFormat::JPG, false, true},
-		{"type without a slash is read as PNG", adDescription("png"), pngFile, io::FileFormat::PNG, false, true},
-		{"type of another kind", adDescription("image/bmp"), pngFile, io::FileFormat::UNKNOWN, true, false},
-		{"type that is not the file's", adDescription("image/jpeg"), pngFile, io::FileFormat::UNKNOWN, false, true},
-		{"no image at all", adDescription("image/png"), reply(200, "<html>hello</html>"), io::FileFormat::UNKNOWN, false, true},
-		{"image error page", adDescription("image/png"), reply(404, png), io::FileFormat::UNKNOWN, true, true},
+		{"png", adDescription("image/png"), pngFile, io::FileFormat::PNG, nullptr, true},
+		{"jpeg", adDescription("image/jpeg"), jpegFile, io::FileFormat::JPG, nullptr, true},
+		{"type without a slash is read as PNG", adDescription("png"), pngFile, io::FileFormat::PNG, nullptr, true},
+		{"type of another kind", adDescription("image/bmp"), pngFile, io::FileFormat::UNKNOWN, DESCRIPTION_FAILED, false},
+		{"type that is not the file's", adDescription("image/jpeg"), pngFile, io::FileFormat::UNKNOWN, nullptr, true},
+		{"no image at all", adDescription("image/png"), reply(200, "<html>hello</html>"), io::FileFormat::UNKNOWN, nullptr,
+			true},
+		// The image's failures are the image's, with the reason.
+		{"image error page", adDescription("image/png"), reply(404, png), io::FileFormat::UNKNOWN,
+			"Failed to load main menu ad image: HTTP status 404\n", true},
 		{"image over 8 MiB", adDescription("image/png"), reply(200, png + std::string(8 << 20, '\0')),
-			io::FileFormat::UNKNOWN, true, true},
+			io::FileFormat::UNKNOWN,
+			"Failed to load main menu ad image: Response body is larger than the limit of 8388608 bytes\n", true},
 		{"image redirected to a file", adDescription("image/png"), reply(302, "", "file:///etc/hostname"),
-			io::FileFormat::UNKNOWN, true, true},
+			io::FileFormat::UNKNOWN, IMAGE_FAILED, true},
 		{"image from a file", adDescription("image/png", "https://example.org/", "file:///etc/hostname"), pngFile,
-			io::FileFormat::UNKNOWN, true, false},
-		{"script link", adDescription("image/png", "javascript:alert(1)"), pngFile, io::FileFormat::UNKNOWN, true, false},
-		{"file link", adDescription("image/png", "file:///etc/passwd"), pngFile, io::FileFormat::UNKNOWN, true, false},
-		{"link without host", adDescription("image/png", "http:///x"), pngFile, io::FileFormat::UNKNOWN, true, false},
+			io::FileFormat::UNKNOWN, IMAGE_FAILED, false},
+		{"script link", adDescription("image/png", "javascript:alert(1)"), pngFile, io::FileFormat::UNKNOWN,
+			DESCRIPTION_FAILED, false},
+		{"file link", adDescription("image/png", "file:///etc/passwd"), pngFile, io::FileFormat::UNKNOWN,
+			DESCRIPTION_FAILED, false},
+		{"link without host", adDescription("image/png", "http:///x"), pngFile, io::FileFormat::UNKNOWN,
+			DESCRIPTION_FAILED, false},
 		{"no item", "{\"timestamp\": \"t\", \"media\": {\"itemCount\": 0, \"item0\": {}}}", pngFile,
-			io::FileFormat::UNKNOWN, false, false},
-		{"no media", "{\"timestamp\": \"t\"}", pngFile, io::FileFormat::UNKNOWN, false, false},
-		{"no timestamp", "{\"media\": {\"itemCount\": 1}}", pngFile, io::FileFormat::UNKNOWN, true, false},
+			io::FileFormat::UNKNOWN, nullptr, false},
+		{"no media", "{\"timestamp\": \"t\"}", pngFile, io::FileFormat::UNKNOWN, nullptr, false},
+		{"no timestamp", "{\"media\": {\"itemCount\": 1}}", pngFile, io::FileFormat::UNKNOWN, DESCRIPTION_FAILED,
+			false},
 		{"no type", "{\"timestamp\": \"t\", \"media\": {\"itemCount\": 1, \"item0\": {\"image\": \"{image}\", "
-			"\"link\": \"http://example.org\"}}}", pngFile, io::FileFormat::UNKNOWN, true, false},
-		{"not JSON", "<html>maintenance</html>", pngFile, io::FileFormat::UNKNOWN, true, false},
+			"\"link\": \"http://example.org\"}}}", pngFile, io::FileFormat::UNKNOWN, DESCRIPTION_FAILED, false},
+		{"not JSON", "<html>maintenance</html>", pngFile, io::FileFormat::UNKNOWN, DESCRIPTION_FAILED, false},
 		{"description over 1 MiB", "{\"timestamp\": \"t\", \"pad\": \"" + std::string(1 << 20, 'x') + "\"}", pngFile,
-			io::FileFormat::UNKNOWN, true, false},
+			io::FileFormat::UNKNOWN, DESCRIPTION_FAILED, false},
 	};
 	int n = 0;
 	for (const AdCase& c : cases)
@@ -423,7 +446,14 @@ TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
 		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
 		game->createMainMenuAdImage();
 
-		EXPECT_EQ(c.workerFails ? 1u : 0u, logged("Failed to load main menu ad JSON\n"));
+		const std::vector<std::string> failures = loggedStartingWith("Failed to load main menu ad");
+		if (c.workerFailure)
+		{
+			ASSERT_EQ(1u, failures.size());
+			EXPECT_EQ(0u, failures[0].find(c.workerFailure)) << failures[0];
+		}
+		else
+			EXPECT_EQ(std::vector<std::string>(), failures);
 		EXPECT_EQ(c.imageFetched, wasServed(imagePath));
 		game::SpriteSheet* sheet = resources->getSpriteSheet("MAIN_MENU_AD_SHEET");
 		if (c.decodedAs == io::FileFormat::UNKNOWN)
@@ -494,6 +524,98 @@ TEST_F(NetworkTest, AnAdImageLargerThanTheMenuNeedsIsRefusedBeforeDecoding)
 		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
 		EXPECT_EQ(1u, logged("Main menu ad image not usable: " + std::to_string(c.width) + " x " +
 			std::to_string(c.height) + " pixels is larger than 2048 x 2048"));
+	}
+}
+
+// What an ad image costs the frame that decodes it, as the kernel counts
+// it: the CPU time of the calling thread, and how far the process's peak of
+// resident memory rose above what it held before.
+struct FrameCost
+{
+	double seconds;
+	size_t grown;
+};
+
+double threadSeconds()
+{
+	timespec now = {};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+template <class F>
+FrameCost frameCost(F work)
+{
+	// Where the kernel keeps the peak from before, only a rise above it counts.
+	const size_t before =
+		testsupport::resetResidentPeak() ? testsupport::residentBytes() : testsupport::residentPeakBytes();
+	const double start = threadSeconds();
+	work();
+	const double seconds = threadSeconds() - start;
+	const size_t peak = testsupport::residentPeakBytes();
+	return {seconds, peak > before ? peak - before : 0};
+}
+
+// A JPEG from a server is refused on its header when it is larger than the
+// menu needs, and after a bound of scans when it has more than encoders
+// write: none costs the frame much more than a valid ad of the menu's
+// largest size does. The scans are a few bytes each, and each is decoded
+// over the whole image: thousands of them took seconds; a one-scan file of
+// 16384 a side took its size in coefficients, gigabytes for colour.
+TEST_F(NetworkTest, AnAdJpegCostsTheFrameNoMoreThanAValidOneOfTheMenusSize)
+{
+	int n = 0;
+	// Offers the file as the advertisement's image; what the frame that
+	// decodes it costs.
+	auto offer = [&](const jpegforge::Bytes& file) {
+		const std::string path = "/costly" + std::to_string(++n);
+		route(path + ".jpg", reply(200, std::string(file.begin(), file.end())));
+		route(path + ".json", reply(200, adDescription("image/jpeg", "https://example.org/game", url(path + ".jpg"))));
+		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+		run("mainMenuAdReadyToBeShown = nil");
+		images.made.clear();
+		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
+		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+		log.clear();
+		return frameCost([&] { game->createMainMenuAdImage(); });
+	};
+
+	// The yardstick, as libjpeg's own progression writes it.
+	const FrameCost valid = offer(jpegforge::progressive(2048, 2048, 3));
+	std::cout << "2048 x 2048, 10 scans: " << valid.seconds << " s, " << (valid.grown >> 20) << " MiB\n";
+	EXPECT_EQ(std::vector<std::string>{"2048x2048"}, images.made);
+	EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
+
+	// A scan of a hostile file costs what one of the valid file's does, so
+	// a refused file costs about as much as the valid one, or nothing. The
+	// bounds leave room for a busy machine and the sanitizers; the files
+	// that went on decoding exceeded them several times over.
+	const double mostSeconds = 6 * valid.seconds + 0.5;
+	const size_t mostBytes = 3 * valid.grown + (size_t(32) << 20);
+	const std::string failed = "Main menu ad image not usable: JPEG ByteArrayInputStream reading failed";
+	const struct
+	{
+		const char* what;
+		jpegforge::Bytes file;
+		std::string refusal;
+	} cases[] = {
+		{"2048 x 2048 colour, 5000 scans", jpegforge::progressive(2048, 2048, 3, 4990),
+			"Main menu ad image not usable: JPEG ByteArrayInputStream has more than 64 scans"},
+		{"2048 x 2048 grey, 5000 scans", jpegforge::progressive(2048, 2048, 1, 4994), failed},
+		{"16384 x 16384 colour, one scan", jpegforge::dcScanOnly(16384, 16384, 3),
+			"Main menu ad image not usable: 16384 x 16384 pixels is larger than 2048 x 2048"},
+		{"16384 x 16384 grey, one scan", jpegforge::dcScanOnly(16384, 16384, 1), failed},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const FrameCost cost = offer(c.file);
+		std::cout << c.what << ": " << cost.seconds << " s, " << (cost.grown >> 20) << " MiB\n";
+		EXPECT_LT(cost.seconds, mostSeconds);
+		EXPECT_LT(cost.grown, mostBytes) << (cost.grown >> 20) << " MiB";
+		EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
+		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
+		EXPECT_EQ(1u, logged(c.refusal));
 	}
 }
 

@@ -280,7 +280,7 @@ uint32_t pvrBits(int a, int b, int c, int d)
 
 // --- JPEG --------------------------------------------------------------------
 
-Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int quality)
+Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int quality, bool progressive)
 {
 	jpeg_compress_struct cinfo;
 	jpeg_error_mgr err;
@@ -295,6 +295,8 @@ Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int q
 	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
 	jpeg_set_defaults(&cinfo);
 	jpeg_set_quality(&cinfo, quality, TRUE);
+	if (progressive)
+		jpeg_simple_progression(&cinfo);
 	jpeg_start_compress(&cinfo, TRUE);
 	while (cinfo.next_scanline < cinfo.image_height)
 	{

@@ -146,8 +146,9 @@ uint32_t pvrBits(int a, int b = 0, int c = 0, int d = 0);
 
 // --- JPEG --------------------------------------------------------------------
 
-/** Encodes with libjpeg; components 1 (gray) or 3 (RGB bytes). */
-Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int quality = 90);
+/** Encodes with libjpeg; components 1 (gray) or 3 (RGB bytes); progressive: libjpeg's own progression. */
+Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int quality = 90,
+	bool progressive = false);
 
 // --- Reading -------------------------------------------------------------------
 

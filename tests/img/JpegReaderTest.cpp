@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "support/JpegForge.h"
 #include <img/ImageReader.h>
 #include <lang/log.h>
 #include <gtest/gtest.h>
@@ -173,6 +174,86 @@ TEST(JpegReader, StreamExceptionsReachTheCallerUnchanged)
 		reader->readSurface(out.data(), 128 * 3, 128, 128, SurfaceFormat::SURFACE_B8G8R8, nullptr,
 			SurfaceFormat());
 	}));
+}
+
+// A file of several scans is decoded whole when the decoder starts, so the
+// constructor must not start it: the caller holds the header against its
+// own limits first. What the header shows is refused there. The stream
+// gives the first block (the header) and fails on the next read, so what
+// reads past the header fails with the stream.
+TEST(JpegReader, TheConstructorReadsTheHeaderOnly)
+{
+	const Bytes colour = jpegFile(128, 128, 3, noise(128, 128), 100, true);
+	const Bytes greyNoise = noise(256, 256);
+	const Bytes grey = jpegFile(256, 256, 1, Bytes(greyNoise.begin(), greyNoise.begin() + 256 * 256), 100, true);
+	Bytes twelveBits = colour;
+	for (size_t i = 0; i + 4 < twelveBits.size(); ++i)
+		if (twelveBits[i] == 0xFF && twelveBits[i + 1] == 0xC2)
+		{
+			twelveBits[i + 4] = 12;
+			break;
+		}
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		std::string opened; // what the constructor throws, or "no exception"
+		std::string read;   // then what readSurface throws
+	} cases[] = {
+		{"progressive colour", colour, "no exception", "network down"},
+		{"progressive grey", grey, "JPEG ByteArrayInputStream reading failed", ""},
+		{"progressive, 12 bits a sample", twelveBits, "JPEG ByteArrayInputStream reading failed", ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		ASSERT_GT(c.file.size(), 3 * 4096u);
+		lang::Ptr<io::InputStream> stream = new FailingStream(Bytes(c.file.begin(), c.file.begin() + 4096 + 100));
+		lang::Ptr<img::ImageReader> reader;
+		EXPECT_EQ(c.opened, ioFailure([&] { reader = new img::ImageReader(stream, io::FileFormat::JPG); }));
+		if (!reader)
+			continue;
+		EXPECT_EQ(128, reader->surfaceWidth());
+		EXPECT_EQ(128, reader->surfaceHeight());
+		Bytes out(128 * 128 * 3);
+		EXPECT_EQ(c.read, ioFailure([&] {
+			reader->readSurface(out.data(), 128 * 3, 128, 128, SurfaceFormat::SURFACE_B8G8R8, nullptr,
+				SurfaceFormat());
+		}));
+	}
+}
+
+// A caller that takes files from outside bounds their scans; without a
+// bound (the game's own files) any number decodes.
+TEST(JpegReader, ScansPastTheCallersBoundAreRefused)
+{
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		int maxScans;
+		std::string failure;
+	} cases[] = {
+		{"libjpeg's progression, 10 scans, bound 10", jpegforge::progressive(64, 64, 3), 10, "no exception"},
+		{"11 scans, bound 10", jpegforge::progressive(64, 64, 3, 1), 10, "JPEG j.jpg has more than 10 scans"},
+		{"1000 scans, no bound", jpegforge::progressive(64, 64, 3, 990), 0, "no exception"},
+		{"one scan, bound 1", jpegFile(64, 64, 3, Bytes(64 * 64 * 3, 0x80)), 1, "no exception"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		img::ImageReader::Limits limits;
+		limits.maxScans = c.maxScans;
+		img::ImageReader reader(new NamedStream(c.file, "j.jpg"), io::FileFormat::JPG, limits);
+		Bytes out(64 * 64 * 3, 0);
+		EXPECT_EQ(c.failure, ioFailure([&] {
+			reader.readSurface(out.data(), 64 * 3, 64, 64, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+		}));
+		if (c.failure == "no exception")
+		{
+			EXPECT_LE(maxDifference(Bytes(out.size(), 0x80), out), 2);
+		}
+	}
 }
 
 TEST(JpegReader, ReaderDroppedBeforeItsSurfaceReleasesTheDecoder)

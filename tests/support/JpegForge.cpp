@@ -1,0 +1,124 @@
+#include "JpegForge.h"
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <stdexcept>
+
+namespace jpegforge
+{
+
+namespace
+{
+
+// Flat mid-grey: every coefficient is 0, so every block of a scan codes in
+// a bit or less.
+const JSAMPLE GREY = 0x80;
+
+/** Encodes the flat picture, with setup() called between the defaults and the start. */
+template <class Setup>
+Bytes encode(int width, int height, int components, Setup setup)
+{
+	jpeg_compress_struct cinfo;
+	jpeg_error_mgr err;
+	cinfo.err = jpeg_std_error(&err);
+	jpeg_create_compress(&cinfo);
+	unsigned char* out = nullptr;
+	unsigned long outSize = 0;
+	jpeg_mem_dest(&cinfo, &out, &outSize);
+	cinfo.image_width = JDIMENSION(width);
+	cinfo.image_height = JDIMENSION(height);
+	cinfo.input_components = components;
+	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+	jpeg_set_defaults(&cinfo);
+	setup(cinfo);
+	jpeg_start_compress(&cinfo, TRUE);
+	std::vector<JSAMPLE> row(size_t(width) * size_t(components), GREY);
+	JSAMPROW rows[1] = {row.data()};
+	while (cinfo.next_scanline < cinfo.image_height)
+		jpeg_write_scanlines(&cinfo, rows, 1);
+	jpeg_finish_compress(&cinfo);
+	jpeg_destroy_compress(&cinfo);
+	Bytes file(out, out + outSize);
+	std::free(out);
+	return file;
+}
+
+bool endsInEndOfImage(const Bytes& file)
+{
+	return file.size() >= 4 && file[file.size() - 2] == 0xFF && file[file.size() - 1] == 0xD9;
+}
+
+/** Offsets of the start-of-scan markers: scan data stuffs every 0xFF, so FF DA is always one. */
+std::vector<size_t> scanOffsets(const Bytes& file)
+{
+	std::vector<size_t> offsets;
+	for (size_t i = 0; i + 1 < file.size(); ++i)
+		if (file[i] == 0xFF && file[i + 1] == 0xDA)
+			offsets.push_back(i);
+	return offsets;
+}
+
+} // namespace
+
+Bytes progressive(int width, int height, int components, int extraScans)
+{
+	Bytes file = encode(width, height, components, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); });
+	const std::vector<size_t> scans = scanOffsets(file);
+	if (scans.empty() || !endsInEndOfImage(file))
+		throw std::runtime_error("libjpeg wrote no progressive file");
+	// The tables in force at the last scan stay in force for its copies.
+	const Bytes last(file.begin() + long(scans.back()), file.end() - 2);
+	file.resize(file.size() - 2);
+	file.reserve(file.size() + last.size() * size_t(extraScans) + 2);
+	for (int i = 0; i < extraScans; ++i)
+		file.insert(file.end(), last.begin(), last.end());
+	file.push_back(0xFF);
+	file.push_back(0xD9);
+	return file;
+}
+
+Bytes dcScanOnly(int width, int height, int components)
+{
+	if (width % 8 || height % 8 || width <= 0 || height <= 0)
+		throw std::runtime_error("dcScanOnly takes sizes of whole blocks");
+	// Small enough to encode; the size is written into its header after.
+	jpeg_scan_info scan = {};
+	scan.comps_in_scan = components;
+	for (int i = 0; i < components; ++i)
+		scan.component_index[i] = i;
+	Bytes file = encode(16, 16, components, [&](jpeg_compress_struct& cinfo) {
+		for (int i = 0; i < components; ++i)
+			cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+		cinfo.scan_info = &scan;
+		cinfo.num_scans = 1;
+	});
+
+	size_t frame = 0;
+	while (frame + 9 < file.size() && !(file[frame] == 0xFF && file[frame + 1] == 0xC2))
+		++frame;
+	const std::vector<size_t> scans = scanOffsets(file);
+	if (frame + 9 >= file.size() || scans.size() != 1 || !endsInEndOfImage(file))
+		throw std::runtime_error("libjpeg wrote no DC-only progressive file");
+	file[frame + 5] = uint8_t(height >> 8);
+	file[frame + 6] = uint8_t(height);
+	file[frame + 7] = uint8_t(width >> 8);
+	file[frame + 8] = uint8_t(width);
+
+	// With every DC difference 0, the optimised table holds that one value,
+	// coded "0": the scan is one 0 bit per block, padded with 1 bits.
+	const size_t data = scans[0] + 2 + ((size_t(file[scans[0] + 2]) << 8) | file[scans[0] + 3]);
+	const Bytes small(file.begin() + long(data), file.end() - 2);
+	if (small != Bytes{0x00, 0x0F} && !(components == 1 && small == Bytes{0x0F}))
+		throw std::runtime_error("libjpeg coded the flat picture's DC scan otherwise");
+	const uint64_t bits = uint64_t(width / 8) * uint64_t(height / 8) * uint64_t(components);
+	file.resize(data);
+	file.resize(data + size_t(bits / 8), 0x00);
+	if (bits % 8)
+		file.push_back(uint8_t(0xFF >> (bits % 8)));
+	file.push_back(0xFF);
+	file.push_back(0xD9);
+	return file;
+}
+
+} // jpegforge

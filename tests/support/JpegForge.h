@@ -1,0 +1,37 @@
+#ifndef TESTS_SUPPORT_JPEGFORGE_H
+#define TESTS_SUPPORT_JPEGFORGE_H
+
+// JPEG files that cost a decoder far more than their size: progressive
+// files of many scans, each a few bytes that cover the whole image, and
+// files of a huge size in one scan. Encoded with libjpeg where an encoder
+// can write them; what no encoder writes (scans repeated) is put together
+// from what it wrote. The pictures are flat mid-grey, so each file is
+// small however large the image.
+
+#include <cstdint>
+#include <vector>
+
+namespace jpegforge
+{
+
+using Bytes = std::vector<uint8_t>;
+
+/**
+ * A flat picture of width x height, components 1 (grey) or 3 (colour),
+ * encoded with libjpeg's own progression (10 scans for colour, 6 for
+ * grey), then its last scan written extraScans more times: each copy is
+ * decoded over every block of its component again.
+ */
+Bytes progressive(int width, int height, int components, int extraScans = 0);
+
+/**
+ * A progressive file of a single scan, the DC coefficients of every
+ * component (colour: not subsampled), of a flat picture of any size
+ * (multiples of 8): its header as libjpeg writes it, its scan of one bit
+ * per block written here, so that nothing of the size has to be encoded.
+ */
+Bytes dcScanOnly(int width, int height, int components);
+
+} // jpegforge
+
+#endif
