@@ -26,6 +26,16 @@ public:
 	/** Bodies larger than this are refused unless the limit is changed. */
 	static constexpr int64_t DEFAULT_MAX_BODY_SIZE = 4 * 1024 * 1024;
 
+	/**
+	 * The cookie store keeps at most this many cookies of one domain, and
+	 * this many in all; past either, the oldest go (a cookie set again keeps
+	 * its age). The figures are the browsers': no site relies on more, and a
+	 * server that sets cookies without end neither fills the memory nor slows
+	 * every later request.
+	 */
+	static constexpr int MAX_COOKIES_PER_HOST = 180;
+	static constexpr int MAX_COOKIES = 3000;
+
 	HttpRequest();
 	~HttpRequest() override;
 
