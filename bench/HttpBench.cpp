@@ -2,7 +2,9 @@
 // (as many as libcurl takes from one answer): how many requests a second the
 // worker still makes once the server has offered so many, and what the
 // process holds resident; once from one host, once from forty in turn (every
-// name under "localhost" is the loopback), which fill the whole store. The
+// name under "localhost" is the loopback), which fill the whole store. Beside
+// them, requests whose answers set no cookie, with the store as full as the
+// flood from forty hosts left it: what every request costs then. The
 // cookie store is the process's own, so the runs follow each other in one
 // process and each offers more. The server runs in a child process, so that
 // its threads count neither in the time nor in the memory.
@@ -25,14 +27,16 @@ namespace
 
 const int COOKIES_PER_ANSWER = 50;
 
-nettest::Reply flood(const nettest::Request&)
+nettest::Reply flood(const nettest::Request& request)
 {
 	static std::atomic<long> offered{0};
 	nettest::Reply r;
+	r.body = "ok";
+	if (request.target == "/quiet")
+		return r;
 	const long first = offered.fetch_add(COOKIES_PER_ANSWER);
 	for (long i = first; i < first + COOKIES_PER_ANSWER; ++i)
 		r.headers.push_back("Set-Cookie: c" + std::to_string(i) + "=" + std::to_string(i) + "; Path=/");
-	r.body = "ok";
 	return r;
 }
 
@@ -101,5 +105,17 @@ void BM_CookieFloodFromManyHosts(benchmark::State& state)
 	state.counters["resident_MiB"] = static_cast<double>(testsupport::residentBytes()) / (1 << 20);
 }
 BENCHMARK(BM_CookieFloodFromManyHosts)->Arg(0)->Arg(60000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_QuietRequestsAfterTheFlood(benchmark::State& state)
+{
+	for (auto _ : state)
+	{
+		net::HttpRequest request;
+		request.get("http://host0.localhost:" + std::to_string(floodPort()) + "/quiet");
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.counters["resident_MiB"] = static_cast<double>(testsupport::residentBytes()) / (1 << 20);
+}
+BENCHMARK(BM_QuietRequestsAfterTheFlood)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
