@@ -455,6 +455,13 @@ public:
 	void logFlurryEventWithParams(const std::string&, const std::string&);
 
 	// --- network and other apps (GameLuaNetwork.cpp) ---
+	/**
+	 * The games of one installed-apps list that are looked at; those after
+	 * them are ignored. A publisher's list names its other games, a few
+	 * dozen at most: this leaves ample room, and keeps what a server's list
+	 * can make the worker do and the scripts receive small.
+	 */
+	static constexpr int MAX_LISTED_GAMES = 256;
 	void checkMainMenuAd(const std::string&);
 	void native_startURLThread(const std::string&);
 	void checkInstalledAppsOnline(const std::string&);

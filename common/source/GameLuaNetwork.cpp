@@ -13,6 +13,7 @@
 #include <pf/AppSettings.h>
 #include <util/JSONObject.h>
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <new>
 
@@ -403,8 +404,17 @@ std::string GameLua::determineInstalledApps(const std::string& json, int& ttl)
 	if (list.isNull())
 		return std::string();
 	ttl = list.getInt("ttl", 0);
-	const int gameCount = list.getInt("gameCount", 0);
+	int gameCount = list.getInt("gameCount", 0);
+	if (gameCount > MAX_LISTED_GAMES)
+	{
+		lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Installed-apps list names %d games; only the first %d are looked at\n", gameCount, MAX_LISTED_GAMES);
+		gameCount = MAX_LISTED_GAMES;
+	}
 
+	// Each question starts programs on the desktop, and a list may name one
+	// scheme for many games: the desktop is asked once a scheme, in any case.
+	std::map<std::string, bool> handled;
 	std::string names;
 	for (int i = 0; i < gameCount; ++i)
 	{
@@ -416,8 +426,11 @@ std::string GameLua::determineInstalledApps(const std::string& json, int& ttl)
 		const char* scheme = game.getString("scheme");
 		if (!name || !scheme)
 			return std::string();
-		if (m_appSettings->getBoolean(schemeQueryKey(scheme)) &&
-			m_launcher->canOpenProgram(std::string(scheme) + "://"))
+		auto answer = handled.find(lowerCase(scheme));
+		if (answer == handled.end())
+			answer = handled.emplace(lowerCase(scheme), m_appSettings->getBoolean(schemeQueryKey(scheme)) &&
+				m_launcher->canOpenProgram(std::string(scheme) + "://")).first;
+		if (answer->second)
 		{
 			if (!names.empty())
 				names += ",";

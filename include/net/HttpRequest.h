@@ -26,6 +26,19 @@ public:
 	/** Bodies larger than this are refused unless the limit is changed. */
 	static constexpr int64_t DEFAULT_MAX_BODY_SIZE = 4 * 1024 * 1024;
 
+	/**
+	 * The cookie store keeps at most this many cookies of one domain, and
+	 * this many in all; past either, the oldest go (a cookie set again keeps
+	 * its age). A domain keeps as many as in browsers, so no site misses one;
+	 * the store keeps fewer in all than a browser, as every answer lists the
+	 * whole store for the response's cookies, at a cost that grows
+	 * with the square of its size (about 2 ms at 1000, 18 ms at 3000). A
+	 * server that sets cookies without end neither fills the memory nor slows
+	 * every later request.
+	 */
+	static constexpr int MAX_COOKIES_PER_HOST = 180;
+	static constexpr int MAX_COOKIES = 1000;
+
 	HttpRequest();
 	~HttpRequest() override;
 

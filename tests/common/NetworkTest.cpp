@@ -774,5 +774,55 @@ TEST_F(InstalledAppsTest, NoFrameWaitsForTheDesktopsAnswer)
 	EXPECT_EQ((std::vector<std::string>{"online a 60 " + one, "offline a"}), seen);
 }
 
+// A server's list may be long and name one scheme for every game: the
+// desktop is asked once a scheme, whatever its case, and only the first
+// games are looked at. Online and offline lists are evaluated alike.
+TEST_F(InstalledAppsTest, LongListAsksOnceASchemeAndTakesOnlyTheFirstGames)
+{
+	const int count = 15000;
+	std::string games;
+	std::string names;
+	for (int i = 0; i < count; ++i)
+	{
+		// Mostly alpha, now and then a scheme without a program (delta) or
+		// one that the settings do not allow (gamma).
+		const std::string scheme = i % 50 == 7 ? "delta" : i % 50 == 9 ? "gamma" : i % 2 ? "ALPHA" : "alpha";
+		const std::string name = "game number " + std::to_string(i);
+		games += (i ? ", \"game_" : "\"game_") + std::to_string(i) + "\": {\"name\": \"" + name +
+			"\", \"scheme\": \"" + scheme + "\"}";
+		if (i < GameLua::MAX_LISTED_GAMES && (scheme == "alpha" || scheme == "ALPHA"))
+			names += (names.empty() ? "" : ",") + name;
+	}
+	const std::string json = list(games, count, 60);
+	ASSERT_LT(json.size(), size_t(1) << 20) << "an online list may be 1 MiB at most";
+	route("/long.json", reply(200, json));
+	const std::string warning = "Installed-apps list names 15000 games; only the first " +
+		std::to_string(GameLua::MAX_LISTED_GAMES) + " are looked at\n";
+
+	const struct
+	{
+		const char* kind;
+		std::string script;
+		std::string head; // the call up to the list's text, which only the online one hands back
+		std::string text;
+	} cases[] = {
+		{"online", "checkInstalledAppsOnline(" + quoted(url("/long.json")) + ")", "online " + names + " 60 ", json},
+		{"offline", "checkInstalledAppsOffline(" + quoted(json) + ")", "offline " + names, ""},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.kind);
+		appData.write("asked", "");
+		const size_t warned = logged(warning);
+		run(c.script);
+		const std::vector<std::string> seen = awaitInstalledApps();
+		ASSERT_EQ(1u, seen.size());
+		EXPECT_EQ(c.head, seen[0].substr(0, c.head.size()));
+		EXPECT_TRUE(seen[0].compare(c.head.size(), std::string::npos, c.text) == 0) << "the list's text follows";
+		EXPECT_EQ("x-scheme-handler/alpha\nx-scheme-handler/delta\n", asked());
+		EXPECT_EQ(warned + 1, logged(warning));
+	}
+}
+
 } // namespace
 } // coretest

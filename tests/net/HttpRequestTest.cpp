@@ -14,6 +14,8 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +97,15 @@ Reply route(const Request& req)
 	}
 	if (t == "/cookies/echo")
 		return text(200, "OK", req.header("Cookie"));
+	if (t.compare(0, 7, "/flood/") == 0)
+	{
+		// /flood/<n>: the cookies it was sent, and 50 new ones, c<n>_0 ... c<n>_49
+		const std::string n = t.substr(7);
+		Reply r = text(200, "OK", req.header("Cookie"));
+		for (int k = 0; k < 50; ++k)
+			r.headers.push_back("Set-Cookie: c" + n + "_" + std::to_string(k) + "=" + n + "; Path=/");
+		return r;
+	}
 	if (t.compare(0, 10, "/parallel/") == 0)
 	{
 		const std::string n = t.substr(10);
@@ -364,6 +375,120 @@ TEST_F(HttpRequestTest, CookiesAreKeptInMemoryAndListedForTheUrl)
 	EXPECT_NE(std::string::npos, sent.find("session=abc")) << sent;
 	EXPECT_NE(std::string::npos, sent.find("kept=xyz")) << sent;
 	EXPECT_EQ(std::string::npos, sent.find("other=1")) << sent;
+}
+
+// --- a server that sets cookies without end ---
+
+/** The cookies' names of net::HttpResponse::cookies. */
+std::set<std::string> namesListed(const std::vector<std::string>& lines)
+{
+	std::set<std::string> names;
+	for (const std::string& line : lines)
+	{
+		size_t field = 0;
+		for (int tab = 0; tab < 5 && field != std::string::npos; ++tab)
+			field = line.find('\t', field + 1);
+		if (field != std::string::npos)
+			names.insert(line.substr(field + 1, line.find('\t', field + 1) - field - 1));
+	}
+	return names;
+}
+
+/** The cookies' names of a "Cookie" header, "a=1; b=2". */
+std::set<std::string> namesSent(const std::string& header)
+{
+	std::set<std::string> names;
+	for (size_t at = 0; at < header.size();)
+	{
+		size_t end = header.find("; ", at);
+		if (end == std::string::npos)
+			end = header.size();
+		names.insert(header.substr(at, header.find('=', at) - at));
+		at = end + 2;
+	}
+	return names;
+}
+
+/**
+ * The loopback server under a host name that no request has used yet in
+ * this process (libcurl takes every name under "localhost" for the
+ * loopback): the process's one cookie store holds nothing of it.
+ */
+std::string freshOrigin(const LoopbackServer& server, const std::string& stem)
+{
+	static std::atomic<int> made{0};
+	return "http://" + stem + std::to_string(++made) + ".localhost:" + std::to_string(server.port());
+}
+
+/** The cookies /flood/<n> sets, in the order it sets them. */
+std::vector<std::string> floodCookies(int n)
+{
+	std::vector<std::string> names;
+	for (int k = 0; k < 50; ++k)
+		names.push_back("c" + std::to_string(n) + "_" + std::to_string(k));
+	return names;
+}
+
+TEST_F(HttpRequestTest, CookieFloodKeepsTheNewestCookiesOfTheDomain)
+{
+	const std::string host = freshOrigin(server, "flood");
+	std::vector<std::string> offered;
+	std::set<std::string> kept;
+	for (int n = 0; n < 12; ++n)
+	{
+		SCOPED_TRACE(n);
+		net::HttpRequest request;
+		const net::HttpResponse r = request.get(host + "/flood/" + std::to_string(n));
+		ASSERT_EQ(200, r.status);
+		// The request carried cookies that were kept, and only such.
+		const std::set<std::string> sent = namesSent(r.body);
+		EXPECT_EQ(n == 0, sent.empty());
+		EXPECT_TRUE(std::includes(kept.begin(), kept.end(), sent.begin(), sent.end())) << r.body;
+
+		for (const std::string& name : floodCookies(n))
+			offered.push_back(name);
+		const size_t held = std::min<size_t>(offered.size(), net::HttpRequest::MAX_COOKIES_PER_HOST);
+		kept = std::set<std::string>(offered.end() - static_cast<long>(held), offered.end());
+		EXPECT_EQ(kept, namesListed(r.cookies));
+	}
+	net::HttpRequest again;
+	const std::set<std::string> sent = namesSent(again.get(host + "/cookies/echo").body);
+	EXPECT_FALSE(sent.empty());
+	EXPECT_TRUE(std::includes(kept.begin(), kept.end(), sent.begin(), sent.end()));
+}
+
+TEST_F(HttpRequestTest, CookieFloodOverManyDomainsKeepsTheNewestCookiesInAll)
+{
+	// Each domain gets four answers' cookies, past its own bound; all of them
+	// together are past the store's by more than the few other tests leave.
+	const int domains = net::HttpRequest::MAX_COOKIES / net::HttpRequest::MAX_COOKIES_PER_HOST + 3;
+	std::vector<std::string> hosts;
+	std::vector<std::pair<std::string, std::string>> heldByDomains; // host and name, oldest first
+	for (int d = 0; d < domains; ++d)
+	{
+		hosts.push_back(freshOrigin(server, "many"));
+		std::vector<std::string> offered;
+		for (int n = d * 4; n < d * 4 + 4; ++n)
+		{
+			net::HttpRequest request;
+			ASSERT_EQ(200, request.get(hosts.back() + "/flood/" + std::to_string(n)).status);
+			for (const std::string& name : floodCookies(n))
+				offered.push_back(name);
+		}
+		for (size_t i = offered.size() - net::HttpRequest::MAX_COOKIES_PER_HOST; i < offered.size(); ++i)
+			heldByDomains.emplace_back(hosts.back(), offered[i]);
+	}
+	ASSERT_GT(heldByDomains.size(), size_t(net::HttpRequest::MAX_COOKIES));
+
+	std::map<std::string, std::set<std::string>> expected;
+	for (size_t i = heldByDomains.size() - net::HttpRequest::MAX_COOKIES; i < heldByDomains.size(); ++i)
+		expected[heldByDomains[i].first].insert(heldByDomains[i].second);
+	for (const std::string& host : hosts)
+	{
+		SCOPED_TRACE(host);
+		net::HttpRequest request;
+		EXPECT_EQ(expected[host], namesListed(request.get(host + "/cookies/echo").cookies));
+	}
 }
 
 TEST_F(HttpRequestTest, PostSendsTheBody)

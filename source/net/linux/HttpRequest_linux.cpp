@@ -6,10 +6,18 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace net
@@ -17,6 +25,14 @@ namespace net
 
 namespace
 {
+
+struct FreeCookieList
+{
+	void operator()(struct curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+/** The store's cookies as CURLINFO_COOKIELIST lists them. */
+typedef std::unique_ptr<struct curl_slist, FreeCookieList> CookieList;
 
 // One cookie store for the whole process, as the platform's shared cookie
 // storage is; libcurl calls these locks from whichever thread transfers.
@@ -31,13 +47,34 @@ public:
 		curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CookieShare::unlock);
 		curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
 		curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+		// A handle of its own: libcurl refuses cookies to a handle that has
+		// taken 50 from its answer.
+		m_trimmer = curl_easy_init();
+		if (m_trimmer)
+			curl_easy_setopt(m_trimmer, CURLOPT_SHARE, m_share);
 	}
 
 	CURLSH* handle() const { return m_share; }
 
+	/**
+	 * Drops the oldest cookies past HttpRequest::MAX_COOKIES_PER_HOST of a
+	 * domain and past HttpRequest::MAX_COOKIES in all; called after each
+	 * transfer whose answers set cookies. libcurl bounds only the cookies of
+	 * one answer, and every cookie it holds costs each later request time.
+	 * Gives the cookies left, since listing them costs libcurl time that
+	 * grows with the square of their number.
+	 */
+	CookieList trim();
+
 private:
 	CURLSH* m_share;
 	std::mutex m_locks[CURL_LOCK_DATA_LAST];
+	// libcurl does not tell a cookie's age: the store's cookies at the last
+	// trim, each with the count of cookies seen before it.
+	std::mutex m_trimLock;
+	CURL* m_trimmer;
+	uint64_t m_seen = 0;
+	std::unordered_map<std::string, uint64_t> m_ages;
 
 	static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
 	{
@@ -50,12 +87,104 @@ private:
 	}
 };
 
-CURLSH* cookieShare()
+CookieList CookieShare::trim()
+{
+	struct Cookie
+	{
+		uint64_t age;
+		std::string domain;
+		std::string key;
+		std::string expired; // the line that replaces it by an expired cookie
+		const struct curl_slist* item;
+	};
+
+	std::lock_guard<std::mutex> trimming(m_trimLock);
+	struct curl_slist* list = nullptr;
+	if (!m_trimmer || curl_easy_getinfo(m_trimmer, CURLINFO_COOKIELIST, &list) != CURLE_OK)
+		return CookieList();
+	CookieList store(list);
+	const curl_off_t now = static_cast<curl_off_t>(std::time(nullptr));
+	std::vector<Cookie> cookies;
+	std::unordered_map<std::string, uint64_t> ages;
+	// One line a cookie: domain, tailmatch, path, secure, expiry, name, value.
+	// libcurl keeps the cookies of a domain in the order they came, and
+	// refuses tabs in names and values.
+	for (struct curl_slist* item = list; item; item = item->next)
+	{
+		const std::string line = item->data;
+		size_t tabs[6];
+		size_t at = 0;
+		int found = 0;
+		for (; found < 6 && (at = line.find('\t', at)) != std::string::npos; ++at)
+			tabs[found++] = at;
+		if (found < 6)
+			continue;
+		const curl_off_t expiry = std::strtoll(line.c_str() + tabs[3] + 1, nullptr, 10);
+		if (expiry != 0 && expiry < now)
+			continue; // gone for every request already
+		std::string domain = line.substr(0, tabs[0]);
+		if (domain.compare(0, 10, "#HttpOnly_") == 0)
+			domain.erase(0, 10);
+		if (!domain.empty() && domain[0] == '.')
+			domain.erase(0, 1);
+		for (char& c : domain)
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		// A cookie is its domain, whether subdomains get it, its path and its name.
+		std::string key = domain + line.substr(tabs[0], tabs[2] - tabs[0]) + line.substr(tabs[4], tabs[5] - tabs[4]);
+		auto known = m_ages.find(key);
+		const uint64_t age = known != m_ages.end() ? known->second : ++m_seen;
+		if (!ages.emplace(key, age).second)
+			continue;
+		cookies.push_back({age, std::move(domain), std::move(key),
+			line.substr(0, tabs[3] + 1) + "1" + line.substr(tabs[4], tabs[5] - tabs[4] + 1), item});
+	}
+
+	// The newest first: each is kept while its domain and the store have room.
+	std::sort(cookies.begin(), cookies.end(), [](const Cookie& a, const Cookie& b) { return a.age > b.age; });
+	std::unordered_map<std::string, int> perDomain;
+	std::unordered_set<const struct curl_slist*> dropped;
+	int kept = 0;
+	for (const Cookie& cookie : cookies)
+	{
+		int& ofDomain = perDomain[cookie.domain];
+		if (ofDomain < HttpRequest::MAX_COOKIES_PER_HOST && kept < HttpRequest::MAX_COOKIES)
+		{
+			++ofDomain;
+			++kept;
+			continue;
+		}
+		// An expired cookie of the same name, domain and path takes its place,
+		// and libcurl drops it before the next cookie is stored or sent.
+		curl_easy_setopt(m_trimmer, CURLOPT_COOKIELIST, cookie.expired.c_str());
+		ages.erase(cookie.key);
+		dropped.insert(cookie.item);
+	}
+	m_ages.swap(ages);
+
+	struct curl_slist* left = store.release();
+	for (struct curl_slist** link = &left; *link;)
+	{
+		struct curl_slist* item = *link;
+		if (dropped.count(item))
+		{
+			*link = item->next;
+			item->next = nullptr;
+			curl_slist_free_all(item);
+		}
+		else
+		{
+			link = &item->next;
+		}
+	}
+	return CookieList(left);
+}
+
+CookieShare& cookieShare()
 {
 	// Never destroyed: detached worker threads may still transfer while the
 	// process exits.
 	static CookieShare* share = new CookieShare;
-	return share->handle();
+	return *share;
 }
 
 struct Transfer
@@ -66,6 +195,7 @@ struct Transfer
 	bool bodyTooLarge = false;
 	const std::atomic<bool>* cancel = nullptr;
 	bool cancelled = false;
+	bool setsCookies = false;
 };
 
 bool cancelRequested(const std::atomic<bool>* cancel)
@@ -102,7 +232,10 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
 	Transfer* t = static_cast<Transfer*>(user);
 	size_t bytes = size * count;
-	t->headers.addLine(std::string(data, bytes));
+	std::string line(data, bytes);
+	if (!t->setsCookies && line.size() > 11 && ::strncasecmp(line.c_str(), "Set-Cookie:", 11) == 0)
+		t->setsCookies = true;
+	t->headers.addLine(line);
 	return bytes;
 }
 
@@ -147,7 +280,7 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	const std::string& body, bool isGet)
 {
 	HttpResponse response;
-	CURLSH* share = cookieShare();
+	CookieShare& cookies = cookieShare();
 	EasyHandle easy;
 	CURL* curl = easy.get();
 	if (!curl)
@@ -187,7 +320,7 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	// An empty cookie file turns the cookie engine on without reading a file;
 	// no cookie jar is set, so nothing is ever written to disk.
 	curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-	curl_easy_setopt(curl, CURLOPT_SHARE, share);
+	curl_easy_setopt(curl, CURLOPT_SHARE, cookies.handle());
 
 	if (!isGet)
 	{
@@ -201,6 +334,10 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 		curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers());
 
 	CURLcode rc = curl_easy_perform(curl);
+	// Also after a failure: the answers on the way may have set cookies.
+	CookieList store;
+	if (transfer.setsCookies)
+		store = cookies.trim();
 	if (rc != CURLE_OK)
 	{
 		if (transfer.cancelled)
@@ -221,7 +358,8 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	response.body.swap(transfer.body);
 	response.url = effectiveUrl ? effectiveUrl : url;
 	response.headers = transfer.headers.take();
-	response.cookies = ResponseHeaders::cookiesFor(curl, response.url);
+	response.cookies = store ? ResponseHeaders::cookiesFor(store.get(), response.url)
+							 : ResponseHeaders::cookiesFor(curl, response.url);
 	return response;
 }
 

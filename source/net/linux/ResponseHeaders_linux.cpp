@@ -127,15 +127,24 @@ std::vector<std::string> ResponseHeaders::take()
 
 std::vector<std::string> ResponseHeaders::cookiesFor(CURL* curl, const std::string& url)
 {
+	struct curl_slist* list = nullptr;
+	if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &list) != CURLE_OK)
+		return std::vector<std::string>();
+	std::vector<std::string> lines = cookiesFor(list, url);
+	curl_slist_free_all(list);
+	return lines;
+}
+
+std::vector<std::string> ResponseHeaders::cookiesFor(const struct curl_slist* store, const std::string& url)
+{
 	std::vector<std::string> lines;
 	UrlParts target;
-	struct curl_slist* list = nullptr;
-	if (!parseUrl(url, target) || curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &list) != CURLE_OK)
+	if (!parseUrl(url, target))
 		return lines;
 
 	const std::string httpOnly = "#HttpOnly_";
 	const double now = static_cast<double>(std::time(nullptr));
-	for (struct curl_slist* item = list; item; item = item->next)
+	for (const struct curl_slist* item = store; item; item = item->next)
 	{
 		// domain, tailmatch, path, secure, expiry, name, value
 		std::vector<std::string> f = splitTabs(item->data);
@@ -162,7 +171,6 @@ std::vector<std::string> ResponseHeaders::cookiesFor(CURL* curl, const std::stri
 		lines.push_back(f[0] + "\tTRUE\t" + f[2] + "\t" + (secure ? "TRUE" : "FALSE") + "\t" +
 			expiryText + "\t" + f[5] + "\t" + value);
 	}
-	curl_slist_free_all(list);
 	return lines;
 }
 

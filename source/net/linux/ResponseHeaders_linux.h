@@ -33,6 +33,9 @@ public:
 	 */
 	static std::vector<std::string> cookiesFor(CURL* curl, const std::string& url);
 
+	/** The same from the store's cookies as CURLINFO_COOKIELIST lists them. */
+	static std::vector<std::string> cookiesFor(const struct curl_slist* store, const std::string& url);
+
 private:
 	std::vector<std::string> m_lines;
 };
