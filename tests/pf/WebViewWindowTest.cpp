@@ -548,8 +548,9 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 		for (std::string& e : env)
 			envp.push_back(&e[0]);
 		envp.push_back(nullptr);
-		std::string filter = "--gtest_filter=WebViewWindowChild.LoadsThePage";
-		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], nullptr};
+		std::string filter = "--gtest_filter=WebViewWindowChild.DISABLED_LoadsThePage";
+		std::string disabled = "--gtest_also_run_disabled_tests";
+		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
 		const std::string output = (dir / (name + ".log")).string();
 		testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
 		ASSERT_TRUE(child.running());
@@ -570,7 +571,8 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 	EXPECT_FALSE(filesUnder(root + "/webkit").empty()) << "the page kept nothing in the data root";
 }
 
-TEST(WebViewWindowChild, LoadsThePage)
+// Disabled: run only as the child of the test above, which asks for it.
+TEST(WebViewWindowChild, DISABLED_LoadsThePage)
 {
 	const char* root = std::getenv("QUARRY_WEBVIEW_CHILD_ROOT");
 	const char* page = std::getenv("QUARRY_WEBVIEW_CHILD_PAGE");
