@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "support/JpegForge.h"
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <cstdio>
@@ -282,33 +283,11 @@ uint32_t pvrBits(int a, int b, int c, int d)
 
 Bytes jpegFile(int width, int height, int components, const Bytes& pixels, int quality, bool progressive)
 {
-	jpeg_compress_struct cinfo;
-	jpeg_error_mgr err;
-	cinfo.err = jpeg_std_error(&err);
-	jpeg_create_compress(&cinfo);
-	unsigned char* out = nullptr;
-	unsigned long outSize = 0;
-	jpeg_mem_dest(&cinfo, &out, &outSize);
-	cinfo.image_width = JDIMENSION(width);
-	cinfo.image_height = JDIMENSION(height);
-	cinfo.input_components = components;
-	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-	jpeg_set_defaults(&cinfo);
-	jpeg_set_quality(&cinfo, quality, TRUE);
-	if (progressive)
-		jpeg_simple_progression(&cinfo);
-	jpeg_start_compress(&cinfo, TRUE);
-	while (cinfo.next_scanline < cinfo.image_height)
-	{
-		JSAMPROW row = const_cast<JSAMPROW>(pixels.data() +
-			size_t(cinfo.next_scanline) * size_t(width) * size_t(components));
-		jpeg_write_scanlines(&cinfo, &row, 1);
-	}
-	jpeg_finish_compress(&cinfo);
-	jpeg_destroy_compress(&cinfo);
-	Bytes file(out, out + outSize);
-	free(out);
-	return file;
+	return jpegforge::encoded(width, height, components, pixels, [&](jpeg_compress_struct& cinfo) {
+		jpeg_set_quality(&cinfo, quality, TRUE);
+		if (progressive)
+			jpeg_simple_progression(&cinfo);
+	});
 }
 
 // --- Reading -------------------------------------------------------------------

@@ -15,35 +15,6 @@ namespace
 // a bit or less.
 const JSAMPLE GREY = 0x80;
 
-/** Encodes the flat picture, with setup() called between the defaults and the start. */
-template <class Setup>
-Bytes encode(int width, int height, int components, Setup setup)
-{
-	jpeg_compress_struct cinfo;
-	jpeg_error_mgr err;
-	cinfo.err = jpeg_std_error(&err);
-	jpeg_create_compress(&cinfo);
-	unsigned char* out = nullptr;
-	unsigned long outSize = 0;
-	jpeg_mem_dest(&cinfo, &out, &outSize);
-	cinfo.image_width = JDIMENSION(width);
-	cinfo.image_height = JDIMENSION(height);
-	cinfo.input_components = components;
-	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-	jpeg_set_defaults(&cinfo);
-	setup(cinfo);
-	jpeg_start_compress(&cinfo, TRUE);
-	std::vector<JSAMPLE> row(size_t(width) * size_t(components), GREY);
-	JSAMPROW rows[1] = {row.data()};
-	while (cinfo.next_scanline < cinfo.image_height)
-		jpeg_write_scanlines(&cinfo, rows, 1);
-	jpeg_finish_compress(&cinfo);
-	jpeg_destroy_compress(&cinfo);
-	Bytes file(out, out + outSize);
-	std::free(out);
-	return file;
-}
-
 bool endsInEndOfImage(const Bytes& file)
 {
 	return file.size() >= 4 && file[file.size() - 2] == 0xFF && file[file.size() - 1] == 0xD9;
@@ -61,9 +32,45 @@ std::vector<size_t> scanOffsets(const Bytes& file)
 
 } // namespace
 
+Bytes encoded(int width, int height, int components, const Bytes& pixels,
+	const std::function<void(jpeg_compress_struct&)>& setup)
+{
+	const size_t rowBytes = size_t(width) * size_t(components);
+	if (!pixels.empty() && pixels.size() != rowBytes * size_t(height))
+		throw std::runtime_error("the pixels are not width x height x components bytes");
+	jpeg_compress_struct cinfo;
+	jpeg_error_mgr err;
+	cinfo.err = jpeg_std_error(&err);
+	jpeg_create_compress(&cinfo);
+	unsigned char* out = nullptr;
+	unsigned long outSize = 0;
+	jpeg_mem_dest(&cinfo, &out, &outSize);
+	cinfo.image_width = JDIMENSION(width);
+	cinfo.image_height = JDIMENSION(height);
+	cinfo.input_components = components;
+	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+	jpeg_set_defaults(&cinfo);
+	if (setup)
+		setup(cinfo);
+	jpeg_start_compress(&cinfo, TRUE);
+	const std::vector<JSAMPLE> flat(pixels.empty() ? rowBytes : 0, GREY);
+	while (cinfo.next_scanline < cinfo.image_height)
+	{
+		JSAMPROW row = const_cast<JSAMPROW>(
+			pixels.empty() ? flat.data() : pixels.data() + size_t(cinfo.next_scanline) * rowBytes);
+		jpeg_write_scanlines(&cinfo, &row, 1);
+	}
+	jpeg_finish_compress(&cinfo);
+	jpeg_destroy_compress(&cinfo);
+	Bytes file(out, out + outSize);
+	std::free(out);
+	return file;
+}
+
+
 Bytes progressive(int width, int height, int components, int extraScans)
 {
-	Bytes file = encode(width, height, components, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); });
+	Bytes file = encoded(width, height, components, {}, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); });
 	const std::vector<size_t> scans = scanOffsets(file);
 	if (scans.empty() || !endsInEndOfImage(file))
 		throw std::runtime_error("libjpeg wrote no progressive file");
@@ -87,7 +94,7 @@ Bytes dcScanOnly(int width, int height, int components)
 	scan.comps_in_scan = components;
 	for (int i = 0; i < components; ++i)
 		scan.component_index[i] = i;
-	Bytes file = encode(16, 16, components, [&](jpeg_compress_struct& cinfo) {
+	Bytes file = encoded(16, 16, components, {}, [&](jpeg_compress_struct& cinfo) {
 		for (int i = 0; i < components; ++i)
 			cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
 		cinfo.scan_info = &scan;

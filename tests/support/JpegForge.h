@@ -9,12 +9,23 @@
 // small however large the image.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+struct jpeg_compress_struct;
 
 namespace jpegforge
 {
 
 using Bytes = std::vector<uint8_t>;
+
+/**
+ * A picture of width x height, components 1 (grey) or 3 (colour), encoded
+ * with libjpeg: its pixels row by row (none: flat mid-grey), with setup()
+ * called on libjpeg's defaults before the encoder starts.
+ */
+Bytes encoded(int width, int height, int components, const Bytes& pixels,
+	const std::function<void(jpeg_compress_struct&)>& setup);
 
 /**
  * A flat picture of width x height, components 1 (grey) or 3 (colour),
