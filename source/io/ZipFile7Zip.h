@@ -41,10 +41,10 @@ public:
 	 * the coder's weight (a method and its filter twice the block; BCJ2's
 	 * three coders their streams, and BCJ2 the block), once however often it
 	 * is decoded whole. The slowest LZMA is random bytes as literals alone,
-	 * nine bits a byte each as likely as not: this is 53 seconds of CPU of
-	 * it (bench_archive, BM_HostileArchive/lzma-literals-5x128m, on 8 cores
-	 * of 2.1 GHz at a load of 14; zeros in LZMA2, its fastest, take a
-	 * seventh of that), and with the most literal context and position bits
+	 * nine bits a byte each as likely as not: this is 41 seconds of CPU of
+	 * it (bench_archive, BM_HostileArchive/lzma-literals-5x128m, on an idle
+	 * machine of 2.1 GHz; 53 at a load of 14; zeros in LZMA2, its fastest,
+	 * take a seventh of that), and with the most literal context and position bits
 	 * LZMA allows, 8 and 4 (which no tool writes unless asked), a third to
 	 * a half more (the bench's literals use 3 and 0). Every other coder's
 	 * weight keeps its slowest blocks within that.
@@ -62,9 +62,9 @@ public:
 	 * with a model of 1 MiB or of 2 KiB, 11 with 16 MiB, 16 with 64 MiB and
 	 * 37 with 256 MiB (a block of 12 MiB; 32 for 16 MiB); two letters at
 	 * random, at order 64, take less. The slowest PPMd the limit lets
-	 * through, one such block of 12 MiB, takes 32 seconds where LZMA's
-	 * literals at the limit take 53 (BM_HostileArchive/ppmd-o6-256m-random-
-	 * 2x12m). Copy and the filters count as LZMA.
+	 * through, one such block of 12 MiB, takes 23 seconds where LZMA's
+	 * literals at the limit take 41, on an idle machine (BM_HostileArchive/
+	 * ppmd-o6-256m-random-2x12m). Copy and the filters count as LZMA.
 	 */
 	static unsigned ppmdWeight(uint64_t model);
 
