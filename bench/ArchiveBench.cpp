@@ -399,21 +399,28 @@ const Bytes& methodBlock(const std::string& method, bool zeros)
 	return made[key] = sevenzip::solidBlock(packed, Bytes{0x01} + sevenzip::coder(id, properties), {plain}, true);
 }
 
+// Opens the archive and extracts its first entry: the entry's size, and the
+// decoder's work in *work. Throws naming what failed.
+int64_t extractFirst(const Bytes& archiveBytes, const std::string& what, uint64_t* work = nullptr)
+{
+	io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
+	io::ZipFile7Zip zip;
+	std::vector<std::string> names;
+	std::vector<char> out;
+	if (zip.open(in) != 0 || zip.readHeader(names) != 0 || zip.extract(0, out) != 0)
+		throw std::runtime_error(what + ": " + zip.lastError());
+	if (work != nullptr)
+		*work = zip.decodeWork();
+	return static_cast<int64_t>(out.size());
+}
+
 // Bytes of block decoded a second, the entry's checksum included.
 void BM_DecodeSpeed(benchmark::State& state, const std::string& method, bool zeros)
 {
 	const Bytes& archiveBytes = methodBlock(method, zeros);
 	int64_t bytes = 0;
 	for (auto _ : state)
-	{
-		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
-		io::ZipFile7Zip zip;
-		std::vector<std::string> names;
-		std::vector<char> out;
-		if (zip.open(in) != 0 || zip.readHeader(names) != 0 || zip.extract(0, out) != 0)
-			throw std::runtime_error(method + ": " + zip.lastError());
-		bytes += static_cast<int64_t>(out.size());
-	}
+		bytes += extractFirst(archiveBytes, method);
 	state.SetBytesProcessed(bytes);
 }
 BENCHMARK_CAPTURE(BM_DecodeSpeed, LZMA2/zeros, std::string("LZMA2"), true)->Unit(benchmark::kMillisecond);
@@ -463,16 +470,7 @@ void BM_SlowestDecode(benchmark::State& state, SlowBlock b)
 	int64_t bytes = 0;
 	uint64_t work = 0;
 	for (auto _ : state)
-	{
-		io::ByteArrayInputStream in(archiveBytes.data(), static_cast<int>(archiveBytes.size()));
-		io::ZipFile7Zip zip;
-		std::vector<std::string> names;
-		std::vector<char> out;
-		if (zip.open(in) != 0 || zip.readHeader(names) != 0 || zip.extract(0, out) != 0)
-			throw std::runtime_error(std::string(b.bytes) + ": " + zip.lastError());
-		bytes += static_cast<int64_t>(out.size());
-		work = zip.decodeWork();
-	}
+		bytes += extractFirst(archiveBytes, b.bytes, &work);
 	state.SetBytesProcessed(bytes);
 	state.counters["work_per_byte"] = static_cast<double>(work) / (16 << 20);
 }
