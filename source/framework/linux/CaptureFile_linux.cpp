@@ -262,9 +262,8 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		// The older file's owner and group where the runner may give them
 		// (root; a group of the runner's), then its mode, which a change of
 		// owner would have cleared of its set-id bits.
-		const bool owned = ::fchown(temporary, file.st_uid, file.st_gid) == 0 ||
-			::fchown(temporary, uid_t(-1), file.st_gid) == 0;
-		(void)owned;
+		if (::fchown(temporary, file.st_uid, file.st_gid) != 0)
+			(void)::fchown(temporary, uid_t(-1), file.st_gid);
 		if (::fchmod(temporary, file.st_mode & 07777) != 0)
 			return giveUp("Failed to give the new file of " + path + " the older one's mode" + because(errno));
 	}
