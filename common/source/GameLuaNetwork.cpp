@@ -426,9 +426,10 @@ std::string GameLua::determineInstalledApps(const std::string& json, int& ttl)
 		const char* scheme = game.getString("scheme");
 		if (!name || !scheme)
 			return std::string();
-		auto answer = handled.find(lowerCase(scheme));
+		const std::string key = lowerCase(scheme);
+		auto answer = handled.find(key);
 		if (answer == handled.end())
-			answer = handled.emplace(lowerCase(scheme), m_appSettings->getBoolean(schemeQueryKey(scheme)) &&
+			answer = handled.emplace(key, m_appSettings->getBoolean(schemeQueryKey(scheme)) &&
 				m_launcher->canOpenProgram(std::string(scheme) + "://")).first;
 		if (answer->second)
 		{

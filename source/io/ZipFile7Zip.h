@@ -44,10 +44,10 @@ public:
 	 * nine bits a byte each as likely as not: this is 41 seconds of CPU of
 	 * it (bench_archive, BM_HostileArchive/lzma-literals-5x128m, on an idle
 	 * machine of 2.1 GHz; 53 at a load of 14; zeros in LZMA2, its fastest,
-	 * take a seventh of that), and with the most literal context and position bits
-	 * LZMA allows, 8 and 4 (which no tool writes unless asked), a third to
-	 * a half more (the bench's literals use 3 and 0). Every other coder's
-	 * weight keeps its slowest blocks within that.
+	 * take a seventh of that), and with the most literal context and
+	 * position bits LZMA allows, 8 and 4 (which no tool writes unless
+	 * asked), a third to a half more (the bench's literals use 3 and 0).
+	 * Every other coder's weight keeps its slowest blocks within that.
 	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
 

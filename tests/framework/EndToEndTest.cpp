@@ -1,6 +1,7 @@
 // The quarry program with the test application, run headless on SDL's
 // offscreen driver and the virtual clock.
 #include "app/TestApp.h"
+#include "support/AsNobody.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/FuseFolder.h"
@@ -33,6 +34,8 @@ extern char** environ;
 
 namespace
 {
+
+const uid_t NOBODY = testsupport::AsNobody::NOBODY;
 
 std::string readFile(const std::string& name)
 {
@@ -95,7 +98,7 @@ struct Runner
 	static Runner restricted()
 	{
 		if (geteuid() == 0)
-			return {65534, 65534, true};
+			return {NOBODY, NOBODY, true};
 		return {uid_t(-1), gid_t(-1), false};
 	}
 
@@ -594,7 +597,7 @@ TEST_F(EndToEnd, CaptureFollowsALinkAsTheKernelDoes)
 		ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
 		std::ofstream(secret) << "root's own\n";
 		ASSERT_EQ(symlink(secret.c_str(), capture.c_str()), 0);
-		if (geteuid() != 0 || lchown(capture.c_str(), 65534, 65534) != 0)
+		if (geteuid() != 0 || lchown(capture.c_str(), NOBODY, NOBODY) != 0)
 			notRun += "\n  another user's link in a sticky folder: giving a link to nobody needs root";
 		else
 		{
@@ -645,7 +648,7 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 	};
 	const uid_t self = geteuid();
 	const Case cases[] = {
-		{"another user's private file", 65534, 0600, false},
+		{"another user's private file", NOBODY, 0600, false},
 		{"a file of mode 0604", self, 0604, false},
 		{"a file of mode 0640 through a link", self, 0640, true},
 		{"no file before", uid_t(-1), 0640, false},
@@ -666,7 +669,7 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 			std::ofstream(target) << "older";
 			if (c.owner != self)
 			{
-				group = 65534;
+				group = NOBODY;
 				if (chown(target.c_str(), c.owner, group) != 0)
 				{
 					notRun += "\n  " + c.name + ": giving a file to another user needs root";

@@ -100,6 +100,32 @@ struct LoadListener : pf::WebViewListener
 	}
 };
 
+// Runs the frame loop's part until done() or the time is up; the
+// longest time from one turn to the next in *longestGap.
+bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count(),
+	double* longestGap = nullptr)
+{
+	const double end = secondsNow() + seconds;
+	double last = secondsNow();
+	while (!done())
+	{
+		const double now = secondsNow();
+		if (longestGap != nullptr && now - last > *longestGap)
+			*longestGap = now - last;
+		last = now;
+		if (now > end)
+			return false;
+		pf::WebView::pollAll();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return true;
+}
+
+void pumpFor(double seconds)
+{
+	pumpUntil([] { return false; }, seconds);
+}
+
 class WebViewWindowTest : public ::testing::Test
 {
 protected:
@@ -130,32 +156,6 @@ protected:
 			::setenv("DISPLAY", oldDisplay.c_str(), 1);
 		else
 			::unsetenv("DISPLAY");
-	}
-
-	// Runs the frame loop's part until done() or the time is up; the
-	// longest time from one turn to the next in *longestGap.
-	static bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count(),
-		double* longestGap = nullptr)
-	{
-		const double end = secondsNow() + seconds;
-		double last = secondsNow();
-		while (!done())
-		{
-			const double now = secondsNow();
-			if (longestGap != nullptr && now - last > *longestGap)
-				*longestGap = now - last;
-			last = now;
-			if (now > end)
-				return false;
-			pf::WebView::pollAll();
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return true;
-	}
-
-	static void pumpFor(double seconds)
-	{
-		pumpUntil([] { return false; }, seconds);
 	}
 
 	// The refused calls the log tells: a line for the first of a caller, a
@@ -582,27 +582,17 @@ TEST(WebViewWindowChild, DISABLED_LoadsThePage)
 	::setenv("DISPLAY", display, 1);
 	io::detail::setAppdataPath(root);
 	ASSERT_TRUE(pf::WebView::isSupported());
-	auto pump = [](const std::function<bool()>& done, double seconds) {
-		const double end = secondsNow() + seconds;
-		while (!done() && secondsNow() < end)
-		{
-			pf::WebView::pollAll();
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return done();
-	};
 	{
 		LoadListener listener;
 		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
 		view->setListener(&listener);
 		view->loadUrl(page);
 		const bool blank = std::string(page).find("/blank.html") != std::string::npos;
-		ASSERT_TRUE(pump([&] { return blank ? !listener.loads.empty() : listener.count("kept") > 0; },
-			testsupport::HANG_BOUND.count()));
+		ASSERT_TRUE(pumpUntil([&] { return blank ? !listener.loads.empty() : listener.count("kept") > 0; }));
 		view.reset();
 	}
 	// Time for what is written late, as at the end of a game.
-	pump([] { return false; }, 1.0);
+	pumpFor(1.0);
 }
 
 TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)

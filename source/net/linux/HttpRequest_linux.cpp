@@ -106,23 +106,17 @@ CookieList CookieShare::trim()
 	const curl_off_t now = static_cast<curl_off_t>(std::time(nullptr));
 	std::vector<Cookie> cookies;
 	std::unordered_map<std::string, uint64_t> ages;
-	// One line a cookie: domain, tailmatch, path, secure, expiry, name, value.
 	// libcurl keeps the cookies of a domain in the order they came, and
 	// refuses tabs in names and values.
 	for (struct curl_slist* item = list; item; item = item->next)
 	{
-		const std::string line = item->data;
-		size_t tabs[6];
-		size_t at = 0;
-		int found = 0;
-		for (; found < 6 && (at = line.find('\t', at)) != std::string::npos; ++at)
-			tabs[found++] = at;
-		if (found < 6)
+		const std::vector<std::string> f = ResponseHeaders::cookieFields(item->data);
+		if (f.empty())
 			continue;
-		const curl_off_t expiry = std::strtoll(line.c_str() + tabs[3] + 1, nullptr, 10);
+		const curl_off_t expiry = std::strtoll(f[4].c_str(), nullptr, 10);
 		if (expiry != 0 && expiry < now)
 			continue; // gone for every request already
-		std::string domain = line.substr(0, tabs[0]);
+		std::string domain = f[0];
 		if (domain.compare(0, 10, "#HttpOnly_") == 0)
 			domain.erase(0, 10);
 		if (!domain.empty() && domain[0] == '.')
@@ -130,13 +124,13 @@ CookieList CookieShare::trim()
 		for (char& c : domain)
 			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 		// A cookie is its domain, whether subdomains get it, its path and its name.
-		std::string key = domain + line.substr(tabs[0], tabs[2] - tabs[0]) + line.substr(tabs[4], tabs[5] - tabs[4]);
+		std::string key = domain + "\t" + f[1] + "\t" + f[2] + "\t" + f[5];
 		auto known = m_ages.find(key);
 		const uint64_t age = known != m_ages.end() ? known->second : ++m_seen;
 		if (!ages.emplace(key, age).second)
 			continue;
 		cookies.push_back({age, std::move(domain), std::move(key),
-			line.substr(0, tabs[3] + 1) + "1" + line.substr(tabs[4], tabs[5] - tabs[4] + 1), item});
+			f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t1\t" + f[5] + "\t", item});
 	}
 
 	// The newest first: each is kept while its domain and the store have room.

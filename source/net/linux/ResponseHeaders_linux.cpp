@@ -146,9 +146,8 @@ std::vector<std::string> ResponseHeaders::cookiesFor(const struct curl_slist* st
 	const double now = static_cast<double>(std::time(nullptr));
 	for (const struct curl_slist* item = store; item; item = item->next)
 	{
-		// domain, tailmatch, path, secure, expiry, name, value
-		std::vector<std::string> f = splitTabs(item->data);
-		if (f.size() < 7)
+		std::vector<std::string> f = cookieFields(item->data);
+		if (f.empty())
 			continue;
 		if (f[0].compare(0, httpOnly.size(), httpOnly) == 0)
 			f[0].erase(0, httpOnly.size());
@@ -165,13 +164,22 @@ std::vector<std::string> ResponseHeaders::cookiesFor(const struct curl_slist* st
 			std::snprintf(buf, sizeof(buf), "%.0f", expiry);
 			expiryText = buf;
 		}
-		std::string value = f[6];
-		for (size_t i = 7; i < f.size(); ++i)
-			value += "\t" + f[i];
 		lines.push_back(f[0] + "\tTRUE\t" + f[2] + "\t" + (secure ? "TRUE" : "FALSE") + "\t" +
-			expiryText + "\t" + f[5] + "\t" + value);
+			expiryText + "\t" + f[5] + "\t" + f[6]);
 	}
 	return lines;
+}
+
+std::vector<std::string> ResponseHeaders::cookieFields(const std::string& line)
+{
+	std::vector<std::string> f = splitTabs(line);
+	if (f.size() < 7)
+		return std::vector<std::string>();
+	// A tab in the value is the value's.
+	for (size_t i = 7; i < f.size(); ++i)
+		f[6] += "\t" + f[i];
+	f.resize(7);
+	return f;
 }
 
 } // net

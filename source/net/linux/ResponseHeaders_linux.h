@@ -36,6 +36,13 @@ public:
 	/** The same from the store's cookies as CURLINFO_COOKIELIST lists them. */
 	static std::vector<std::string> cookiesFor(const struct curl_slist* store, const std::string& url);
 
+	/**
+	 * The seven fields of a cookie as CURLINFO_COOKIELIST lists it: domain
+	 * (as listed, "#HttpOnly_" first where so), tailmatch, path, secure,
+	 * expiry, name and value; none when the line has fewer.
+	 */
+	static std::vector<std::string> cookieFields(const std::string& line);
+
 private:
 	std::vector<std::string> m_lines;
 };
