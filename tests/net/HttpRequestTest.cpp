@@ -550,12 +550,18 @@ struct Visit
 };
 
 /** Answers of 50 cookies each, to one request each, tagged <stem>0, <stem>1, ... */
-std::vector<Visit> answers(int host, const std::string& stem, int answers, int valueBytes, bool wide = false)
+std::vector<Visit> answers(int host, const std::string& stem, int count, int valueBytes, bool wide = false)
 {
 	std::vector<Visit> visits;
-	for (int n = 0; n < answers; ++n)
+	for (int n = 0; n < count; ++n)
 		visits.push_back({host, {{stem + std::to_string(n), 50, valueBytes, wide}}});
 	return visits;
+}
+
+/** The last n of the names, or all when fewer. */
+std::set<std::string> newest(const std::vector<std::string>& names, size_t n)
+{
+	return std::set<std::string>(names.end() - static_cast<long>(std::min(n, names.size())), names.end());
 }
 
 /** A fresh session cookie, s_00, after the visits. */
@@ -623,8 +629,7 @@ TEST_F(HttpRequestTest, AfterACookieFloodARequestSendsEveryCookieKeptTheNewestFi
 			ASSERT_EQ(200, r.status);
 			// The last hop's request carried the newest cookies offered before it.
 			const std::set<std::string> sent = namesSent(r.body);
-			EXPECT_EQ(std::set<std::string>(before.end() - static_cast<long>(std::min(sent.size(), before.size())), before.end()), sent)
-				<< target;
+			EXPECT_EQ(newest(before, sent.size()), sent) << target;
 			if (!before.empty())
 			{
 				EXPECT_EQ(1u, sent.count(before.back())) << target;
@@ -646,15 +651,14 @@ TEST_F(HttpRequestTest, AfterACookieFloodARequestSendsEveryCookieKeptTheNewestFi
 				if (listed.count(name) && !sent.count(name))
 					leftOut.push_back(name);
 			std::cout << c.what << ", host " << host << ": " << offered[host].size() << " offered, " << listed.size()
-					  << " kept, " << sent.size() << " sent, " << r.body.size() + 8 << "-byte Cookie line";
+					  << " kept, " << sent.size() << " sent, " << r.body.size() + std::string("Cookie: ").size()
+					  << "-byte Cookie line";
 			if (!leftOut.empty())
 				std::cout << "; left out " << leftOut.size() << ": " << leftOut.front() << " ... " << leftOut.back();
 			std::cout << "\n";
 
-			const std::vector<std::string>& all = offered[host];
-			EXPECT_EQ(listed, sent) << host;
-			EXPECT_EQ(std::set<std::string>(all.end() - static_cast<long>(std::min(kept.second, all.size())), all.end()), sent)
-				<< host;
+			EXPECT_EQ(listed, sent) << "host " << host;
+			EXPECT_EQ(newest(offered[host], kept.second), sent) << "host " << host;
 		}
 	}
 }
