@@ -27,16 +27,24 @@ public:
 	static constexpr int64_t DEFAULT_MAX_BODY_SIZE = 4 * 1024 * 1024;
 
 	/**
-	 * The cookie store keeps at most this many cookies of one domain, and
-	 * this many in all; past either, the oldest go (a cookie set again keeps
-	 * its age). A domain keeps as many as in browsers, so no site misses one;
-	 * the store keeps fewer in all than a browser, as every answer lists the
-	 * whole store for the response's cookies, at a cost that grows
-	 * with the square of its size (about 2 ms at 1000, 18 ms at 3000). A
-	 * server that sets cookies without end neither fills the memory nor slows
-	 * every later request.
+	 * The cookie store keeps only cookies that libcurl sends. Of the cookies
+	 * a request to one host carries (those of its domain and the domain-wide
+	 * ones of the domains above it, whatever their paths), it keeps at most
+	 * MAX_COOKIES_PER_HOST, libcurl's bound on the cookies of one request,
+	 * taking at most MAX_COOKIE_BYTES_PER_HOST as the Cookie line has them
+	 * ("name=value", "; " between two); and MAX_COOKIES in all. Past any, the
+	 * oldest go (a cookie set again keeps its age), so a request sends the
+	 * newest. libcurl ends the Cookie line before the request reaches 8190
+	 * bytes, its first line and the Host header included: the line's bytes
+	 * leave room for a URL of 2,000 bytes (1,800 through a proxy for plain
+	 * HTTP, which is sent the whole URL). The store keeps fewer in all than a
+	 * browser, as every answer lists the whole store for the response's
+	 * cookies, at a cost that grows with the square of its size (about 2 ms
+	 * at 1000, 18 ms at 3000). A server that sets cookies without end neither
+	 * fills the memory nor slows every later request.
 	 */
-	static constexpr int MAX_COOKIES_PER_HOST = 180;
+	static constexpr int MAX_COOKIES_PER_HOST = 150;
+	static constexpr int MAX_COOKIE_BYTES_PER_HOST = 6000;
 	static constexpr int MAX_COOKIES = 1000;
 
 	HttpRequest();

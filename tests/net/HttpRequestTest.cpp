@@ -95,8 +95,37 @@ Reply route(const Request& req)
 		r.headers.push_back("Set-Cookie: private=2; Path=/cookies; Secure");
 		return r;
 	}
-	if (t == "/cookies/echo")
+	if (t == "/cookies/echo" || t.compare(0, 14, "/cookies/echo?") == 0)
 		return text(200, "OK", req.header("Cookie"));
+	if (t.compare(0, 6, "/give/") == 0)
+	{
+		// /give/<tag>/<count>/<value bytes>[/wide][?next=<target>]: the cookies
+		// it was sent, and <count> new ones, <tag>_00 ..., for the host or
+		// (wide) for the host and every host under it; with next, a
+		// redirection there, which may be a /give/ with a next of its own.
+		const size_t next = t.find("?next=");
+		std::vector<std::string> part;
+		for (size_t at = 6; at <= std::min(next, t.size());)
+		{
+			const size_t end = std::min(t.find('/', at), std::min(next, t.size()));
+			part.push_back(t.substr(at, end - at));
+			at = end + 1;
+		}
+		Reply r = next == std::string::npos ? text(200, "OK", req.header("Cookie")) : text(302, "Found", "");
+		if (next != std::string::npos)
+			r.headers.push_back("Location: " + t.substr(next + 6));
+		std::string attributes = "; Path=/";
+		if (part.size() > 3 && part[3] == "wide")
+		{
+			const std::string host = req.header("Host");
+			attributes += "; Domain=" + host.substr(0, host.rfind(':'));
+		}
+		const std::string value(std::stoul(part.at(2)), 'v');
+		for (int k = 0; k < std::stoi(part.at(1)); ++k)
+			r.headers.push_back("Set-Cookie: " + part[0] + (k < 10 ? "_0" : "_") + std::to_string(k) + "=" + value +
+				attributes);
+		return r;
+	}
 	if (t.compare(0, 7, "/flood/") == 0)
 	{
 		// /flood/<n>: the cookies it was sent, and 50 new ones, c<n>_0 ... c<n>_49
@@ -488,6 +517,149 @@ TEST_F(HttpRequestTest, CookieFloodOverManyDomainsKeepsTheNewestCookiesInAll)
 		SCOPED_TRACE(host);
 		net::HttpRequest request;
 		EXPECT_EQ(expected[host], namesListed(request.get(host + "/cookies/echo").cookies));
+	}
+}
+
+/** Cookies of one answer of /give/. */
+struct Give
+{
+	std::string tag;
+	int count;
+	int valueBytes;
+	bool wide; // for the host and every host under it
+
+	std::string target() const
+	{
+		return "/give/" + tag + "/" + std::to_string(count) + "/" + std::to_string(valueBytes) + (wide ? "/wide" : "");
+	}
+
+	std::vector<std::string> names() const
+	{
+		std::vector<std::string> names;
+		for (int k = 0; k < count; ++k)
+			names.push_back(tag + (k < 10 ? "_0" : "_") + std::to_string(k));
+		return names;
+	}
+};
+
+/** One request to the site (host 0) or a host under it (1); each give but the last redirects to the next. */
+struct Visit
+{
+	int host;
+	std::vector<Give> gives;
+};
+
+/** Answers of 50 cookies each, to one request each, tagged <stem>0, <stem>1, ... */
+std::vector<Visit> answers(int host, const std::string& stem, int count, int valueBytes, bool wide = false)
+{
+	std::vector<Visit> visits;
+	for (int n = 0; n < count; ++n)
+		visits.push_back({host, {{stem + std::to_string(n), 50, valueBytes, wide}}});
+	return visits;
+}
+
+/** The last n of the names, or all when fewer. */
+std::set<std::string> newest(const std::vector<std::string>& names, size_t n)
+{
+	return std::set<std::string>(names.end() - static_cast<long>(std::min(n, names.size())), names.end());
+}
+
+/** A fresh session cookie, s_00, after the visits. */
+std::vector<Visit> thenSession(std::vector<Visit> visits, int host)
+{
+	visits.push_back({host, {{"s", 1, 5, false}}});
+	return visits;
+}
+
+TEST_F(HttpRequestTest, AfterACookieFloodARequestSendsEveryCookieKeptTheNewestFirst)
+{
+	struct Case
+	{
+		const char* what;
+		std::vector<Visit> visits;
+		size_t checkUrlBytes; // of the request that checks what is sent; 0: a short one
+		std::vector<std::pair<int, size_t>> kept; // a host and how many cookies it keeps
+	};
+	// Pairs are counted as the Cookie line has them: "c0_00=v" is 7 bytes,
+	// "s_00=vvvvv" 10, and "; " stands between two.
+	std::vector<Visit> chain = {{0, {}}};
+	for (const Visit& visit : thenSession(answers(0, "c", 4, 1), 0))
+		chain[0].gives.push_back(visit.gives[0]);
+	std::vector<Visit> twoLevels = answers(0, "w", 3, 1, true);
+	for (const Visit& visit : thenSession(answers(1, "h", 2, 1), 1))
+		twoLevels.push_back(visit);
+	const Case cases[] = {
+		// libcurl sends no more than 150 cookies in one request.
+		{"four answers of 50, then a session cookie", thenSession(answers(0, "c", 4, 1), 0), 0, {{0, 150}}},
+		// "l0_00=" and 64 bytes: 70 each, 72 with "; "; 10 + 83 * 72 = 5986.
+		{"64-byte values", thenSession(answers(0, "l", 4, 64), 0), 0, {{0, 84}}},
+		{"64-byte values, a 2000-byte URL", thenSession(answers(0, "l", 4, 64), 0), 2000, {{0, 84}}},
+		// libcurl takes cookies of up to 4096 bytes; "b0_00=" and 4000: 10 + 2 + 4006.
+		{"4000-byte values", thenSession(answers(0, "b", 4, 4000), 0), 0, {{0, 2}}},
+		// One request whose answers redirect: each hop sends what the store keeps.
+		{"four redirections of 50, then a session cookie", chain, 0, {{0, 150}}},
+		// The host under the site gets the site's cookies too; the site then
+		// keeps only w2_01 ... w2_49, the newest the host under it had room for.
+		{"the site's cookies and its host's", twoLevels, 0, {{1, 150}, {0, 49}}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string site = freshOrigin(server, "sent");
+		const std::string origins[] = {site, "http://under." + site.substr(7)};
+		std::vector<std::string> offered[2]; // the cookies each host gets, oldest first
+		for (const Visit& visit : c.visits)
+		{
+			std::vector<std::string> before;
+			std::string target;
+			for (size_t i = visit.gives.size(); i-- > 0;)
+				target = visit.gives[i].target() + (target.empty() ? "" : "?next=" + target);
+			for (const Give& give : visit.gives)
+			{
+				before = offered[visit.host];
+				for (int host = 0; host < 2; ++host)
+				{
+					if (host == visit.host || (give.wide && visit.host == 0))
+						for (const std::string& name : give.names())
+							offered[host].push_back(name);
+				}
+			}
+			net::HttpRequest request;
+			const net::HttpResponse r = request.get(origins[visit.host] + target);
+			ASSERT_EQ(200, r.status);
+			// The last hop's request carried the newest cookies offered before it.
+			const std::set<std::string> sent = namesSent(r.body);
+			EXPECT_EQ(newest(before, sent.size()), sent) << target;
+			if (!before.empty())
+			{
+				EXPECT_EQ(1u, sent.count(before.back())) << target;
+			}
+		}
+
+		for (const auto& kept : c.kept)
+		{
+			const int host = kept.first;
+			std::string url = origins[host] + "/cookies/echo?";
+			if (c.checkUrlBytes > url.size())
+				url.append(c.checkUrlBytes - url.size(), 'q');
+			net::HttpRequest request;
+			const net::HttpResponse r = request.get(url);
+			const std::set<std::string> listed = namesListed(r.cookies);
+			const std::set<std::string> sent = namesSent(r.body);
+			std::vector<std::string> leftOut;
+			for (const std::string& name : offered[host])
+				if (listed.count(name) && !sent.count(name))
+					leftOut.push_back(name);
+			std::cout << c.what << ", host " << host << ": " << offered[host].size() << " offered, " << listed.size()
+					  << " kept, " << sent.size() << " sent, " << r.body.size() + std::string("Cookie: ").size()
+					  << "-byte Cookie line";
+			if (!leftOut.empty())
+				std::cout << "; left out " << leftOut.size() << ": " << leftOut.front() << " ... " << leftOut.back();
+			std::cout << "\n";
+
+			EXPECT_EQ(listed, sent) << "host " << host;
+			EXPECT_EQ(newest(offered[host], kept.second), sent) << "host " << host;
+		}
 	}
 }
 

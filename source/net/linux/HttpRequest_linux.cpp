@@ -57,12 +57,14 @@ public:
 	CURLSH* handle() const { return m_share; }
 
 	/**
-	 * Drops the oldest cookies past HttpRequest::MAX_COOKIES_PER_HOST of a
-	 * domain and past HttpRequest::MAX_COOKIES in all; called after each
-	 * transfer whose answers set cookies. libcurl bounds only the cookies of
-	 * one answer, and every cookie it holds costs each later request time.
-	 * Gives the cookies left, since listing them costs libcurl time that
-	 * grows with the square of their number.
+	 * Drops the oldest cookies past what one request to a host sends
+	 * (HttpRequest::MAX_COOKIES_PER_HOST and MAX_COOKIE_BYTES_PER_HOST) and
+	 * past HttpRequest::MAX_COOKIES in all; called after each answer that set
+	 * cookies. libcurl bounds only the cookies of one answer, leaves out of a
+	 * request those past its own bounds, newest or not, and every cookie it
+	 * holds costs each later request time. Gives the cookies left, since
+	 * listing them costs libcurl time that grows with the square of their
+	 * number.
 	 */
 	CookieList trim();
 
@@ -93,6 +95,8 @@ CookieList CookieShare::trim()
 	{
 		uint64_t age;
 		std::string domain;
+		bool wide; // also for the hosts under its domain
+		size_t bytes; // "name=value; " as a Cookie line has it
 		std::string key;
 		std::string expired; // the line that replaces it by an expired cookie
 		const struct curl_slist* item;
@@ -129,22 +133,57 @@ CookieList CookieShare::trim()
 		const uint64_t age = known != m_ages.end() ? known->second : ++m_seen;
 		if (!ages.emplace(key, age).second)
 			continue;
-		cookies.push_back({age, std::move(domain), std::move(key),
+		cookies.push_back({age, std::move(domain), f[1] == "TRUE", f[5].size() + 1 + f[6].size() + 2, std::move(key),
 			f[0] + "\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t1\t" + f[5] + "\t", item});
 	}
 
-	// The newest first: each is kept while its domain and the store have room.
+	// A request to a host carries the cookies of its own domain and the wide
+	// ones of the domains above it, whatever their paths and security: each
+	// domain of the store is such a host, and a host the store has no domain of
+	// gets a part of what the nearest domain above it gets. For each domain,
+	// the domains at or under it: a wide cookie counts for all of them.
+	std::unordered_map<std::string, size_t> hosts;
+	for (const Cookie& cookie : cookies)
+		hosts.emplace(cookie.domain, hosts.size());
+	std::unordered_map<std::string, std::vector<size_t>> reachedBy;
+	for (const auto& host : hosts)
+	{
+		for (size_t at = 0; at != std::string::npos;)
+		{
+			const std::string above = host.first.substr(at);
+			if (hosts.count(above))
+				reachedBy[above].push_back(host.second);
+			at = host.first.find('.', at);
+			if (at != std::string::npos)
+				++at;
+		}
+	}
+
+	// The newest first: each is kept while every host it goes to has room in
+	// one request and the store has room.
 	std::sort(cookies.begin(), cookies.end(), [](const Cookie& a, const Cookie& b) { return a.age > b.age; });
-	std::unordered_map<std::string, int> perDomain;
+	std::vector<int> count(hosts.size(), 0);
+	std::vector<size_t> bytes(hosts.size(), 0);
 	std::unordered_set<const struct curl_slist*> dropped;
 	int kept = 0;
+	std::vector<size_t> own(1);
 	for (const Cookie& cookie : cookies)
 	{
-		int& ofDomain = perDomain[cookie.domain];
-		if (ofDomain < HttpRequest::MAX_COOKIES_PER_HOST && kept < HttpRequest::MAX_COOKIES)
+		own[0] = hosts[cookie.domain];
+		const std::vector<size_t>& to = cookie.wide ? reachedBy[cookie.domain] : own;
+		// The last cookie of a line has no "; " after it.
+		auto fits = [&](size_t host) {
+			return count[host] < HttpRequest::MAX_COOKIES_PER_HOST &&
+				bytes[host] + cookie.bytes - 2 <= static_cast<size_t>(HttpRequest::MAX_COOKIE_BYTES_PER_HOST);
+		};
+		if (kept < HttpRequest::MAX_COOKIES && std::all_of(to.begin(), to.end(), fits))
 		{
-			++ofDomain;
 			++kept;
+			for (size_t host : to)
+			{
+				++count[host];
+				bytes[host] += cookie.bytes;
+			}
 			continue;
 		}
 		// An expired cookie of the same name, domain and path takes its place,
@@ -189,7 +228,9 @@ struct Transfer
 	bool bodyTooLarge = false;
 	const std::atomic<bool>* cancel = nullptr;
 	bool cancelled = false;
-	bool setsCookies = false;
+	CookieShare* cookies = nullptr;
+	bool setsCookies = false; // an answer set cookies since the last trim
+	CookieList store; // the cookies left by the last trim
 };
 
 bool cancelRequested(const std::atomic<bool>* cancel)
@@ -229,6 +270,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 	std::string line(data, bytes);
 	if (!t->setsCookies && line.size() > 11 && ::strncasecmp(line.c_str(), "Set-Cookie:", 11) == 0)
 		t->setsCookies = true;
+	// libcurl has stored an answer's cookies before its empty line comes: the
+	// store is trimmed before the request a redirection makes.
+	if (t->setsCookies && (line == "\r\n" || line == "\n"))
+	{
+		t->store = t->cookies->trim();
+		t->setsCookies = false;
+	}
 	t->headers.addLine(line);
 	return bytes;
 }
@@ -283,6 +331,7 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	Transfer transfer;
 	transfer.maxBody = static_cast<size_t>(m_bodyLimit > 0 ? m_bodyLimit : HttpRequest::maxBodySize());
 	transfer.cancel = m_cancel;
+	transfer.cookies = &cookies;
 	if (cancelRequested(m_cancel))
 		fail("Cancelled");
 	char errorText[CURL_ERROR_SIZE] = {0};
@@ -328,10 +377,9 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 		curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers());
 
 	CURLcode rc = curl_easy_perform(curl);
-	// Also after a failure: the answers on the way may have set cookies.
-	CookieList store;
+	// Also after a failure: an answer cut short may have set cookies.
 	if (transfer.setsCookies)
-		store = cookies.trim();
+		transfer.store = cookies.trim();
 	if (rc != CURLE_OK)
 	{
 		if (transfer.cancelled)
@@ -352,7 +400,7 @@ HttpResponse HttpRequest::Impl::executeRequestSynchronously(const std::string& u
 	response.body.swap(transfer.body);
 	response.url = effectiveUrl ? effectiveUrl : url;
 	response.headers = transfer.headers.take();
-	response.cookies = store ? ResponseHeaders::cookiesFor(store.get(), response.url)
+	response.cookies = transfer.store ? ResponseHeaders::cookiesFor(transfer.store.get(), response.url)
 							 : ResponseHeaders::cookiesFor(curl, response.url);
 	return response;
 }
