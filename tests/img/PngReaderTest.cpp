@@ -472,8 +472,10 @@ TEST(PngReader, AFileFromOutsideIsReadForItsPixelsOnly)
 		{"1000 iCCP chunks of 7.99 MB profiles", withChunks("iCCP", pngforge::iCCP(7990000), 1000), "no exception"},
 		{"1 x 1, 8 GB of zeros past the last row", pastLastRow(1, 8000000000), pastTheEnd},
 		{"256 x 256 in chunks of 8 KiB, 8 GB past the last row", pastLastRow(256, 8000000000, 8192), pastTheEnd},
-		// The end of a sound stream may come in chunks of its own.
+		// The end of a sound stream may come in chunks of its own, and the
+		// last row of an interlaced file is that of its last pass.
 		{"64 x 64 in chunks of 5 bytes", pastLastRow(64, 0, 5), "no exception"},
+		{"9 x 9 interlaced", pngFile(interlaced(png(9, 9, 8, 6, std::vector<Bytes>(9, Bytes(36, 0))))), "no exception"},
 	};
 	for (const auto& c : cases)
 	{
