@@ -626,10 +626,10 @@ TEST_F(NetworkTest, AnAdImageCostsTheFrameNoDecodeAndTheProcessNoMoreThanAValidO
 	show("2048 x 2048, 10 scans", valid);
 	EXPECT_EQ(std::vector<std::string>{"2048x2048"}, images.made);
 	EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
-	// Making the texture of 2048 x 2048 pixels takes milliseconds (tens on
-	// a machine short of memory); decoding them took 0.3 s and more.
-	const double mostFrameSeconds = 0.5;
-	EXPECT_LT(valid.frameSeconds, mostFrameSeconds);
+	// No frame makes more than a texture of the yardstick's size, which
+	// takes milliseconds (more in the sanitizer builds); decoding in the
+	// frame, 64 arithmetic-coded scans took 0.9 s, the PNGs below 12 to 25 s.
+	const double mostFrameSeconds = 3 * valid.frameSeconds + 0.1;
 	const double mostSeconds = 6 * valid.processSeconds + 1;
 	const size_t mostBytes = 3 * valid.grown + (size_t(32) << 20);
 
