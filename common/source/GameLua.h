@@ -11,6 +11,7 @@
 #include "ThemeSpriteData.h"
 #include "TrajectoryData.h"
 #include <box2d/box2d.h>
+#include <gr/SurfaceFormat.h>
 #include <io/FileFormat.h>
 #include <io/KeptFiles.h>
 #include <lang/Mutex.h>
@@ -904,8 +905,12 @@ private:
 	// hand-overs take them out under it and call Lua after letting go.
 	lang::Mutex m_urlMutex;
 	std::map<std::string, std::string> m_urlResponses;
-	std::vector<char> m_mainMenuAdImageData;
-	io::FileFormat m_mainMenuAdImageFormat = io::FileFormat::UNKNOWN;
+	// The advertisement's image as the worker decoded it, in a format that
+	// images take; no pixels when the worker refused it.
+	std::vector<uint8_t> m_mainMenuAdPixels;
+	int m_mainMenuAdWidth = 0;
+	int m_mainMenuAdHeight = 0;
+	gr::SurfaceFormat m_mainMenuAdPixelFormat;
 	std::string m_mainMenuAdUrl;
 	std::string m_mainMenuAdTimeStamp;
 	bool m_mainMenuAdImageReady = false;
@@ -930,7 +935,8 @@ private:
 	// Worker procedures.
 	void checkForURLProc(const std::string& url);
 	void checkMainMenuAdProc(const std::string& url);
-	std::vector<char> loadMainMenuAd(const std::string& imageUrl);
+	/** The advertisement's image file; throws lang::Exception. */
+	std::string loadMainMenuAd(const std::string& imageUrl);
 	void getPossibleInstalledAppsProc(const std::string& url);
 	void installedAppsOfflineProc(const std::string& json);
 	/** Hands job to the installed-apps worker, the desktop's launcher made first. */

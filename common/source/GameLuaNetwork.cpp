@@ -30,10 +30,16 @@ const int64_t MAX_IMAGE_BYTES = 8 << 20;
 // side is plenty, and a claim past it is not decoded at all.
 const int MAX_IMAGE_SIDE = 2048;
 // Scans of a progressive JPEG: common encoders write 6 to 18, and every
-// scan costs a pass over the whole image however few bytes it has. At 64,
-// the worst such file of MAX_IMAGE_SIDE a side costs no more than a valid
-// one of that size within the body limit.
+// scan costs a pass over the whole image however few bytes it has. The
+// bound does not make every file within it as cheap as a valid one: 64
+// arithmetic-coded scans of MAX_IMAGE_SIDE a side cost about 2 s of CPU,
+// a valid file of that size and quality 100 about 0.5 s. That is paid by
+// the worker, within MAX_IMAGE_SECONDS, never by a frame.
 const int MAX_IMAGE_SCANS = 64;
+// CPU time of the worker for one image's decode; a decode that would take
+// longer is abandoned and the advertisement not offered. Several times the
+// costliest file within the other bounds.
+const double MAX_IMAGE_SECONDS = 8;
 
 /**
  * GET of the URL on the calling (worker) thread. Only a 2xx answer is data:
@@ -93,6 +99,50 @@ bool isWebLink(const std::string& link)
 std::string schemeQueryKey(const std::string& scheme)
 {
 	return "allowSchemeQuery." + lowerCase(scheme);
+}
+
+/**
+ * The advertisement's image decoded on the worker, within a budget of its
+ * own: as an outside file (only the chunks that make the pixels, nothing
+ * that did not arrive whole and sound), no larger than the menu needs,
+ * into the file's own format or, for palettes, A8B8G8R8, which images take
+ * as they are. Throws lang::Exception.
+ */
+void decodeAdImage(const std::string& file, io::FileFormat format, const std::atomic<bool>* cancel,
+	std::vector<uint8_t>& pixels, int& width, int& height, gr::SurfaceFormat& pixelFormat)
+{
+	lang::Ptr<io::InputStream> in = new io::ByteArrayInputStream(file.data(), static_cast<int>(file.size()));
+	img::ImageReader::Limits limits;
+	limits.maxScans = MAX_IMAGE_SCANS;
+	limits.maxSeconds = MAX_IMAGE_SECONDS;
+	limits.cancel = cancel;
+	limits.pixelsOnly = true;
+	limits.refuseDamage = true;
+	// The reader has read the header only: the size is held against the
+	// menu's before any pixel is decoded.
+	img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format, limits);
+	width = reader.surfaceWidth();
+	height = reader.surfaceHeight();
+	if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+		throw lang::Exception(lang::Format("{0} x {1} pixels is larger than {2} x {2}", width, height,
+			MAX_IMAGE_SIDE));
+	const gr::SurfaceFormat::SurfaceFormatType own = reader.format().type();
+	pixelFormat = own == gr::SurfaceFormat::SURFACE_P8 || own == gr::SurfaceFormat::SURFACE_P4
+		? gr::SurfaceFormat(gr::SurfaceFormat::SURFACE_A8B8G8R8)
+		: reader.format();
+	pixels.resize(pixelFormat.getMemoryUsage(width, height));
+	reader.readSurface(pixels.data(), static_cast<int>(pixelFormat.getMemoryUsage(width, 1)), width, height,
+		pixelFormat, nullptr, gr::SurfaceFormat());
+}
+
+/** The text with control characters and non-ASCII bytes as '?', for a log line. */
+std::string printable(const std::string& text)
+{
+	std::string result = text.substr(0, 100);
+	for (char& c : result)
+		if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+			c = '?';
+	return result;
 }
 
 typedef void (GameLua::*UrlProc)(const std::string&);
@@ -210,12 +260,16 @@ void GameLua::checkMainMenuAdProc(const std::string& url)
 		if (slash != std::string::npos)
 			format = io::guessFileFormat("." + typeText.substr(slash + 1));
 		if (format != io::FileFormat::UNKNOWN && format != io::FileFormat::PNG && format != io::FileFormat::JPG)
-			throwMalformed();
+		{
+			lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Failed to load main menu ad image: type %s is not supported\n", printable(typeText).c_str());
+			return;
+		}
 
-		std::vector<char> imageData;
+		std::string imageFile;
 		try
 		{
-			imageData = loadMainMenuAd(image);
+			imageFile = loadMainMenuAd(image);
 		}
 		catch (const lang::Exception& e)
 		{
@@ -224,11 +278,37 @@ void GameLua::checkMainMenuAdProc(const std::string& url)
 			return;
 		}
 
+		// Decoded here, so that a frame only makes the texture. An image that
+		// does not decode is not offered; the link and time stamp still
+		// reach the scripts.
+		std::vector<uint8_t> pixels;
+		int width = 0;
+		int height = 0;
+		gr::SurfaceFormat pixelFormat;
+		try
+		{
+			decodeAdImage(imageFile, format, &m_networkCancel, pixels, width, height, pixelFormat);
+		}
+		catch (const lang::Exception& e)
+		{
+			pixels.clear();
+			lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Main menu ad image not usable: %s", e.what());
+		}
+		catch (const std::bad_alloc&)
+		{
+			pixels.clear();
+			lang::log::log("GameLua", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"Main menu ad image not usable: too large");
+		}
+
 		// Published whole, so that the frame never sees half of one
 		// advertisement and half of another.
 		Lock lock(m_urlMutex);
-		m_mainMenuAdImageData.swap(imageData);
-		m_mainMenuAdImageFormat = format;
+		m_mainMenuAdPixels.swap(pixels);
+		m_mainMenuAdWidth = width;
+		m_mainMenuAdHeight = height;
+		m_mainMenuAdPixelFormat = pixelFormat;
 		m_mainMenuAdUrl = link;
 		m_mainMenuAdTimeStamp = timeStamp;
 		m_mainMenuAdImageReady = true;
@@ -239,12 +319,9 @@ void GameLua::checkMainMenuAdProc(const std::string& url)
 	}
 }
 
-std::vector<char> GameLua::loadMainMenuAd(const std::string& imageUrl)
+std::string GameLua::loadMainMenuAd(const std::string& imageUrl)
 {
-	const std::string body = fetch(imageUrl, MAX_IMAGE_BYTES, &m_networkCancel);
-	std::vector<char> data(body.begin(), body.end());
-	data.push_back(0);
-	return data;
+	return fetch(imageUrl, MAX_IMAGE_BYTES, &m_networkCancel);
 }
 
 void GameLua::getPossibleInstalledAppsProc(const std::string& url)
@@ -327,8 +404,10 @@ void GameLua::checkInstalledAppsResponse()
 
 void GameLua::createMainMenuAdImage()
 {
-	std::vector<char> data;
-	io::FileFormat format;
+	std::vector<uint8_t> pixels;
+	int width = 0;
+	int height = 0;
+	gr::SurfaceFormat pixelFormat;
 	std::string url;
 	std::string timeStamp;
 	{
@@ -336,45 +415,43 @@ void GameLua::createMainMenuAdImage()
 		if (!m_mainMenuAdImageReady)
 			return;
 		m_mainMenuAdImageReady = false;
-		data.swap(m_mainMenuAdImageData);
-		format = m_mainMenuAdImageFormat;
+		pixels.swap(m_mainMenuAdPixels);
+		width = m_mainMenuAdWidth;
+		height = m_mainMenuAdHeight;
+		pixelFormat = m_mainMenuAdPixelFormat;
 		url = m_mainMenuAdUrl;
 		timeStamp = m_mainMenuAdTimeStamp;
 	}
 	setString("mainMenuAdUrl", url);
 	setString("mainMenuAdTimeStamp", timeStamp);
+	// Refused by the worker, which said why.
+	if (pixels.empty())
+		return;
 
-	// A file that does not decode must not end the frame: the advertisement
+	// The worker decoded the image: the frame only makes the texture. An
+	// image that cannot be made must not end the frame: the advertisement
 	// is then not offered.
 	try
 	{
-		lang::Ptr<io::InputStream> in = new io::ByteArrayInputStream(data.data(), static_cast<int>(data.size()));
-		img::ImageReader::Limits limits;
-		limits.maxScans = MAX_IMAGE_SCANS;
-		// The reader has read the header only: the size is held against the
-		// menu's before any pixel is decoded.
-		img::ImageReader reader(in, format == io::FileFormat::UNKNOWN ? io::FileFormat::PNG : format, limits);
-		const int width = reader.surfaceWidth();
-		const int height = reader.surfaceHeight();
-		if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
-			throw lang::Exception(lang::Format("{0} x {1} pixels is larger than {2} x {2}", width, height,
-				MAX_IMAGE_SIDE));
-		lang::Ptr<gr::Image> image =
-			m_context->createImage(width, height, reader.mipLevels() - 1, reader.format(), 0);
+		lang::Ptr<gr::Image> image = m_context->createImage(width, height, 0, pixelFormat, 0);
 		if (!image)
 			throw lang::Exception(lang::Format("No image"));
 		if (gr::Texture* texture = image->getTexture())
 			texture->setName("MAIN_MENU_AD_IMAGE");
+		// Images take the worker's formats as they are; one that keeps
+		// another gets the pixels converted.
 		const gr::SurfaceFormat imageFormat = image->format();
-		for (int level = 0; level < reader.mipLevels(); ++level)
+		if (imageFormat != pixelFormat && !imageFormat.isCompressed())
 		{
-			const int w = reader.surfaceWidth();
-			const int h = reader.surfaceHeight();
-			std::vector<unsigned char> pixels(imageFormat.getMemoryUsage(w, h));
-			const int pitch = static_cast<int>(imageFormat.getMemoryUsage(w, 1));
-			reader.readSurface(pixels.data(), pitch, w, h, imageFormat, nullptr, gr::SurfaceFormat());
-			image->blt(0, 0, pixels.data(), pitch, level, w, h, imageFormat);
+			std::vector<uint8_t> converted(imageFormat.getMemoryUsage(width, height));
+			imageFormat.copyPixels(converted.data(), static_cast<int>(imageFormat.getMemoryUsage(width, 1)),
+				gr::SurfaceFormat(), nullptr, pixelFormat, pixels.data(),
+				static_cast<int>(pixelFormat.getMemoryUsage(width, 1)), gr::SurfaceFormat(), nullptr, width, height);
+			pixels.swap(converted);
+			pixelFormat = imageFormat;
 		}
+		image->blt(0, 0, pixels.data(), static_cast<int>(pixelFormat.getMemoryUsage(width, 1)), 0, width, height,
+			pixelFormat);
 
 		lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(image);
 		sheet->createSprite("MAIN_MENU_AD_IMAGE", 0, 0, width, height, width / 2, height / 2);

@@ -6,6 +6,7 @@
 #include <io/InputStream.h>
 #include <lang/Object.h>
 #include <lang/Ptr.h>
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -75,6 +76,33 @@ public:
 		 * the time.
 		 */
 		int maxScans = 0;
+
+		/**
+		 * Most CPU time, in seconds, that the reading thread spends on a
+		 * PNG or JPEG file, from the constructor to the end of
+		 * readSurface(); 0: no bound. A read past it is abandoned.
+		 */
+		double maxSeconds = 0;
+
+		/** Abandons a PNG or JPEG read once it holds true (another thread's shutdown); null: never. */
+		const std::atomic<bool>* cancel = nullptr;
+
+		/**
+		 * PNG: only the chunks that make the pixels are read. Text, colour
+		 * profiles and every other chunk are skipped unread, never
+		 * inflated, and the image data is read no further than its last
+		 * row: data that goes on past it refuses the file.
+		 */
+		bool pixelsOnly = false;
+
+		/**
+		 * Refuses a PNG or JPEG file that did not arrive whole and sound,
+		 * naming the damage in the library's words: a file cut short,
+		 * corrupt data, restart markers out of order, a bad checksum,
+		 * data past the image. Without it the libraries mend what they
+		 * can, warn, and the read goes on.
+		 */
+		bool refuseDamage = false;
 	};
 
 	/**

@@ -4,6 +4,7 @@
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -13,7 +14,9 @@ namespace img
 
 namespace
 {
-int s_maximumSize = ImageReader::MAX_SIZE;
+// Set by a context on the main thread, read by readers on any thread (the
+// main-menu advertisement's is decoded on a network worker).
+std::atomic<int> s_maximumSize{ImageReader::MAX_SIZE};
 
 bool isDxt(gr::SurfaceFormat format)
 {
@@ -184,7 +187,7 @@ void ImageReader::readSurface_list(void* dst, int dstPitch, int width, int heigh
 
 void ImageReader::checkSize(int width, int height) const
 {
-	const int limit = s_maximumSize;
+	const int limit = s_maximumSize.load();
 	if (width < 1 || height < 1 || width > limit || height > limit)
 		throw io::IOException(lang::Format("Unsupported image size {0}x{1} in {2}, maximum {3}x{3}",
 			std::to_string(width), std::to_string(height), m_stream->toString(), limit));

@@ -6,7 +6,13 @@
 // the whole image before the first row comes out. So nothing of it happens
 // before the caller has seen the header and held the size against its own
 // limits, and a caller that takes files from outside bounds the number of
-// scans: a progress monitor counts them as libjpeg reads them.
+// scans: a progress monitor counts them as libjpeg reads them, and keeps
+// the read within the caller's budget of time.
+//
+// libjpeg mends what it can of a damaged file (a file cut short, corrupt
+// data, restart markers out of order) with a warning and reads on; a
+// caller that wants files whole and sound has the first warning end the
+// read, in libjpeg's words.
 //
 // libjpeg's error exit would end the process; ours records the message and
 // jumps back into the small function that made the libjpeg call. Those
@@ -47,6 +53,18 @@ void outputMessage(j_common_ptr)
 {
 	// Warnings (a file cut short, corrupt data that the decoder can mend)
 	// are silent: decoding goes on.
+}
+
+// Warnings are damage that libjpeg would mend: the caller refuses it.
+void refuseWarnings(j_common_ptr cinfo, int level)
+{
+	if (level >= 0)
+		return;
+	Decoder* d = decoderOf(cinfo);
+	d->error.message[0] = 0;
+	(*cinfo->err->format_message)(cinfo, d->error.message);
+	d->damaged = true;
+	longjmp(d->error.jump, 1);
 }
 
 void initSource(j_decompress_ptr cinfo)
@@ -119,6 +137,12 @@ void progressMonitor(j_common_ptr cinfo)
 		d->tooManyScans = true;
 		longjmp(d->error.jump, 1);
 	}
+	// Once an iMCU row of a scan, and once a row handed out.
+	if (d->budgeted && d->budget.exceeded())
+	{
+		d->overBudget = true;
+		longjmp(d->error.jump, 1);
+	}
 }
 
 bool jpegCreate(Decoder* d)
@@ -188,6 +212,10 @@ namespace
 	}
 	if (d.tooManyScans)
 		throw io::IOException(lang::Format("JPEG {0} has more than {1} scans", name, d.maxScans));
+	if (d.overBudget)
+		throw io::IOException(lang::Format("JPEG {0} not read: {1}", name, d.budget.reason()));
+	if (d.damaged)
+		throw io::IOException(lang::Format("JPEG {0} is damaged: {1}", name, std::string(d.error.message)));
 	if (d.error.message[0])
 		lang::log::log("img", __FILE__, __FUNCTION__, __LINE__, lang::log::WARNING,
 			"libjpeg: %s (%s)", d.error.message, name.c_str());
@@ -207,6 +235,13 @@ void ImageReader::readHeader_jpg()
 	d.cinfo.err = jpeg_std_error(&d.error.pub);
 	d.error.pub.error_exit = errorExit;
 	d.error.pub.output_message = outputMessage;
+	if (m_limits.refuseDamage)
+	{
+		d.refuseDamage = true;
+		d.error.pub.emit_message = refuseWarnings;
+	}
+	d.budget.start(m_limits.maxSeconds, m_limits.cancel);
+	d.budgeted = m_limits.maxSeconds > 0 || m_limits.cancel;
 	if (!jpegCreate(&d))
 		failJpeg(d, name);
 
@@ -250,10 +285,17 @@ void ImageReader::readHeader_jpg()
 
 	if (d.cinfo.output_components != 3)
 	{
-		// Made for the log only; the caller sees the reading failure.
-		const io::IOException reason(lang::Format("Grayscale JPG ({0}) is not supported", name));
-		(void)reason;
-		failJpeg(d, name);
+		// Grey, CMYK and YCCK files have no output of three components:
+		// the refusal names the file's colour space.
+		const char* kind = d.cinfo.jpeg_color_space == JCS_GRAYSCALE ? "Grayscale"
+			: d.cinfo.jpeg_color_space == JCS_CMYK                   ? "CMYK"
+			: d.cinfo.jpeg_color_space == JCS_YCCK                   ? "YCCK"
+			                                                          : nullptr;
+		const int components = d.cinfo.output_components;
+		d.release();
+		if (kind)
+			throw io::IOException(lang::Format("{0} JPG ({1}) is not supported", kind, name));
+		throw io::IOException(lang::Format("JPG ({0}) of {1} components is not supported", name, components));
 	}
 }
 
@@ -267,9 +309,9 @@ void ImageReader::readSurface_jpg(void* dst, int dstPitch, gr::SurfaceFormat dst
 	if (!d.started)
 	{
 		d.started = true;
-		if (m_limits.maxScans > 0)
+		d.maxScans = m_limits.maxScans;
+		if (d.maxScans > 0 || d.budgeted)
 		{
-			d.maxScans = m_limits.maxScans;
 			d.progress.progress_monitor = progressMonitor;
 			d.cinfo.progress = &d.progress;
 		}

@@ -12,6 +12,15 @@
 // no destructors; the caller then frees libpng's objects and throws. Stream
 // exceptions are caught in the read callback, parked, turned into a libpng
 // error and rethrown once libpng has been cleaned up.
+//
+// A caller that takes files from outside has libpng read only what makes
+// the pixels: every other chunk (text, colour profiles, unknown ones) is
+// skipped as it comes, its CRC checked, its contents never inflated or
+// kept; and the image data is read no further than the end of its stream
+// after the last row. libpng would otherwise inflate every compressed
+// chunk before the header is complete, and inflate whatever follows the
+// last row to its end, gigabytes from a few megabytes. Such a caller may
+// also have libpng's warnings (damage it mends or skips) end the read.
 #include "PngDecoder.h"
 #include <img/ImageReader.h>
 #include <io/IOException.h>
@@ -33,6 +42,10 @@ namespace img
 namespace
 {
 
+// A sound stream ends a few bytes after the last row: the end of its last
+// block and its checksum, maybe in a chunk of its own.
+const size_t MAX_PAST_LAST_ROW = 4096;
+
 void pngError(png_structp png, png_const_charp message)
 {
 	PngDecoder* d = static_cast<PngDecoder*>(png_get_error_ptr(png));
@@ -40,13 +53,33 @@ void pngError(png_structp png, png_const_charp message)
 	png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp)
+void pngWarning(png_structp png, png_const_charp message)
 {
+	// Otherwise what libpng mends or skips is accepted silently.
+	PngDecoder* d = static_cast<PngDecoder*>(png_get_error_ptr(png));
+	if (!d || !d->refuseDamage)
+		return;
+	std::snprintf(d->message, sizeof(d->message), "%s", message ? message : "");
+	png_longjmp(png, 1);
 }
 
 void pngReadData(png_structp png, png_bytep data, png_size_t length)
 {
 	PngDecoder* d = static_cast<PngDecoder*>(png_get_io_ptr(png));
+	if (d->budgeted && d->budget.exceeded())
+	{
+		d->overBudget = true;
+		png_error(png, "over budget");
+	}
+	// After the last row of the last pass libpng reads on to the end of the
+	// compressed stream, inflating all of it.
+	if (d->pixelsOnly && d->readingRows &&
+		(png_get_current_pass_number(png) > 6 || png_get_current_row_number(png) >= d->height))
+	{
+		d->pastLastRow += length;
+		if (d->pastLastRow > MAX_PAST_LAST_ROW)
+			png_error(png, "image data goes on past the last row");
+	}
 	bool failed = false;
 	try
 	{
@@ -65,11 +98,18 @@ void pngReadData(png_structp png, png_bytep data, png_size_t length)
 		png_error(png, "stream read failed");
 }
 
-bool pngReadInfo(PngDecoder* d)
+bool pngReadInfo(PngDecoder* d, png_uint_32 maxSide)
 {
 	if (setjmp(png_jmpbuf(d->png)))
 		return false;
 	png_set_sig_bytes(d->png, 8);
+	if (d->pixelsOnly)
+	{
+		// Every chunk but IHDR, PLTE, tRNS, IDAT and IEND (-1: the known
+		// ones too) is skipped; libpng refuses a larger size in IHDR.
+		png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+		png_set_user_limits(d->png, maxSide, maxSide);
+	}
 	png_read_info(d->png, d->info);
 	png_get_IHDR(d->png, d->info, &d->width, &d->height, &d->bitDepth, &d->colorType, nullptr,
 		nullptr, nullptr);
@@ -158,7 +198,7 @@ bool pngReadRows(PngDecoder* d, png_bytepp rows, int passes, const uint32_t* tab
 [[noreturn]] void pngFail(PngDecoder& d)
 {
 	const std::exception_ptr pending = d.pending;
-	const std::string message = d.message;
+	const std::string message = d.overBudget ? d.budget.reason() : std::string(d.message);
 	const std::string name = d.stream->toString();
 	d.release();
 	if (pending)
@@ -188,8 +228,12 @@ void ImageReader::readHeader_png()
 		throw io::IOException(lang::Format("png_create_info_struct failed while loading \"{0}\"",
 			m_stream->toString()));
 	png_set_read_fn(d.png, &d, pngReadData);
+	d.budget.start(m_limits.maxSeconds, m_limits.cancel);
+	d.budgeted = m_limits.maxSeconds > 0 || m_limits.cancel;
+	d.pixelsOnly = m_limits.pixelsOnly;
+	d.refuseDamage = m_limits.refuseDamage;
 
-	if (!pngReadInfo(&d))
+	if (!pngReadInfo(&d, png_uint_32(maximumSize())))
 		pngFail(d);
 	// Before any pixel is decoded: the sizes come from the file.
 	checkSize(d.width > png_uint_32(INT_MAX) ? INT_MAX : int(d.width),
@@ -323,6 +367,7 @@ void ImageReader::readSurface_png(void* dst, int dstPitch, int width, int height
 	const int passes = pngPrepare(&d, &t);
 	if (!passes)
 		pngFail(d);
+	d.readingRows = true;
 	std::vector<png_bytep> rows(static_cast<size_t>(m_height));
 	for (size_t y = 0; y < rows.size(); ++y)
 		rows[y] = out + ptrdiff_t(y) * outPitch;

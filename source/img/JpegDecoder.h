@@ -1,6 +1,7 @@
 #ifndef IMG_JPEGDECODER_H
 #define IMG_JPEGDECODER_H
 
+#include "ReadBudget.h"
 #include <io/InputStream.h>
 #include <csetjmp>
 #include <cstdio>
@@ -14,7 +15,8 @@ namespace img
 /**
  * libjpeg decompression state of a JPEG reader: the decoder, an error
  * manager that jumps back instead of ending the process, a source manager
- * over the reader's stream and a progress monitor that counts the scans.
+ * over the reader's stream and a progress monitor that counts the scans and
+ * keeps the read to its budget.
  * Lives at a fixed address (libjpeg keeps pointers into it) and releases the
  * decoder once, whichever way the read ends.
  */
@@ -47,6 +49,16 @@ public:
 	int maxScans = 0;
 	/** The file went past maxScans: the reason of the failure. */
 	bool tooManyScans = false;
+	/** What the read may spend, from the header to the last row. */
+	ReadBudget budget;
+	/** The budget bounds something: the progress monitor asks it. */
+	bool budgeted = false;
+	/** The read went past its budget: the reason of the failure. */
+	bool overBudget = false;
+	/** A warning of libjpeg (damage it would mend) ends the read. */
+	bool refuseDamage = false;
+	/** The read ended on such a warning, kept in error.message. */
+	bool damaged = false;
 	bool created = false;
 	/** jpeg_start_decompress() was called: the pixel data is being decoded. */
 	bool started = false;

@@ -1,6 +1,7 @@
 #ifndef IMG_PNGDECODER_H
 #define IMG_PNGDECODER_H
 
+#include "ReadBudget.h"
 #include <io/InputStream.h>
 #include <exception>
 #include <png.h>
@@ -28,6 +29,20 @@ public:
 	png_uint_32 height = 0;
 	int bitDepth = 0;
 	int colorType = 0;
+	/** What the read may spend, from the header to the last row. */
+	ReadBudget budget;
+	/** The budget bounds something: the callbacks ask it. */
+	bool budgeted = false;
+	/** The read went past its budget: the reason of the failure. */
+	bool overBudget = false;
+	/** Chunks that do not make the pixels are skipped, and the image data ends with the last row. */
+	bool pixelsOnly = false;
+	/** A warning of libpng (damage it would mend or skip) ends the read. */
+	bool refuseDamage = false;
+	/** The rows are being read: reads from now on are image data. */
+	bool readingRows = false;
+	/** Bytes read after the last row was complete. */
+	size_t pastLastRow = 0;
 
 	PngDecoder() = default;
 	~PngDecoder() { release(); }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include "GameLuaFixture.h"
 #include "support/BoundedWait.h"
+#include "support/CpuTime.h"
 #include "game/FakeGraphics.h"
 #include "pf/linux/LauncherImpl.h"
 #include "support/Gate.h"
 #include "support/JpegForge.h"
 #include "support/LoopbackServer.h"
+#include "support/PngForge.h"
 #include "support/ResidentMemory.h"
 #include <game/Sprite.h>
 #include <game/SpriteSheet.h>
@@ -24,6 +26,7 @@
 #include <ctime>
 #include <cstdint>
 #include <iostream>
+#include <jpeglib.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -396,7 +399,11 @@ TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
 		{"png", adDescription("image/png"), pngFile, io::FileFormat::PNG, nullptr, true},
 		{"jpeg", adDescription("image/jpeg"), jpegFile, io::FileFormat::JPG, nullptr, true},
 		{"type without a slash is read as PNG", adDescription("png"), pngFile, io::FileFormat::PNG, nullptr, true},
-		{"type of another kind", adDescription("image/bmp"), pngFile, io::FileFormat::UNKNOWN, DESCRIPTION_FAILED, false},
+		// Refused by name, before the image is fetched.
+		{"type of another kind", adDescription("image/bmp"), pngFile, io::FileFormat::UNKNOWN,
+			"Failed to load main menu ad image: type image/bmp is not supported\n", false},
+		{"GIF", adDescription("image/gif"), pngFile, io::FileFormat::UNKNOWN,
+			"Failed to load main menu ad image: type image/gif is not supported\n", false},
 		{"type that is not the file's", adDescription("image/jpeg"), pngFile, io::FileFormat::UNKNOWN, nullptr, true},
 		{"no image at all", adDescription("image/png"), reply(200, "<html>hello</html>"), io::FileFormat::UNKNOWN, nullptr,
 			true},
@@ -527,95 +534,223 @@ TEST_F(NetworkTest, AnAdImageLargerThanTheMenuNeedsIsRefusedBeforeDecoding)
 	}
 }
 
-// What an ad image costs the frame that decodes it, as the kernel counts
-// it: the CPU time of the calling thread, and how far the process's peak of
-// resident memory rose above what it held before.
-struct FrameCost
+/** Pixels that compress about as a photograph does: a pattern and some noise. */
+jpegforge::Bytes texture(int width, int height)
 {
-	double seconds;
+	jpegforge::Bytes pixels(size_t(width) * size_t(height) * 3);
+	uint32_t state = 12345;
+	for (size_t i = 0; i < pixels.size(); ++i)
+	{
+		state = state * 1103515245u + 12345u;
+		const size_t pixel = i / 3;
+		const int x = int(pixel % size_t(width));
+		const int y = int(pixel / size_t(width));
+		pixels[i] = uint8_t(((x * int(i % 3 + 1)) ^ (y * 3)) + int((state >> 16) & 15));
+	}
+	return pixels;
+}
+
+/** A picture of side x side, transparent black, whose image data goes on for zeros bytes past the last row. */
+pngforge::Bytes pngPastLastRow(uint32_t side, uint64_t zeros)
+{
+	pngforge::Spec spec;
+	spec.width = spec.height = side;
+	spec.pastLastRow = zeros;
+	spec.idatBytes = 8192;
+	return pngforge::file(spec);
+}
+
+/** A 16 x 16 picture, transparent black, with count copies of a chunk before its image data. */
+pngforge::Bytes pngWithChunks(const char* type, const pngforge::Bytes& payload, int count)
+{
+	pngforge::Spec spec;
+	spec.width = spec.height = 16;
+	spec.before.assign(size_t(count), {type, payload});
+	return pngforge::file(spec);
+}
+
+// What an ad image costs, as the kernel counts it: the CPU time of the
+// frame that hands it over, and, from the description's fetch to that
+// frame, the CPU time of the whole process and how far its peak of
+// resident memory rose above what it held before.
+struct AdCost
+{
+	double frameSeconds;
+	double processSeconds;
 	size_t grown;
 };
 
-double threadSeconds()
-{
-	timespec now = {};
-	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-	return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-template <class F>
-FrameCost frameCost(F work)
-{
-	// Where the kernel keeps the peak from before, only a rise above it counts.
-	const size_t before =
-		testsupport::resetResidentPeak() ? testsupport::residentBytes() : testsupport::residentPeakBytes();
-	const double start = threadSeconds();
-	work();
-	const double seconds = threadSeconds() - start;
-	const size_t peak = testsupport::residentPeakBytes();
-	return {seconds, peak > before ? peak - before : 0};
-}
-
-// A JPEG from a server is refused on its header when it is larger than the
-// menu needs, and after a bound of scans when it has more than encoders
-// write: none costs the frame much more than a valid ad of the menu's
-// largest size does. The scans are a few bytes each, and each is decoded
-// over the whole image: thousands of them took seconds; a one-scan file of
-// 16384 a side took its size in coefficients, gigabytes for colour.
-TEST_F(NetworkTest, AnAdJpegCostsTheFrameNoMoreThanAValidOneOfTheMenusSize)
+// The worker decodes an ad's image within bounds of its own (size, scans,
+// time, only the chunks that make the pixels, no data past the last row),
+// and the frame only makes the texture. Decoded in the frame, a file of
+// many scans cost it 1 to 2 s, a PNG with megabytes of compressed text or
+// profiles, or gigabytes of image data past its last row, 9 to 26 s and
+// up to 800 MB. No file within the bounds costs the process more than a
+// few times what a valid ad of the menu's largest size costs, and none
+// costs the frame more than making the texture; the bounds leave room for
+// a busy machine and the sanitizers.
+TEST_F(NetworkTest, AnAdImageCostsTheFrameNoDecodeAndTheProcessNoMoreThanAValidOne)
 {
 	int n = 0;
-	// Offers the file as the advertisement's image; what the frame that
-	// decodes it costs.
-	auto offer = [&](const jpegforge::Bytes& file) {
+	// Offers the file as the advertisement's image and hands it over.
+	auto offer = [&](const std::vector<uint8_t>& file, const std::string& type) {
 		const std::string path = "/costly" + std::to_string(++n);
-		route(path + ".jpg", reply(200, std::string(file.begin(), file.end())));
-		route(path + ".json", reply(200, adDescription("image/jpeg", "https://example.org/game", url(path + ".jpg"))));
+		route(path + ".img", reply(200, std::string(file.begin(), file.end())));
+		route(path + ".json", reply(200, adDescription(type, "https://example.org/game", url(path + ".img"))));
 		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
 		run("mainMenuAdReadyToBeShown = nil");
 		images.made.clear();
+		log.clear();
+		// Where the kernel keeps the peak from before, only a rise above it counts.
+		const size_t before =
+			testsupport::resetResidentPeak() ? testsupport::residentBytes() : testsupport::residentPeakBytes();
+		const double processStart = testsupport::processSeconds();
 		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
 		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
-		log.clear();
-		return frameCost([&] { game->createMainMenuAdImage(); });
+		const double frameStart = testsupport::threadSeconds();
+		game->createMainMenuAdImage();
+		AdCost cost;
+		cost.frameSeconds = testsupport::threadSeconds() - frameStart;
+		cost.processSeconds = testsupport::processSeconds() - processStart;
+		const size_t peak = testsupport::residentPeakBytes();
+		cost.grown = peak > before ? peak - before : 0;
+		return cost;
+	};
+	auto show = [](const char* what, const AdCost& cost) {
+		std::cout << what << ": frame " << cost.frameSeconds << " s, process " << cost.processSeconds << " s, "
+				  << (cost.grown >> 20) << " MiB\n";
 	};
 
 	// The yardstick, as libjpeg's own progression writes it.
-	const FrameCost valid = offer(jpegforge::progressive(2048, 2048, 3));
-	std::cout << "2048 x 2048, 10 scans: " << valid.seconds << " s, " << (valid.grown >> 20) << " MiB\n";
+	const AdCost valid = offer(jpegforge::progressive(2048, 2048, 3), "image/jpeg");
+	show("2048 x 2048, 10 scans", valid);
 	EXPECT_EQ(std::vector<std::string>{"2048x2048"}, images.made);
 	EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
-
-	// A scan of a hostile file costs what one of the valid file's does, so
-	// a refused file costs about as much as the valid one, or nothing. The
-	// bounds leave room for a busy machine and the sanitizers; the files
-	// that went on decoding exceeded them several times over.
-	const double mostSeconds = 6 * valid.seconds + 0.5;
+	// No frame makes more than a texture of the yardstick's size, which
+	// takes milliseconds (more in the sanitizer builds); decoding in the
+	// frame, 64 arithmetic-coded scans took 0.9 s, the PNGs below 12 to 25 s.
+	const double mostFrameSeconds = 3 * valid.frameSeconds + 0.1;
+	const double mostSeconds = 6 * valid.processSeconds + 1;
 	const size_t mostBytes = 3 * valid.grown + (size_t(32) << 20);
-	const std::string failed = "Main menu ad image not usable: JPEG ByteArrayInputStream reading failed";
+
+	const std::string refused = "Main menu ad image not usable: ";
+	const std::string pastTheEnd =
+		refused + "PNG reading failed while loading \"ByteArrayInputStream\": image data goes on past the last row";
+	const std::string grey = refused + "Grayscale JPG (ByteArrayInputStream) is not supported";
+	const std::string tooManyScans = refused + "JPEG ByteArrayInputStream has more than 64 scans";
+	const jpegforge::Bytes picture = texture(2048, 2048);
 	const struct
 	{
 		const char* what;
-		jpegforge::Bytes file;
-		std::string refusal;
+		std::vector<uint8_t> file;
+		const char* type;
+		std::string refusal; // empty: offered, of the size made
+		const char* made;
 	} cases[] = {
-		{"2048 x 2048 colour, 5000 scans", jpegforge::progressive(2048, 2048, 3, 4990),
-			"Main menu ad image not usable: JPEG ByteArrayInputStream has more than 64 scans"},
-		{"2048 x 2048 grey, 5000 scans", jpegforge::progressive(2048, 2048, 1, 4994), failed},
-		{"16384 x 16384 colour, one scan", jpegforge::dcScanOnly(16384, 16384, 3),
-			"Main menu ad image not usable: 16384 x 16384 pixels is larger than 2048 x 2048"},
-		{"16384 x 16384 grey, one scan", jpegforge::dcScanOnly(16384, 16384, 1), failed},
+		{"2048 x 2048, 64 arithmetic-coded scans", jpegforge::arithmeticScans(2048, 2048, picture, 64), "image/jpeg",
+			"", "2048x2048"},
+		{"2048 x 2048, 65 arithmetic-coded scans", jpegforge::arithmeticScans(2048, 2048, picture, 65), "image/jpeg",
+			tooManyScans, nullptr},
+		// Its copies of the last scan refine bits already refined.
+		{"2048 x 2048 colour, 5000 scans", jpegforge::progressive(2048, 2048, 3, 4990), "image/jpeg",
+			refused + "JPEG ByteArrayInputStream is damaged: Inconsistent progression sequence for component 0 "
+					  "coefficient 1",
+			nullptr},
+		{"2048 x 2048 grey, 5000 scans", jpegforge::progressive(2048, 2048, 1, 4994), "image/jpeg", grey, nullptr},
+		{"16384 x 16384 colour, one scan", jpegforge::dcScanOnly(16384, 16384, 3), "image/jpeg",
+			refused + "16384 x 16384 pixels is larger than 2048 x 2048", nullptr},
+		{"16384 x 16384 grey, one scan", jpegforge::dcScanOnly(16384, 16384, 1), "image/jpeg", grey, nullptr},
+		{"PNG with 100 zTXt chunks of 7.8 MB of text", pngWithChunks("zTXt", pngforge::zTXt(7800000), 100),
+			"image/png", "", "16x16"},
+		{"PNG with 100 compressed iTXt chunks of 7.8 MB of text", pngWithChunks("iTXt", pngforge::iTXt(7800000), 100),
+			"image/png", "", "16x16"},
+		{"PNG with 1000 iCCP chunks of 7.99 MB profiles", pngWithChunks("iCCP", pngforge::iCCP(7990000), 1000),
+			"image/png", "", "16x16"},
+		{"1 x 1 PNG, 8 GB past the last row", pngPastLastRow(1, 8000000000), "image/png", pastTheEnd, nullptr},
+		{"2048 x 2048 PNG, 8 GB past the last row", pngPastLastRow(2048, 8000000000 - 2048 * 8193), "image/png",
+			pastTheEnd, nullptr},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		const FrameCost cost = offer(c.file);
-		std::cout << c.what << ": " << cost.seconds << " s, " << (cost.grown >> 20) << " MiB\n";
-		EXPECT_LT(cost.seconds, mostSeconds);
+		const AdCost cost = offer(c.file, c.type);
+		show(c.what, cost);
+		EXPECT_LT(cost.frameSeconds, mostFrameSeconds);
+		EXPECT_LT(cost.processSeconds, mostSeconds);
 		EXPECT_LT(cost.grown, mostBytes) << (cost.grown >> 20) << " MiB";
+		EXPECT_EQ(c.refusal.empty() ? "true" : "nil", eval("mainMenuAdReadyToBeShown"));
+		EXPECT_EQ(c.made ? std::vector<std::string>{c.made} : std::vector<std::string>(), images.made);
+		EXPECT_EQ(c.refusal.empty() ? std::vector<std::string>() : std::vector<std::string>{c.refusal},
+			loggedStartingWith(refused));
+		if (!c.refusal.empty())
+		{
+			EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
+		}
+	}
+}
+
+// libjpeg reads a damaged file as far as it goes, fills in the rest and
+// warns; an ad image that did not arrive whole and sound is not offered,
+// and the log says why. So are files of colour spaces the menu cannot
+// show, by name.
+TEST_F(NetworkTest, AnAdImageThatDidNotArriveWholeAndSoundIsNotOffered)
+{
+	const jpegforge::Bytes pixels = texture(64, 64);
+	const jpegforge::Bytes jpeg = jpegforge::encoded(64, 64, 3, pixels, nullptr);
+	const jpegforge::Bytes withRestarts =
+		jpegforge::encoded(64, 64, 3, pixels, [](jpeg_compress_struct& cinfo) { cinfo.restart_interval = 1; });
+	const size_t scan = jpegforge::scanData(jpeg);
+	auto cutAt = [&](int percent) {
+		return jpegforge::Bytes(jpeg.begin(), jpeg.begin() + long(scan + (jpeg.size() - scan) * size_t(percent) / 100));
+	};
+	const std::string refused = "Main menu ad image not usable: ";
+	const std::string cut = refused + "JPEG ByteArrayInputStream is damaged: Premature end of JPEG file";
+	const std::string corrupt = refused + "JPEG ByteArrayInputStream is damaged: Corrupt JPEG data";
+	const jpegforge::Bytes cmykPixels(64 * 64 * 4, 0x40);
+	const struct
+	{
+		const char* what;
+		std::vector<uint8_t> file;
+		const char* type;
+		std::string refusal; // the start of the one line that says why
+	} cases[] = {
+		{"JPEG cut at 2 % of its scan", cutAt(2), "image/jpeg", cut},
+		{"JPEG cut at 50 % of its scan", cutAt(50), "image/jpeg", cut},
+		{"JPEG cut at 99 % of its scan", cutAt(99), "image/jpeg", cut},
+		{"JPEG header alone", cutAt(0), "image/jpeg", cut},
+		{"JPEG with noise as scan data", jpegforge::noisyScan(jpeg, 20000), "image/jpeg", corrupt},
+		{"JPEG with restart markers out of order", jpegforge::restartsSwapped(withRestarts), "image/jpeg", corrupt},
+		{"Huffman-coded JPEG said to be arithmetic-coded", jpegforge::relabelledArithmetic(jpeg), "image/jpeg", corrupt},
+		{"CMYK JPEG", jpegforge::encoded(64, 64, 4, cmykPixels, nullptr), "image/jpeg",
+			refused + "CMYK JPG (ByteArrayInputStream) is not supported"},
+		{"YCCK JPEG", jpegforge::encoded(64, 64, 4, cmykPixels,
+			[](jpeg_compress_struct& cinfo) { jpeg_set_colorspace(&cinfo, JCS_YCCK); }), "image/jpeg",
+			refused + "YCCK JPG (ByteArrayInputStream) is not supported"},
+		{"PNG whose image data goes on 10 bytes past the last row", pngPastLastRow(8, 10), "image/png",
+			refused + "PNG reading failed while loading \"ByteArrayInputStream\": IDAT: Too much image data"},
+	};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const std::string path = "/damaged" + std::to_string(++n);
+		route(path + ".img", reply(200, std::string(c.file.begin(), c.file.end())));
+		route(path + ".json", reply(200, adDescription(c.type, "https://example.org/game", url(path + ".img"))));
+		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+		run("mainMenuAdReadyToBeShown = nil");
+		images.made.clear();
+		log.clear();
+
+		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
+		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+		game->createMainMenuAdImage();
+
 		EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
 		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));
-		EXPECT_EQ(1u, logged(c.refusal));
+		EXPECT_EQ(std::vector<std::string>(), images.made);
+		const std::vector<std::string> lines = loggedStartingWith(refused);
+		ASSERT_EQ(1u, lines.size());
+		EXPECT_EQ(c.refusal, lines[0].substr(0, c.refusal.size())) << lines[0];
 	}
 }
 

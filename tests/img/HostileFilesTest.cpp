@@ -2,8 +2,13 @@
 // decode within its buffers (the sanitizer build checks that no read or
 // write strays and nothing leaks).
 #include "ImageFiles.h"
+#include "support/CpuTime.h"
+#include "support/JpegForge.h"
+#include "support/PngForge.h"
 #include <img/ImageReader.h>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 using namespace imgtest;
@@ -144,4 +149,46 @@ TEST(HostileFiles, SixteenBitPngIsStrippedToEightBits)
 	ASSERT_EQ(64u * 64 * 4, pixels.size());
 	for (size_t i = 0; i < 64 * 4; ++i)
 		EXPECT_EQ(uint8_t(i), pixels[i]);
+}
+
+// A caller's budget of CPU time, or its flag set by another thread, ends a
+// read however long the file would take: thousands of scans, or image data
+// that goes on for gigabytes (read whole, these took 2 and 23 s).
+TEST(HostileFiles, AReadPastItsBudgetIsAbandoned)
+{
+	pngforge::Spec pastTheEnd;
+	pastTheEnd.pastLastRow = 8000000000;
+	const struct
+	{
+		const char* what;
+		io::FileFormat kind;
+		Bytes file;
+		std::string overBudget;
+		std::string calledOff;
+	} cases[] = {
+		{"JPEG of 5000 scans", io::FileFormat::JPG, jpegforge::progressive(512, 512, 3, 4990),
+			"JPEG j not read: the read took more than 0.05 s of CPU time", "JPEG j not read: the read was called off"},
+		{"PNG with 8 GB past the last row", io::FileFormat::PNG, pngforge::file(pastTheEnd),
+			"PNG reading failed while loading \"j\": the read took more than 0.05 s of CPU time",
+			"PNG reading failed while loading \"j\": the read was called off"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::atomic<bool> cancel{false};
+		img::ImageReader::Limits limits;
+		limits.maxSeconds = 0.05;
+		limits.cancel = &cancel;
+		auto read = [&] {
+			img::ImageReader reader(new NamedStream(c.file, "j"), c.kind, limits);
+			readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8);
+		};
+		const double start = testsupport::threadSeconds();
+		EXPECT_EQ(c.overBudget, ioFailure(read));
+		const double seconds = testsupport::threadSeconds() - start;
+		std::printf("%s: abandoned after %.3f s\n", c.what, seconds);
+		EXPECT_LT(seconds, 1.0);
+		cancel = true;
+		EXPECT_EQ(c.calledOff, ioFailure(read));
+	}
 }

@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 #include "support/JpegForge.h"
+#include "support/PngForge.h"
 #include <io/IOException.h>
 #include <lang/Format.h>
 #include <cstdio>
@@ -71,11 +72,7 @@ void RecordingOutput::write(const void* data, int size)
 
 void pngChunk(Bytes& file, const char* type, const Bytes& data)
 {
-	put32BE(file, uint32_t(data.size()));
-	Bytes body(type, type + 4);
-	append(body, data);
-	append(file, body);
-	put32BE(file, uint32_t(crc32(0, body.data(), uInt(body.size()))));
+	pngforge::chunk(file, type, data);
 }
 
 namespace

@@ -3,7 +3,9 @@
 #include <img/ImageReader.h>
 #include <lang/log.h>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <jpeglib.h>
 
 using namespace imgtest;
 using gr::SurfaceFormat;
@@ -107,6 +109,9 @@ TEST(JpegReader, FilesItCannotDecode)
 	const LogRecorder log;
 	const Bytes rgb = jpegFile(16, 16, 3, gradient(16, 16));
 	const Bytes gray = jpegFile(16, 16, 1, Bytes(16 * 16, 0x40));
+	const Bytes cmyk = jpegforge::encoded(16, 16, 4, Bytes(16 * 16 * 4, 0x40), nullptr);
+	const Bytes ycck = jpegforge::encoded(16, 16, 4, Bytes(16 * 16 * 4, 0x40),
+		[](jpeg_compress_struct& cinfo) { jpeg_set_colorspace(&cinfo, JCS_YCCK); });
 	Bytes huge = rgb;
 	for (size_t i = 0; i + 8 < huge.size(); ++i)
 		if (huge[i] == 0xFF && huge[i + 1] == 0xC0)
@@ -123,19 +128,77 @@ TEST(JpegReader, FilesItCannotDecode)
 	{
 		const char* what;
 		Bytes file;
+		std::string failure;
 	};
+	const std::string failed = "JPEG j.jpg reading failed";
 	const Case cases[] = {
-		{"empty", Bytes()},
-		{"not a JPEG", pngFile(PngSpec())},
-		{"grayscale", gray},
-		{"cut before the scan", Bytes(rgb.begin(), rgb.begin() + long(startOfScan(rgb)))},
-		{"60000 x 60000", huge},
+		{"empty", Bytes(), failed},
+		{"not a JPEG", pngFile(PngSpec()), failed},
+		// Refused for their colour space, which the failure names.
+		{"grayscale", gray, "Grayscale JPG (j.jpg) is not supported"},
+		{"CMYK", cmyk, "CMYK JPG (j.jpg) is not supported"},
+		{"YCCK", ycck, "YCCK JPG (j.jpg) is not supported"},
+		{"cut before the scan", Bytes(rgb.begin(), rgb.begin() + long(startOfScan(rgb))), failed},
+		{"60000 x 60000", huge, failed},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ("JPEG j.jpg reading failed",
-			ioFailure([&] { openImage(c.file, io::FileFormat::JPG, "j.jpg"); }))
-			<< c.what;
+		EXPECT_EQ(c.failure, ioFailure([&] { openImage(c.file, io::FileFormat::JPG, "j.jpg"); })) << c.what;
 	EXPECT_TRUE(log.contains("Grayscale JPG (j.jpg) is not supported"));
+}
+
+// libjpeg mends damage with a warning and reads on, filling in what is
+// missing: the game's own files read as far as they go, a caller that
+// wants files whole and sound gets the first warning as the failure.
+TEST(JpegReader, DamageThatLibjpegMendsRefusesAFileThatMustBeSound)
+{
+	const Bytes pixels = noise(64, 64);
+	const Bytes file = jpegFile(64, 64, 3, pixels, 90);
+	const Bytes withRestarts = jpegforge::encoded(64, 64, 3, pixels,
+		[](jpeg_compress_struct& cinfo) { cinfo.restart_interval = 1; });
+	const size_t scan = jpegforge::scanData(file);
+	auto cutAt = [&](int percent) {
+		return Bytes(file.begin(), file.begin() + long(scan + (file.size() - scan) * size_t(percent) / 100));
+	};
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		std::string damage; // what libjpeg says of it
+	} cases[] = {
+		{"cut at 2 % of the scan", cutAt(2), "Premature end of JPEG file"},
+		{"cut at 50 % of the scan", cutAt(50), "Premature end of JPEG file"},
+		{"cut at 99 % of the scan", cutAt(99), "Premature end of JPEG file"},
+		{"header alone", cutAt(0), "Premature end of JPEG file"},
+		{"noise as scan data", jpegforge::noisyScan(file, 20000), "Corrupt JPEG data"},
+		{"restart markers out of order", jpegforge::restartsSwapped(withRestarts), "Corrupt JPEG data"},
+		{"Huffman-coded file said to be arithmetic-coded", jpegforge::relabelledArithmetic(file), "Corrupt JPEG data"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Bytes out(pixels.size());
+		auto read = [&](const img::ImageReader::Limits& limits) {
+			img::ImageReader reader(new NamedStream(c.file, "j.jpg"), io::FileFormat::JPG, limits);
+			reader.readSurface(out.data(), 64 * 3, 64, 64, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+		};
+		EXPECT_EQ("no exception", ioFailure([&] { read(img::ImageReader::Limits()); }));
+		img::ImageReader::Limits sound;
+		sound.refuseDamage = true;
+		const std::string failure = ioFailure([&] { read(sound); });
+		const std::string start = "JPEG j.jpg is damaged: " + c.damage;
+		EXPECT_EQ(start, failure.substr(0, start.size())) << failure;
+	}
+	// A sound file, progressive ones too, is read as before.
+	for (const Bytes& sound : {file, withRestarts, jpegFile(64, 64, 3, pixels, 90, true)})
+	{
+		img::ImageReader::Limits limits;
+		limits.refuseDamage = true;
+		img::ImageReader reader(new NamedStream(sound, "j.jpg"), io::FileFormat::JPG, limits);
+		Bytes out(pixels.size());
+		EXPECT_EQ("no exception", ioFailure([&] {
+			reader.readSurface(out.data(), 64 * 3, 64, 64, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+		}));
+	}
 }
 
 TEST(JpegReader, FileCutInTheScanDecodesWithTheRestFilledIn)
@@ -201,7 +264,7 @@ TEST(JpegReader, TheConstructorReadsTheHeaderOnly)
 		std::string read;   // then what readSurface throws
 	} cases[] = {
 		{"progressive colour", colour, "no exception", "network down"},
-		{"progressive grey", grey, "JPEG ByteArrayInputStream reading failed", ""},
+		{"progressive grey", grey, "Grayscale JPG (ByteArrayInputStream) is not supported", ""},
 		{"progressive, 12 bits a sample", twelveBits, "JPEG ByteArrayInputStream reading failed", ""},
 	};
 	for (const auto& c : cases)

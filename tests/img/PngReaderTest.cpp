@@ -1,7 +1,11 @@
 #include "ImageFiles.h"
+#include "support/CpuTime.h"
+#include "support/PngForge.h"
+#include "support/ResidentMemory.h"
 #include <img/ImageReader.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -409,5 +413,127 @@ TEST(PngReader, StreamExceptionsReachTheCallerUnchanged)
 			img::ImageReader reader(stream, io::FileFormat::PNG);
 			readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8);
 		})) << cut;
+	}
+}
+
+namespace
+{
+
+/** What the main-menu advertisement asks of a file from outside. */
+img::ImageReader::Limits outside()
+{
+	img::ImageReader::Limits limits;
+	limits.pixelsOnly = true;
+	limits.refuseDamage = true;
+	return limits;
+}
+
+/** A 16 x 16 picture, transparent black, with count copies of a chunk before its image data. */
+Bytes withChunks(const char* type, const Bytes& payload, int count)
+{
+	pngforge::Spec spec;
+	spec.width = spec.height = 16;
+	spec.before.assign(size_t(count), {type, payload});
+	return pngforge::file(spec);
+}
+
+/** A picture, transparent black, whose image data goes on for zeros bytes past the last row. */
+Bytes pastLastRow(uint32_t side, uint64_t zeros, size_t idatBytes = 0)
+{
+	pngforge::Spec spec;
+	spec.width = spec.height = side;
+	spec.pastLastRow = zeros;
+	spec.idatBytes = idatBytes;
+	return pngforge::file(spec);
+}
+
+} // namespace
+
+// libpng inflates every compressed chunk it knows (text, colour profiles)
+// before the header is complete, keeps up to 1000 texts of 8 MB each, and
+// after the last row inflates the rest of the image data to its end.
+// Read for a caller from outside, the chunks that do not make the pixels
+// are skipped unread and the image data ends with the last row: each of
+// these files costs what its size takes to skip. Read whole they took
+// 9 to 26 s of CPU and up to 800 MB; the bounds leave room for the
+// sanitizers and a busy machine.
+TEST(PngReader, AFileFromOutsideIsReadForItsPixelsOnly)
+{
+	const std::string pastTheEnd = "PNG reading failed while loading \"p.png\": image data goes on past the last row";
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		std::string failure;
+	} cases[] = {
+		{"100 zTXt chunks of 7.8 MB of text", withChunks("zTXt", pngforge::zTXt(7800000), 100), "no exception"},
+		{"100 compressed iTXt chunks of 7.8 MB of text", withChunks("iTXt", pngforge::iTXt(7800000), 100),
+			"no exception"},
+		{"1000 iCCP chunks of 7.99 MB profiles", withChunks("iCCP", pngforge::iCCP(7990000), 1000), "no exception"},
+		{"1 x 1, 8 GB of zeros past the last row", pastLastRow(1, 8000000000), pastTheEnd},
+		{"256 x 256 in chunks of 8 KiB, 8 GB past the last row", pastLastRow(256, 8000000000, 8192), pastTheEnd},
+		// The end of a sound stream may come in chunks of its own, and the
+		// last row of an interlaced file is that of its last pass.
+		{"64 x 64 in chunks of 5 bytes", pastLastRow(64, 0, 5), "no exception"},
+		{"9 x 9 interlaced", pngFile(interlaced(png(9, 9, 8, 6, std::vector<Bytes>(9, Bytes(36, 0))))), "no exception"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const size_t before =
+			testsupport::resetResidentPeak() ? testsupport::residentBytes() : testsupport::residentPeakBytes();
+		const double start = testsupport::threadSeconds();
+		Bytes pixels;
+		const std::string failure = ioFailure([&] {
+			img::ImageReader reader(new NamedStream(c.file, "p.png"), io::FileFormat::PNG, outside());
+			pixels = readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8).at(0);
+		});
+		const double seconds = testsupport::threadSeconds() - start;
+		const size_t peak = testsupport::residentPeakBytes();
+		const size_t grown = peak > before ? peak - before : 0;
+		std::printf("%s: %.3f s, %zu MiB\n", c.what, seconds, grown >> 20);
+		EXPECT_EQ(c.failure, failure);
+		EXPECT_LT(seconds, 2.0);
+		EXPECT_LT(grown, size_t(64) << 20) << (grown >> 20) << " MiB";
+		if (c.failure == "no exception")
+		{
+			EXPECT_EQ(Bytes(pixels.size(), 0), pixels);
+		}
+	}
+}
+
+// libpng mends or skips some damage with a warning and reads on: the
+// game's own files read as before, a caller that wants files whole and
+// sound gets the warning as the failure.
+TEST(PngReader, DamageThatLibpngWarnsAboutRefusesAFileThatMustBeSound)
+{
+	Bytes badTextCrc;
+	{
+		pngforge::Spec spec;
+		spec.before.push_back({"tEXt", Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}});
+		badTextCrc = pngforge::file(spec);
+		badTextCrc[33 + 8 + 10] ^= 0x01; // the tEXt chunk's CRC, after the signature and IHDR
+	}
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		std::string failure;
+	} cases[] = {
+		{"a text chunk's CRC wrong", badTextCrc, "PNG reading failed while loading \"p.png\": tEXt: CRC error"},
+		{"10 bytes past the last row", pastLastRow(8, 10),
+			"PNG reading failed while loading \"p.png\": IDAT: Too much image data"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ("no exception", ioFailure([&] {
+			img::ImageReader reader(new NamedStream(c.file, "p.png"), io::FileFormat::PNG);
+			readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8);
+		}));
+		EXPECT_EQ(c.failure, ioFailure([&] {
+			img::ImageReader reader(new NamedStream(c.file, "p.png"), io::FileFormat::PNG, outside());
+			readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8);
+		}));
 	}
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <jpeglib.h>
 #include <stdexcept>
+#include <utility>
 
 namespace jpegforge
 {
@@ -48,7 +49,7 @@ Bytes encoded(int width, int height, int components, const Bytes& pixels,
 	cinfo.image_width = JDIMENSION(width);
 	cinfo.image_height = JDIMENSION(height);
 	cinfo.input_components = components;
-	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+	cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
 	jpeg_set_defaults(&cinfo);
 	if (setup)
 		setup(cinfo);
@@ -126,6 +127,90 @@ Bytes dcScanOnly(int width, int height, int components)
 	file.push_back(0xFF);
 	file.push_back(0xD9);
 	return file;
+}
+
+Bytes arithmeticScans(int width, int height, const Bytes& pixels, int scans)
+{
+	if (scans < 4 || scans > 1 + 3 * 63)
+		throw std::runtime_error("arithmeticScans takes 4 to 190 scans");
+	std::vector<jpeg_scan_info> script;
+	jpeg_scan_info dc = {};
+	dc.comps_in_scan = 3;
+	for (int i = 0; i < 3; ++i)
+		dc.component_index[i] = i;
+	script.push_back(dc);
+	const int bands = scans - 1;
+	for (int component = 0; component < 3; ++component)
+	{
+		const int count = bands / 3 + (component < bands % 3 ? 1 : 0);
+		for (int band = 0; band < count; ++band)
+		{
+			jpeg_scan_info ac = {};
+			ac.comps_in_scan = 1;
+			ac.component_index[0] = component;
+			ac.Ss = 1 + 63 * band / count;
+			ac.Se = 63 * (band + 1) / count;
+			script.push_back(ac);
+		}
+	}
+	return encoded(width, height, 3, pixels, [&](jpeg_compress_struct& cinfo) {
+		cinfo.arith_code = TRUE;
+		for (int i = 0; i < 3; ++i)
+			cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+		cinfo.scan_info = script.data();
+		cinfo.num_scans = int(script.size());
+	});
+}
+
+size_t scanData(const Bytes& file)
+{
+	const std::vector<size_t> scans = scanOffsets(file);
+	if (scans.empty() || scans[0] + 4 > file.size())
+		throw std::runtime_error("no scan");
+	return scans[0] + 2 + ((size_t(file[scans[0] + 2]) << 8) | file[scans[0] + 3]);
+}
+
+Bytes noisyScan(const Bytes& file, size_t bytes)
+{
+	Bytes noisy(file.begin(), file.begin() + long(scanData(file)));
+	uint32_t state = 0x2545F491u;
+	for (size_t i = 0; i < bytes; ++i)
+	{
+		state ^= state << 13;
+		state ^= state >> 17;
+		state ^= state << 5;
+		noisy.push_back(uint8_t(state));
+		if (noisy.back() == 0xFF)
+			noisy.push_back(0x00);
+	}
+	noisy.push_back(0xFF);
+	noisy.push_back(0xD9);
+	return noisy;
+}
+
+Bytes restartsSwapped(const Bytes& file)
+{
+	Bytes swapped = file;
+	std::vector<size_t> markers;
+	for (size_t i = scanData(file); i + 1 < swapped.size() && markers.size() < 2; ++i)
+		if (swapped[i] == 0xFF && swapped[i + 1] >= 0xD0 && swapped[i + 1] <= 0xD7)
+			markers.push_back(i + 1);
+	if (markers.size() < 2)
+		throw std::runtime_error("fewer than two restart markers");
+	std::swap(swapped[markers[0]], swapped[markers[1]]);
+	return swapped;
+}
+
+Bytes relabelledArithmetic(const Bytes& file)
+{
+	Bytes relabelled = file;
+	for (size_t i = 0; i + 1 < relabelled.size(); ++i)
+		if (relabelled[i] == 0xFF && relabelled[i + 1] == 0xC0)
+		{
+			relabelled[i + 1] = 0xC9;
+			return relabelled;
+		}
+	throw std::runtime_error("no baseline frame header");
 }
 
 } // jpegforge

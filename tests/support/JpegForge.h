@@ -8,6 +8,7 @@
 // from what it wrote. The pictures are flat mid-grey, so each file is
 // small however large the image.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,9 +21,10 @@ namespace jpegforge
 using Bytes = std::vector<uint8_t>;
 
 /**
- * A picture of width x height, components 1 (grey) or 3 (colour), encoded
- * with libjpeg: its pixels row by row (none: flat mid-grey), with setup()
- * called on libjpeg's defaults before the encoder starts.
+ * A picture of width x height, components 1 (grey), 3 (colour) or 4
+ * (CMYK), encoded with libjpeg: its pixels row by row (none: flat
+ * mid-grey), with setup() called on libjpeg's defaults before the encoder
+ * starts.
  */
 Bytes encoded(int width, int height, int components, const Bytes& pixels,
 	const std::function<void(jpeg_compress_struct&)>& setup);
@@ -42,6 +44,32 @@ Bytes progressive(int width, int height, int components, int extraScans = 0);
  * per block written here, so that nothing of the size has to be encoded.
  */
 Bytes dcScanOnly(int width, int height, int components);
+
+/**
+ * A colour picture (pixels as for encoded()) encoded progressively with
+ * arithmetic coding in the given number of scans, 4 to 190: the DC
+ * coefficients of every component, then bands of the AC coefficients of
+ * one component each, none subsampled. Each scan is decoded over every
+ * block of its component.
+ */
+Bytes arithmeticScans(int width, int height, const Bytes& pixels, int scans);
+
+// Damage that libjpeg mends with a warning, to files it wrote.
+
+/** Offset of the first scan's data, just past its start-of-scan header. */
+size_t scanData(const Bytes& file);
+
+/**
+ * The file up to its first scan's data, then bytes of noise as scan data
+ * (every 0xFF stuffed, as an encoder writes it) and an end-of-image marker.
+ */
+Bytes noisyScan(const Bytes& file, size_t bytes);
+
+/** The numbers of the first two restart markers swapped: RST1 stands where RST0 belongs. */
+Bytes restartsSwapped(const Bytes& file);
+
+/** A baseline file, Huffman-coded, whose frame header claims arithmetic coding. */
+Bytes relabelledArithmetic(const Bytes& file);
 
 } // jpegforge
 
