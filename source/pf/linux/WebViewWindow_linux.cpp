@@ -1,15 +1,20 @@
 #include "WebViewWindow_linux.h"
 #include "GameWindow_linux.h"
 
+#include <io/AppDataFolder.h>
 #include <io/detail/Roots.h>
 #include <lang/log.h>
 
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace pf
 {
@@ -79,6 +84,44 @@ std::string placingScript(const std::string& token)
 		"})();";
 }
 
+void closeFolder(gpointer descriptor)
+{
+	::close(GPOINTER_TO_INT(descriptor) - 1);
+}
+
+// The folder "webkit" of the data root is reached as every other file of it:
+// from the folder the run holds, wherever it has moved, never through a link
+// put at "webkit". The folder is held open as long as the page engine may
+// use it, and the engine's processes (children of this one, of the same
+// user) reach it through this process's descriptor. Where it cannot be used
+// the pages keep their data for the run only, and the log says why.
+WebKitWebsiteDataManager* websiteDataManager()
+{
+	const char* const NAME = "webkit";
+	int folder = io::AppDataFolder::openFolder(NAME, 0700);
+	int error = errno;
+	// The engine gives no word of a folder it may not write: it keeps nothing.
+	if (folder >= 0 && ::faccessat(folder, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+	{
+		error = errno;
+		::close(folder);
+		folder = -1;
+	}
+	if (folder < 0)
+	{
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The pages' storage and caches last for this run only: %s cannot be used (%s, errno %d)",
+			io::AppDataFolder::pathOf(NAME).c_str(), std::strerror(error), error);
+		return webkit_website_data_manager_new_ephemeral();
+	}
+	const std::string base = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(folder);
+	const std::string cache = base + "/cache";
+	WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+		"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+	g_object_set_data_full(G_OBJECT(data), "quarry-webkit-folder", GINT_TO_POINTER(folder + 1), closeFolder);
+	return data;
+}
+
 // The website data of the pages (storage, caches, HSTS) lives in the data
 // root of the run, in its folder "webkit", like the game's own saves: a run
 // on another root neither sees nor leaves any elsewhere. One context serves
@@ -95,9 +138,7 @@ WebKitWebContext* contextForDataRoot()
 	{
 		if (s_context != nullptr)
 			g_object_unref(s_context);
-		const std::string cache = base + "/cache";
-		WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-			"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+		WebKitWebsiteDataManager* data = websiteDataManager();
 		s_context = webkit_web_context_new_with_website_data_manager(data);
 		g_object_unref(data);
 		s_base = base;
