@@ -4,6 +4,7 @@
 #include "lang/RecordingListener.h"
 #include "lua/LuaTestUtil.h"
 #include "pf/detail/WebViewImpl.h"
+#include "pf/detail/WebViewScripts.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -103,24 +105,27 @@ struct LoadListener : pf::WebViewListener
 };
 
 // Runs the frame loop's part until done() or the time is up; the
-// longest time from one turn to the next in *longestGap.
+// longest time from one turn to the next in *longestGap, the last turn's
+// (the one that got done) included.
 bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count(),
 	double* longestGap = nullptr)
 {
 	const double end = secondsNow() + seconds;
 	double last = secondsNow();
-	while (!done())
+	for (;;)
 	{
+		const bool finished = done();
 		const double now = secondsNow();
 		if (longestGap != nullptr && now - last > *longestGap)
 			*longestGap = now - last;
 		last = now;
+		if (finished)
+			return true;
 		if (now > end)
 			return false;
 		pf::WebView::pollAll();
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
-	return true;
 }
 
 void pumpFor(double seconds)
@@ -406,6 +411,86 @@ TEST_F(WebViewWindowTest, FloodOfRefusedCallsIsCountedNotLogged)
 			  << longest << " s" << std::endl;
 	EXPECT_GT(refused, 1000) << "the flood did not reach the view";
 	EXPECT_LE(lines, 3);
+}
+
+// A call longer than the bridge's bound is refused before it is read, from
+// the game's own page too, while one of the bound's length still reaches the
+// game. The page engine does not tell which frame made a call: a refused one
+// is logged with the origin of the page and those of the frames in it, here
+// of the frame of another origin that sent it. The frames are printed, not
+// bounded: the page engine itself works seconds on the game's thread for a
+// call of 50 MB before it asks whether to take it.
+TEST_F(WebViewWindowTest, OversizedCallsAreRefusedUnread)
+{
+	const size_t bound = pf::WebViewScripts::MAX_CALL_BYTES;
+	// "js-call:", the token and ":" before the message, "Bridge.f('" and "')" around the text.
+	const size_t around = std::strlen("js-call:") + 32 + 1 + std::strlen("Bridge.f('')");
+	const int FOREIGN_CALLS = 3;
+	const std::string sender =
+		"function send(u) { var f = document.createElement('iframe'); f.src = u;"
+		" document.documentElement.appendChild(f); f.parentNode.removeChild(f); }\n";
+	nettest::LoopbackServer server([&](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><body><script>" + sender +
+			"var text = 'x'.repeat(4000000);\n"
+			"for (var i = 0; i < " + std::to_string(FOREIGN_CALLS) + "; ++i)\n"
+			"  send(\"js-call:00000000000000000000000000000000:Bridge.f('\" + text + \"')\");\n"
+			"parent.postMessage('sent', '*');\n"
+			"</script></body></html>";
+		return reply;
+	});
+	pftest::ScratchBundle bundle;
+	bundle.write("web/calls.html",
+		"<html><body><script>\n"
+		"function go() {\n"
+		"  callNativeFunction(\"Bridge.f('\" + 'x'.repeat(" + std::to_string(bound - around) + ") + \"')\");\n"
+		"  callNativeFunction(\"Bridge.f('\" + 'x'.repeat(" + std::to_string(bound - around + 1) + ") + \"')\");\n"
+		"  callNativeFunction(\"Bridge.f('\" + 'x'.repeat(4000000) + \"')\");\n"
+		"  window.addEventListener('message', function() { callNativeFunction('done'); });\n"
+		"  var f = document.createElement('iframe');\n"
+		"  f.src = '" + server.url("/frame.html") + "';\n"
+		"  document.body.appendChild(f);\n"
+		"}\n"
+		"var t = setInterval(function() {\n"
+		"  if (typeof callNativeFunction != 'function') return;\n"
+		"  clearInterval(t);\n"
+		"  go();\n"
+		"}, 20);\n"
+		"</script></body></html>\n");
+	LoadListener listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+	view->setListener(&listener);
+	view->loadLocalUrl("web/calls.html");
+	// Until every call got its answer: taken or refused.
+	auto answered = [&] { return listener.messages.size() + view->impl().refusedCalls(); };
+	double longest = 0;
+	ASSERT_TRUE(pumpUntil([&] { return listener.count("done") > 0 && answered() >= 4u + FOREIGN_CALLS; },
+		testsupport::HANG_BOUND.count(), &longest))
+		<< view->impl().refusedCalls() << " calls refused";
+	// Time for a call that got through to reach the game.
+	pumpFor(0.3);
+	std::cout << "the longest frame took " << longest << " s" << std::endl;
+	std::vector<size_t> heard;
+	for (const std::string& message : listener.messages)
+		if (message != "done")
+			heard.push_back(message.size());
+	EXPECT_EQ(std::vector<size_t>{bound - around + std::strlen("Bridge.f('')")}, heard)
+		<< "the call of the bound's length, and no longer one, reaches the game";
+	EXPECT_EQ(2 + FOREIGN_CALLS, view->impl().refusedCalls());
+
+	const std::string frameOrigin = "http://127.0.0.1:" + std::to_string(server.port());
+	int fromPage = 0, fromFrame = 0;
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		if (e.message.find("Refused a call from JavaScript longer than " + std::to_string(bound) + " bytes") == 0)
+		{
+			fromPage += e.message.find("(file://)") != std::string::npos;
+			fromFrame += e.message.find("or a frame in it of " + frameOrigin) != std::string::npos;
+		}
+	EXPECT_EQ(1, fromPage) << "the page's own calls over the bound, logged once";
+	EXPECT_EQ(1, fromFrame) << "the frame's calls over the bound, logged once with its origin";
+	view.reset();
+	EXPECT_EQ(2 + FOREIGN_CALLS, refusals());
 }
 
 // A page that never lets go: its process ends with its view, not when the

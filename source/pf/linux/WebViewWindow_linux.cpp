@@ -1,4 +1,5 @@
 #include "WebViewWindow_linux.h"
+#include "../detail/WebViewScripts.h"
 #include "GameWindow_linux.h"
 
 #include <io/AppDataFolder.h>
@@ -81,6 +82,19 @@ std::string placingScript(const std::string& token)
 		"  window.addEventListener('pageshow', function() {"
 		"    channel.postMessage('shown\\t' + token + '\\t' + document.title);"
 		"  });"
+		"})();";
+}
+
+// Runs in the bridge's world of each new document of a frame inside the
+// main frame's document, at its start: tells the view the frame's origin.
+// The page engine does not tell which frame made a call; the calls a view
+// refuses are logged with the origins of the frames that could have.
+std::string frameScript()
+{
+	return std::string("(function() {"
+		"  if (window === window.top) return;"
+		"  window.webkit.messageHandlers.") + BRIDGE_HANDLER + ".postMessage("
+		"    'frame\\t\\t' + (window.origin || location.origin));"
 		"})();";
 }
 
@@ -216,6 +230,11 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	g_signal_connect(m_content, (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
 		G_CALLBACK(onBridgeMessage), this);
 	webkit_user_content_manager_register_script_message_handler_in_world(m_content, BRIDGE_HANDLER, BRIDGE_WORLD);
+	WebKitUserScript* frames = webkit_user_script_new_for_world(frameScript().c_str(),
+		WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, nullptr,
+		nullptr);
+	webkit_user_content_manager_add_script(m_content, frames);
+	webkit_user_script_unref(frames);
 	m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contextForDataRoot(),
 		"user-content-manager", m_content, nullptr));
 	// A page brought back from the back-forward cache would keep the bridge
@@ -393,6 +412,15 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 	WebKitNavigationAction* action =
 		webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
 	const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+	// A call past its bound is refused before its URL is copied or read any
+	// further: a page may send megabytes a call, many times over.
+	if (uri != nullptr && WebViewScripts::isCall(uri) &&
+		::strnlen(uri, WebViewScripts::MAX_CALL_BYTES + 1) > WebViewScripts::MAX_CALL_BYTES)
+	{
+		webkit_policy_decision_ignore(decision);
+		guarded(__func__, [&] { self->m_client->oversizedCall(); });
+		return TRUE;
+	}
 	const std::string url = uri != nullptr ? uri : "";
 	const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
 	// A view dropped by the listener is destroyed after this handler; the
@@ -487,6 +515,8 @@ void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptR
 		self->m_shownTitle = rest;
 		self->m_shown = true;
 	}
+	else if (kind == "frame")
+		guarded(__func__, [&] { self->m_client->framePlaced(rest); });
 }
 
 } // pf
