@@ -86,8 +86,8 @@ public:
 	 * The folder name itself, opened for reading (close-on-exec) for the
 	 * caller to hold and close; made first with mode when missing, as are
 	 * the folders it lies in. -1 with errno set when it cannot be opened:
-	 * ELOOP for a link, ENOTDIR for a file or a FIFO, EACCES for a folder
-	 * the program may not read.
+	 * ENOTDIR for a link (never followed), a file or a FIFO, EACCES for a
+	 * folder the program may not read.
 	 */
 	static int openFolder(const std::string& name, unsigned mode);
 

@@ -8,6 +8,7 @@
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
+#include "support/SmallDisk.h"
 
 #include <lua/LuaState.h>
 #include <lua/WebViewLuaInterface.h>
@@ -418,8 +419,8 @@ TEST_F(WebViewWindowTest, FloodOfRefusedCallsIsCountedNotLogged)
 // game. The page engine does not tell which frame made a call: a refused one
 // is logged with the origin of the page and those of the frames in it, here
 // of the frame of another origin that sent it. The frames are printed, not
-// bounded: the page engine itself works seconds on the game's thread for a
-// call of 50 MB before it asks whether to take it.
+// bounded: the page engine itself reads and converts each call on the game's
+// thread before the view can refuse it, a second and more for one of 50 MB.
 TEST_F(WebViewWindowTest, OversizedCallsAreRefusedUnread)
 {
 	const size_t bound = pf::WebViewScripts::MAX_CALL_BYTES;
@@ -667,27 +668,45 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 
 	const std::string outside = (dir / "outside").string();
 	std::filesystem::create_directories(outside);
+	// A folder the run may not write, for root too.
+	testsupport::SmallDisk disk;
+	const std::string readOnly = disk.dir() + "/root";
 	struct Case
 	{
 		const char* what;
+		// The root, when not one of the test's own.
+		std::string root;
 		std::function<void(const std::string& at)> put;
 		// What stands at "webkit" afterwards, as a file type.
 		std::filesystem::file_type after;
+		bool kept;
 	};
 	const Case cases[] = {
-		{"no folder yet", [](const std::string&) {}, std::filesystem::file_type::directory},
-		{"a link to a folder outside the root",
+		{"no folder yet", "", [](const std::string&) {}, std::filesystem::file_type::directory, true},
+		{"a link to a folder outside the root", "",
 			[&](const std::string& at) { std::filesystem::create_directory_symlink(outside, at); },
-			std::filesystem::file_type::symlink},
-		{"a file", [](const std::string& at) { std::ofstream(at) << "mine"; }, std::filesystem::file_type::regular},
-		{"a FIFO", [](const std::string& at) { ASSERT_EQ(0, ::mkfifo(at.c_str(), 0600)); },
-			std::filesystem::file_type::fifo},
+			std::filesystem::file_type::symlink, false},
+		{"a file", "", [](const std::string& at) { std::ofstream(at) << "mine"; },
+			std::filesystem::file_type::regular, false},
+		{"a FIFO", "", [](const std::string& at) { ASSERT_EQ(0, ::mkfifo(at.c_str(), 0600)); },
+			std::filesystem::file_type::fifo, false},
+		{"a folder on a read-only disk", readOnly,
+			[&](const std::string& at) {
+				std::filesystem::create_directories(at);
+				ASSERT_TRUE(disk.setReadOnly(true));
+			},
+			std::filesystem::file_type::directory, false},
 	};
 	int n = 0;
 	for (const Case& c : cases)
 	{
+		if (!c.root.empty() && !disk.mounted())
+		{
+			std::cout << c.what << ": not run, " << disk.whyNot() << std::endl;
+			continue;
+		}
 		const std::string name = "page-" + std::to_string(n++);
-		const std::string root = (dir / (name + "-root")).string();
+		const std::string root = c.root.empty() ? (dir / (name + "-root")).string() : c.root;
 		std::filesystem::create_directories(root);
 		c.put(root + "/webkit");
 		const std::string output = runChild(name, root, server.url("/keeps.html"));
@@ -698,9 +717,9 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 			EXPECT_TRUE(file == "webkit" || file.rfind("webkit/", 0) == 0) << c.what << ": written in the root: " << file;
 		EXPECT_EQ(c.after, std::filesystem::symlink_status(root + "/webkit").type()) << c.what;
 		size_t warnings = 0;
-		for (size_t at = 0; (at = output.find("cannot be used", at)) != std::string::npos; ++at)
+		for (size_t at = 0; (at = output.find("last for this run only", at)) != std::string::npos; ++at)
 			++warnings;
-		if (c.after == std::filesystem::file_type::directory)
+		if (c.kept)
 		{
 			EXPECT_FALSE(filesUnder(root + "/webkit").empty()) << c.what << ": the page kept nothing in the data root";
 			EXPECT_EQ(0u, warnings) << c.what << "\n" << output;

@@ -123,9 +123,15 @@ WebKitWebsiteDataManager* websiteDataManager()
 	}
 	if (folder < 0)
 	{
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"The pages' storage and caches last for this run only: %s cannot be used (%s, errno %d)",
-			io::AppDataFolder::pathOf(NAME).c_str(), std::strerror(error), error);
+		if (error == ENOTDIR)
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The pages' storage and caches last for this run only: %s is no folder (a link there is not "
+				"followed)",
+				io::AppDataFolder::pathOf(NAME).c_str());
+		else
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The pages' storage and caches last for this run only: %s cannot be used (%s, errno %d)",
+				io::AppDataFolder::pathOf(NAME).c_str(), std::strerror(error), error);
 		return webkit_website_data_manager_new_ephemeral();
 	}
 	const std::string base = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(folder);
