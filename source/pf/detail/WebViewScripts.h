@@ -30,7 +30,7 @@ public:
 	 * leaves room for a text of some size (a JSON record, say). A longer one
 	 * is refused before it is copied: pages have sent 50 MB a call.
 	 */
-	static const size_t MAX_CALL_BYTES = 64 * 1024;
+	static constexpr size_t MAX_CALL_BYTES = 64 * 1024;
 
 	/** Whether the URL (or its start) is a call to the view or its listener. */
 	static bool isCall(const char* url);
