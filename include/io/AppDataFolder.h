@@ -82,6 +82,15 @@ public:
 	/** Makes the folders that name lies in, where missing. Throws io::IOException when one cannot be made. */
 	static void makeFolders(const std::string& name);
 
+	/**
+	 * The folder name itself, opened for reading (close-on-exec) for the
+	 * caller to hold and close; made first with mode when missing, as are
+	 * the folders it lies in. -1 with errno set when it cannot be opened:
+	 * ENOTDIR for a link (never followed), a file or a FIFO, EACCES for a
+	 * folder the program may not read.
+	 */
+	static int openFolder(const std::string& name, unsigned mode);
+
 	/** The full path of name, for messages. */
 	static std::string pathOf(const std::string& name);
 };

@@ -538,6 +538,66 @@ TEST_F(WebViewTest, RefusedCallsAreLoggedOnceThenCounted)
 	EXPECT_EQ(5, warningsAbout("Refused"));
 }
 
+// A call longer than the bridge's bound is refused unread, also from the
+// game's own page with its token; one of the bound's length is taken. The
+// page engine does not tell which frame made a call: a refusal names the
+// page and the frames in its document, which go with it.
+TEST_F(WebViewTest, LongCallsAreRefusedAndRefusalsNameTheFrames)
+{
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	const size_t bound = pf::WebViewScripts::MAX_CALL_BYTES;
+	auto callOf = [&](const std::string& prefix, size_t length) {
+		const std::string start = prefix + token + ":Bridge.f('";
+		return start + std::string(length - start.size() - 2, 'x') + "')";
+	};
+	struct Case
+	{
+		const char* what;
+		const char* prefix;
+		size_t length;
+		bool taken;
+	};
+	const Case cases[] = {
+		{"a call of the bound's length", "js-call:", bound, true},
+		{"a call a byte longer", "js-call:", bound + 1, false},
+		{"a view call a byte longer", "wv-call:", bound + 1, false},
+	};
+	for (const Case& c : cases)
+	{
+		listener.heard.clear();
+		const int refused = view->impl().refusedCalls();
+		EXPECT_FALSE(client().decideNavigation(callOf(c.prefix, c.length), false)) << c.what;
+		EXPECT_EQ(c.taken && std::string(c.prefix) == "js-call:" ? 1u : 0u, calls()) << c.what;
+		EXPECT_EQ(c.taken ? refused : refused + 1, view->impl().refusedCalls()) << c.what;
+	}
+	// One the back end refused before copying it counts with them.
+	client().oversizedCall();
+	EXPECT_EQ(3, view->impl().refusedCalls());
+	const std::string tooLong = "Refused a call from JavaScript longer than " + std::to_string(bound) + " bytes";
+	EXPECT_EQ(1, warningsAbout(tooLong + ", unread (https://game.example)"));
+
+	client().framePlaced("https://ads.example");
+	client().framePlaced("null");
+	sendFromPage(std::string(32, '0'), "Bridge.f(1)");
+	EXPECT_EQ(1, warningsAbout("(https://game.example or a frame in it of https://ads.example, null)"));
+	// A new document has frames of its own; a page with many is told so.
+	page.commit();
+	client().loadFinished();
+	for (int i = 0; i < 9; ++i)
+		client().framePlaced("https://f" + std::to_string(i) + ".example");
+	sendFromPage(std::string(32, '0'), "Bridge.f(1)");
+	EXPECT_EQ(1, warningsAbout(", https://f7.example and others)"));
+	page.commit();
+	client().loadFinished();
+	sendFromPage(std::string(32, '0'), "Bridge.f(1)");
+	EXPECT_EQ(1, warningsAbout("not loaded by the game (https://game.example)"));
+	view = nullptr;
+	EXPECT_EQ(1, warningsAbout("Refused 2 more calls from JavaScript of https://game.example (longer than " +
+		std::to_string(bound) + " bytes)"));
+	EXPECT_EQ(5, warningsAbout("Refused"));
+}
+
 // A listener that drops the last reference to its view inside the callback.
 class DroppingListener : public pf::WebViewListener
 {

@@ -4,9 +4,11 @@
 #include "lang/RecordingListener.h"
 #include "lua/LuaTestUtil.h"
 #include "pf/detail/WebViewImpl.h"
+#include "pf/detail/WebViewScripts.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
+#include "support/SmallDisk.h"
 
 #include <lua/LuaState.h>
 #include <lua/WebViewLuaInterface.h>
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +33,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -101,24 +106,27 @@ struct LoadListener : pf::WebViewListener
 };
 
 // Runs the frame loop's part until done() or the time is up; the
-// longest time from one turn to the next in *longestGap.
+// longest time from one turn to the next in *longestGap, the last turn's
+// (the one that got done) included.
 bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count(),
 	double* longestGap = nullptr)
 {
 	const double end = secondsNow() + seconds;
 	double last = secondsNow();
-	while (!done())
+	for (;;)
 	{
+		const bool finished = done();
 		const double now = secondsNow();
 		if (longestGap != nullptr && now - last > *longestGap)
 			*longestGap = now - last;
 		last = now;
+		if (finished)
+			return true;
 		if (now > end)
 			return false;
 		pf::WebView::pollAll();
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
-	return true;
 }
 
 void pumpFor(double seconds)
@@ -406,6 +414,86 @@ TEST_F(WebViewWindowTest, FloodOfRefusedCallsIsCountedNotLogged)
 	EXPECT_LE(lines, 3);
 }
 
+// A call longer than the bridge's bound is refused before it is read, from
+// the game's own page too, while one of the bound's length still reaches the
+// game. The page engine does not tell which frame made a call: a refused one
+// is logged with the origin of the page and those of the frames in it, here
+// of the frame of another origin that sent it. The frames are printed, not
+// bounded: the page engine itself reads and converts each call on the game's
+// thread before the view can refuse it, a second and more for one of 50 MB.
+TEST_F(WebViewWindowTest, OversizedCallsAreRefusedUnread)
+{
+	const size_t bound = pf::WebViewScripts::MAX_CALL_BYTES;
+	// "js-call:", the token and ":" before the message, "Bridge.f('" and "')" around the text.
+	const size_t around = std::strlen("js-call:") + 32 + 1 + std::strlen("Bridge.f('')");
+	const int FOREIGN_CALLS = 3;
+	const std::string sender =
+		"function send(u) { var f = document.createElement('iframe'); f.src = u;"
+		" document.documentElement.appendChild(f); f.parentNode.removeChild(f); }\n";
+	nettest::LoopbackServer server([&](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><body><script>" + sender +
+			"var text = 'x'.repeat(4000000);\n"
+			"for (var i = 0; i < " + std::to_string(FOREIGN_CALLS) + "; ++i)\n"
+			"  send(\"js-call:00000000000000000000000000000000:Bridge.f('\" + text + \"')\");\n"
+			"parent.postMessage('sent', '*');\n"
+			"</script></body></html>";
+		return reply;
+	});
+	pftest::ScratchBundle bundle;
+	bundle.write("web/calls.html",
+		"<html><body><script>\n"
+		"function go() {\n"
+		"  callNativeFunction(\"Bridge.f('\" + 'x'.repeat(" + std::to_string(bound - around) + ") + \"')\");\n"
+		"  callNativeFunction(\"Bridge.f('\" + 'x'.repeat(" + std::to_string(bound - around + 1) + ") + \"')\");\n"
+		"  callNativeFunction(\"Bridge.f('\" + 'x'.repeat(4000000) + \"')\");\n"
+		"  window.addEventListener('message', function() { callNativeFunction('done'); });\n"
+		"  var f = document.createElement('iframe');\n"
+		"  f.src = '" + server.url("/frame.html") + "';\n"
+		"  document.body.appendChild(f);\n"
+		"}\n"
+		"var t = setInterval(function() {\n"
+		"  if (typeof callNativeFunction != 'function') return;\n"
+		"  clearInterval(t);\n"
+		"  go();\n"
+		"}, 20);\n"
+		"</script></body></html>\n");
+	LoadListener listener;
+	lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+	view->setListener(&listener);
+	view->loadLocalUrl("web/calls.html");
+	// Until every call got its answer: taken or refused.
+	auto answered = [&] { return listener.messages.size() + view->impl().refusedCalls(); };
+	double longest = 0;
+	ASSERT_TRUE(pumpUntil([&] { return listener.count("done") > 0 && answered() >= 4u + FOREIGN_CALLS; },
+		testsupport::HANG_BOUND.count(), &longest))
+		<< view->impl().refusedCalls() << " calls refused";
+	// Time for a call that got through to reach the game.
+	pumpFor(0.3);
+	std::cout << "the longest frame took " << longest << " s" << std::endl;
+	std::vector<size_t> heard;
+	for (const std::string& message : listener.messages)
+		if (message != "done")
+			heard.push_back(message.size());
+	EXPECT_EQ(std::vector<size_t>{bound - around + std::strlen("Bridge.f('')")}, heard)
+		<< "the call of the bound's length, and no longer one, reaches the game";
+	EXPECT_EQ(2 + FOREIGN_CALLS, view->impl().refusedCalls());
+
+	const std::string frameOrigin = "http://127.0.0.1:" + std::to_string(server.port());
+	int fromPage = 0, fromFrame = 0;
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		if (e.message.find("Refused a call from JavaScript longer than " + std::to_string(bound) + " bytes") == 0)
+		{
+			fromPage += e.message.find("(file://)") != std::string::npos;
+			fromFrame += e.message.find("or a frame in it of " + frameOrigin) != std::string::npos;
+		}
+	EXPECT_EQ(1, fromPage) << "the page's own calls over the bound, logged once";
+	EXPECT_EQ(1, fromFrame) << "the frame's calls over the bound, logged once with its origin";
+	view.reset();
+	EXPECT_EQ(2 + FOREIGN_CALLS, refusals());
+}
+
 // A page that never lets go: its process ends with its view, not when the
 // script would.
 TEST_F(WebViewWindowTest, BusyPageEndsWithItsView)
@@ -498,15 +586,12 @@ std::set<std::string> filesUnder(const std::string& dir)
 	return files;
 }
 
-// What a page keeps (storage, caches, the disk cache of what it was served)
-// goes to the data root of the run and nowhere else: not to the home
-// folder's caches and data, as the view's default context once did. The run
-// is a child process of its own, with a home of its own; another child whose
-// view shows a served page that keeps nothing shows what the libraries (GTK,
-// GIO, Mesa) write there whatever the page.
-TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
+// The server of the pages that keep something: each stores what it can
+// (local storage, a database, a cache of its own, the disk cache of what it
+// was served) and tells "kept"; /blank.html keeps nothing.
+nettest::LoopbackServer::Handler keepingPages()
 {
-	nettest::LoopbackServer server([](const nettest::Request& request) {
+	return [](const nettest::Request& request) {
 		nettest::Reply reply;
 		reply.headers.push_back("Content-Type: text/html");
 		if (request.target == "/blank.html")
@@ -525,11 +610,26 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 			"  .then(function() { callNativeFunction('kept'); }, function() { callNativeFunction('kept'); });\n"
 			"</script></body></html>";
 		return reply;
-	});
+	};
+}
+
+// What a page keeps goes to the folder "webkit" of the data root and nowhere
+// else: not to the home folder's caches and data, as the view's default
+// context once did, and not through whatever stands at "webkit" instead of a
+// folder: a link would lead out of the root (root's run writing its files
+// where the player's link points), a file or a FIFO had the page keep
+// nothing without a word. There the page still loads, keeps its data for the
+// run only, and the log says why, once. Each run is a child process of its
+// own, with a home of its own; another child whose view shows a served page
+// that keeps nothing shows what the libraries (GTK, GIO, Mesa) write there
+// whatever the page.
+TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
+{
+	nettest::LoopbackServer server(keepingPages());
 	const std::filesystem::path dir = appData.path("run");
-	const std::string root = (dir / "root").string();
 	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-	auto runChild = [&](const std::string& name, const std::string& page) {
+	// The child's output: its log lines of the web view among them.
+	auto runChild = [&](const std::string& name, const std::string& root, const std::string& page) {
 		const std::string home = (dir / name).string();
 		std::filesystem::create_directories(home);
 		std::filesystem::create_directories(root);
@@ -553,25 +653,87 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
 		const std::string output = (dir / (name + ".log")).string();
 		testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
-		ASSERT_TRUE(child.running());
-		int status = 0;
-		ASSERT_TRUE(child.wait(testsupport::HANG_BOUND, &status)) << name << " did not end";
 		std::ifstream in(output);
 		std::stringstream text;
+		int status = 0;
+		const bool ended = child.running() && child.wait(testsupport::HANG_BOUND, &status);
 		text << in.rdbuf();
-		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+		EXPECT_TRUE(ended) << name << " did not end";
+		EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
 			<< name << ": " << testsupport::describeStatus(status) << "\n" << text.str();
+		return text.str();
 	};
-	runChild("home-blank", server.url("/blank.html"));
-	runChild("home-page", server.url("/keeps.html"));
-
+	runChild("home-blank", (dir / "blank-root").string(), server.url("/blank.html"));
 	const std::set<std::string> libraries = filesUnder((dir / "home-blank").string());
-	for (const std::string& file : filesUnder((dir / "home-page").string()))
-		EXPECT_EQ(1u, libraries.count(file)) << "written outside the data root: ~/" << file;
-	EXPECT_FALSE(filesUnder(root + "/webkit").empty()) << "the page kept nothing in the data root";
+
+	const std::string outside = (dir / "outside").string();
+	std::filesystem::create_directories(outside);
+	// A folder the run may not write, for root too.
+	testsupport::SmallDisk disk;
+	const std::string readOnly = disk.dir() + "/root";
+	struct Case
+	{
+		const char* what;
+		// The root, when not one of the test's own.
+		std::string root;
+		std::function<void(const std::string& at)> put;
+		// What stands at "webkit" afterwards, as a file type.
+		std::filesystem::file_type after;
+		bool kept;
+	};
+	const Case cases[] = {
+		{"no folder yet", "", [](const std::string&) {}, std::filesystem::file_type::directory, true},
+		{"a link to a folder outside the root", "",
+			[&](const std::string& at) { std::filesystem::create_directory_symlink(outside, at); },
+			std::filesystem::file_type::symlink, false},
+		{"a file", "", [](const std::string& at) { std::ofstream(at) << "mine"; },
+			std::filesystem::file_type::regular, false},
+		{"a FIFO", "", [](const std::string& at) { ASSERT_EQ(0, ::mkfifo(at.c_str(), 0600)); },
+			std::filesystem::file_type::fifo, false},
+		{"a folder on a read-only disk", readOnly,
+			[&](const std::string& at) {
+				std::filesystem::create_directories(at);
+				ASSERT_TRUE(disk.setReadOnly(true));
+			},
+			std::filesystem::file_type::directory, false},
+	};
+	int n = 0;
+	for (const Case& c : cases)
+	{
+		if (!c.root.empty() && !disk.mounted())
+		{
+			std::cout << c.what << ": not run, " << disk.whyNot() << std::endl;
+			continue;
+		}
+		const std::string name = "page-" + std::to_string(n++);
+		const std::string root = c.root.empty() ? (dir / (name + "-root")).string() : c.root;
+		std::filesystem::create_directories(root);
+		c.put(root + "/webkit");
+		const std::string output = runChild(name, root, server.url("/keeps.html"));
+
+		for (const std::string& file : filesUnder((dir / name).string()))
+			EXPECT_EQ(1u, libraries.count(file)) << c.what << ": written outside the data root: ~/" << file;
+		for (const std::string& file : filesUnder(root))
+			EXPECT_TRUE(file == "webkit" || file.rfind("webkit/", 0) == 0) << c.what << ": written in the root: " << file;
+		EXPECT_EQ(c.after, std::filesystem::symlink_status(root + "/webkit").type()) << c.what;
+		size_t warnings = 0;
+		for (size_t at = 0; (at = output.find("last for this run only", at)) != std::string::npos; ++at)
+			++warnings;
+		if (c.kept)
+		{
+			EXPECT_FALSE(filesUnder(root + "/webkit").empty()) << c.what << ": the page kept nothing in the data root";
+			EXPECT_EQ(0u, warnings) << c.what << "\n" << output;
+		}
+		else
+			EXPECT_EQ(1u, warnings) << c.what << ": the log does not say once why nothing is kept\n" << output;
+	}
+	EXPECT_TRUE(filesUnder(outside).empty()) << "written through the link: " << *filesUnder(outside).begin();
+	std::ifstream file((dir / "page-2-root" / "webkit").string());
+	EXPECT_EQ("mine", std::string(std::istreambuf_iterator<char>(file), {}));
 }
 
-// Disabled: run only as the child of the test above, which asks for it.
+// Disabled: run only as the child of the test above, which asks for it. Its
+// output has the view's log lines.
 TEST(WebViewWindowChild, DISABLED_LoadsThePage)
 {
 	const char* root = std::getenv("QUARRY_WEBVIEW_CHILD_ROOT");
@@ -582,17 +744,60 @@ TEST(WebViewWindowChild, DISABLED_LoadsThePage)
 	::setenv("DISPLAY", display, 1);
 	io::detail::setAppdataPath(root);
 	ASSERT_TRUE(pf::WebView::isSupported());
+	RecordingListener log;
 	{
 		LoadListener listener;
 		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
 		view->setListener(&listener);
 		view->loadUrl(page);
 		const bool blank = std::string(page).find("/blank.html") != std::string::npos;
-		ASSERT_TRUE(pumpUntil([&] { return blank ? !listener.loads.empty() : listener.count("kept") > 0; }));
+		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty() && (blank || listener.count("kept") > 0); }));
+		EXPECT_TRUE(listener.loads[0].ok);
 		view.reset();
 	}
 	// Time for what is written late, as at the end of a game.
 	pumpFor(1.0);
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		std::cout << "log: " << e.message << std::endl;
+}
+
+// The folder "webkit" is the one in the root the run holds: when the root is
+// moved during the run, the pages keep their data in it where it is now, and
+// nothing is made at the old path again (where a second run, started on a
+// folder put back there, would share it).
+TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheRootTheRunHolds)
+{
+	// Two origins: each keeps its storage in folders of its own.
+	nettest::LoopbackServer first(keepingPages());
+	nettest::LoopbackServer second(keepingPages());
+	const std::string root = appData.dir();
+	const std::string moved = root + ".moved";
+	const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(folder, 0);
+	ASSERT_TRUE(io::detail::holdAppdataFolder(folder));
+	::close(folder);
+	{
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadUrl(first.url("/keeps.html"));
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("kept") > 0; }));
+		ASSERT_EQ(0, ::rename(root.c_str(), moved.c_str()));
+		view->loadUrl(second.url("/keeps.html"));
+		EXPECT_TRUE(pumpUntil([&] { return listener.count("kept") > 1; }));
+		view.reset();
+	}
+	// Time for what is written late, as at the end of a game.
+	pumpFor(1.0);
+	std::set<std::string> remade;
+	if (std::filesystem::exists(root))
+		remade = filesUnder(root);
+	EXPECT_FALSE(std::filesystem::exists(root)) << "made again at the old path, " << remade.size() << " files";
+	EXPECT_FALSE(filesUnder(moved + "/webkit").empty());
+	// Back where the test's root goes when it ends.
+	std::error_code ignored;
+	std::filesystem::remove_all(root, ignored);
+	std::filesystem::rename(moved, root, ignored);
 }
 
 TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)

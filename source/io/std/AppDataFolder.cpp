@@ -176,6 +176,19 @@ void AppDataFolder::makeFolders(const std::string& name)
 			entry.folderError()));
 }
 
+int AppDataFolder::openFolder(const std::string& name, unsigned mode)
+{
+	AppDataEntry entry(name, true);
+	const int flags = O_RDONLY | O_DIRECTORY;
+	int descriptor = entry.open(flags);
+	if (descriptor >= 0 || errno != ENOENT || entry.folder() < 0)
+		return descriptor;
+	// Made by someone else meanwhile: whatever it is, it is opened as found.
+	if (::mkdirat(entry.folder(), entry.leaf().c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+		return -1;
+	return entry.open(flags);
+}
+
 std::string AppDataFolder::pathOf(const std::string& name)
 {
 	return detail::pathUnderRoot(detail::appdataPath(), name);

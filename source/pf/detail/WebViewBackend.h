@@ -41,6 +41,18 @@ public:
 		/** The main frame finished loading. */
 		virtual void loadFinished() = 0;
 		virtual void loadFailed(Failure failure) = 0;
+		/**
+		 * A call (WebViewScripts::isCall) longer than
+		 * WebViewScripts::MAX_CALL_BYTES, refused by the back end before
+		 * its URL was copied.
+		 */
+		virtual void oversizedCall() = 0;
+		/**
+		 * A new document of a frame inside the main frame's document, of
+		 * this origin ("null" for an opaque one), as the page engine tells:
+		 * no script of the page can forge or hide it.
+		 */
+		virtual void framePlaced(const std::string& origin) = 0;
 	};
 
 	/** Makes a back end for a view with this rectangle (pixels, relative to the game window). */

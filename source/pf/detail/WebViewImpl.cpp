@@ -23,6 +23,9 @@ namespace
 
 const char* const TAG = "WebView";
 
+// An origin in the log is cut here: no real one is that long.
+const size_t MAX_CALLER_LENGTH = 200;
+
 // Every live view, for tickAll; main thread only.
 std::vector<WebViewImpl*>& liveViews()
 {
@@ -88,6 +91,7 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_fading(false),
 	m_fadeStart(-1),
 	m_fadeFrom(0),
+	m_moreFrameOrigins(false),
 	m_refusedCalls(0),
 	m_lastRefusalReport(-1)
 {
@@ -321,6 +325,11 @@ bool WebViewImpl::decideNavigation(const std::string& url, bool linkClicked)
 	lang::Ptr<WebView> owner = keepOwner();
 	const size_t prefixLength = std::strlen(WebViewScripts::CALL_PREFIX);
 
+	if (url.size() > WebViewScripts::MAX_CALL_BYTES && WebViewScripts::isCall(url.c_str()))
+	{
+		oversizedCall();
+		return false;
+	}
 	if (startsWith(url, WebViewScripts::CALL_PREFIX))
 	{
 		std::string message;
@@ -359,38 +368,66 @@ bool WebViewImpl::acceptCall(const std::string& call, std::string& message)
 		call.compare(0, m_token.size(), m_token) == 0 && call[m_token.size()] == ':';
 	if (!tokenOk || !isTrusted(m_backend->currentUri()))
 	{
-		noteRefusal();
+		noteRefusal(false);
 		return false;
 	}
 	message = call.substr(m_token.size() + 1);
 	return true;
 }
 
-void WebViewImpl::noteRefusal()
+void WebViewImpl::oversizedCall()
+{
+	noteRefusal(true);
+}
+
+void WebViewImpl::framePlaced(const std::string& origin)
+{
+	// Enough for the frames of any page; past them the log says there are more.
+	const size_t MAX_FRAME_ORIGINS = 8;
+	const std::string shown = origin.substr(0, MAX_CALLER_LENGTH);
+	if (m_frameOrigins.size() < MAX_FRAME_ORIGINS)
+		m_frameOrigins.insert(shown);
+	else if (m_frameOrigins.count(shown) == 0)
+		m_moreFrameOrigins = true;
+}
+
+void WebViewImpl::noteRefusal(bool oversized)
 {
 	// Enough callers for any game; a page that goes through more origins
 	// only to be logged again is counted with the rest.
 	const size_t MAX_CALLERS = 64;
-	const size_t MAX_CALLER_LENGTH = 200;
 	++m_refusedCalls;
 	const std::string uri = m_backend->currentUri();
 	std::string caller = originOf(uri);
 	if (caller.empty())
 		caller = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
 	caller.resize(std::min(caller.size(), MAX_CALLER_LENGTH));
-	auto known = m_unreportedRefusals.find(caller);
+	// The call came from the page or from one of its frames: the page engine
+	// does not tell which.
+	std::string frames;
+	for (const std::string& origin : m_frameOrigins)
+		frames += (frames.empty() ? " or a frame in it of " : ", ") + origin;
+	if (m_moreFrameOrigins)
+		frames += " and others";
+	caller += frames;
+	auto known = m_unreportedRefusals.find({caller, oversized});
 	if (known == m_unreportedRefusals.end() && m_unreportedRefusals.size() >= MAX_CALLERS)
-		known = m_unreportedRefusals.emplace("other pages", 0).first;
+		known = m_unreportedRefusals.emplace(std::make_pair("other pages", false), 0).first;
 	if (known != m_unreportedRefusals.end())
 	{
 		++known->second;
 		return;
 	}
-	m_unreportedRefusals.emplace(caller, 0);
-	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-		"Refused a call from JavaScript: the page or frame was not loaded by the game (%s); more of its calls "
-		"are counted",
-		caller.c_str());
+	m_unreportedRefusals.emplace(std::make_pair(caller, oversized), 0);
+	if (oversized)
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Refused a call from JavaScript longer than %zu bytes, unread (%s); more of its calls are counted",
+			WebViewScripts::MAX_CALL_BYTES, caller.c_str());
+	else
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Refused a call from JavaScript: the page or frame was not loaded by the game (%s); more of its calls "
+			"are counted",
+			caller.c_str());
 }
 
 void WebViewImpl::reportRefusals()
@@ -398,8 +435,13 @@ void WebViewImpl::reportRefusals()
 	for (auto& refusals : m_unreportedRefusals)
 		if (refusals.second > 0)
 		{
-			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-				"Refused %d more calls from JavaScript of %s", refusals.second, refusals.first.c_str());
+			if (refusals.first.second)
+				lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+					"Refused %d more calls from JavaScript of %s (longer than %zu bytes)", refusals.second,
+					refusals.first.first.c_str(), WebViewScripts::MAX_CALL_BYTES);
+			else
+				lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+					"Refused %d more calls from JavaScript of %s", refusals.second, refusals.first.first.c_str());
 			refusals.second = 0;
 		}
 }
@@ -421,9 +463,11 @@ void WebViewImpl::offerBridge()
 
 void WebViewImpl::loadCommitted()
 {
-	// The document the current token was given to is gone.
+	// The document the current token was given to is gone, with its frames.
 	m_token.clear();
 	m_bridged = false;
+	m_frameOrigins.clear();
+	m_moreFrameOrigins = false;
 }
 
 void WebViewImpl::bridgePlaced(const std::string& token, const std::string& documentUri)

@@ -7,7 +7,9 @@
 #include <pf/Launcher.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace pf
 {
@@ -95,6 +97,8 @@ public:
 	void bridgePlaced(const std::string& token, const std::string& documentUri) override;
 	void loadFinished() override;
 	void loadFailed(WebViewBackend::Failure failure) override;
+	void oversizedCall() override;
+	void framePlaced(const std::string& origin) override;
 
 private:
 	WebView* m_owner;
@@ -114,8 +118,16 @@ private:
 	bool m_fading;
 	double m_fadeStart;
 	float m_fadeFrom;
-	/** Per caller (the origin of the page shown): the refused calls not logged yet. */
-	std::map<std::string, int> m_unreportedRefusals;
+	/**
+	 * Per caller: the refused calls not logged yet. The page engine does not
+	 * tell which frame made a call, only the page shown and the frames in
+	 * it: a caller is the origin of the page, with those of its frames, and
+	 * whether its calls were too long to be read.
+	 */
+	std::map<std::pair<std::string, bool>, int> m_unreportedRefusals;
+	/** The origins of the frames in the main frame's document, the first 8 of them, and whether there were more. */
+	std::set<std::string> m_frameOrigins;
+	bool m_moreFrameOrigins;
 	int m_refusedCalls;
 	double m_lastRefusalReport;
 
@@ -131,7 +143,7 @@ private:
 	 * refusal of each caller is logged, the rest are counted and logged as a
 	 * count now and then, and when the view goes.
 	 */
-	void noteRefusal();
+	void noteRefusal(bool oversized);
 	void reportRefusals();
 	/** Gives the documents to come the bridge with a new token. */
 	void offerBridge();

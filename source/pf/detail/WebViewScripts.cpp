@@ -3,12 +3,20 @@
 #include <lang/Format.h>
 #include <lang/String.h>
 
+#include <cstring>
+
 namespace pf
 {
 
 const char* const WebViewScripts::CALL_PREFIX = "js-call:";
 const char* const WebViewScripts::VIEW_CALL_PREFIX = "wv-call:";
 const char* const WebViewScripts::NAMESPACE = "Quarvel.Platform.WebView";
+
+bool WebViewScripts::isCall(const char* url)
+{
+	return std::strncmp(url, CALL_PREFIX, std::strlen(CALL_PREFIX)) == 0 ||
+		std::strncmp(url, VIEW_CALL_PREFIX, std::strlen(VIEW_CALL_PREFIX)) == 0;
+}
 
 std::string assembleInjectionCode(const std::string& ns, const std::vector<std::string>& functions, int version)
 {

@@ -1,6 +1,7 @@
 #ifndef PF_DETAIL_WEBVIEWSCRIPTS_H
 #define PF_DETAIL_WEBVIEWSCRIPTS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,18 @@ public:
 	static const char* const CALL_PREFIX;
 	static const char* const VIEW_CALL_PREFIX;
 	static const char* const NAMESPACE;
+
+	/**
+	 * The longest call taken, in bytes of its URL as the page engine hands it
+	 * over: prefix, token and the message as escaped in a URL. A call names a
+	 * function and passes it a few arguments, a few hundred bytes; this
+	 * leaves room for a text of some size (a JSON record, say). A longer one
+	 * is refused before it is copied: pages have sent 50 MB a call.
+	 */
+	static constexpr size_t MAX_CALL_BYTES = 64 * 1024;
+
+	/** Whether the URL (or its start) is a call to the view or its listener. */
+	static bool isCall(const char* url);
 
 	/**
 	 * callNativeFunction(message): navigates a short-lived frame to

@@ -1,15 +1,21 @@
 #include "WebViewWindow_linux.h"
+#include "../detail/WebViewScripts.h"
 #include "GameWindow_linux.h"
 
+#include <io/AppDataFolder.h>
 #include <io/detail/Roots.h>
 #include <lang/log.h>
 
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace pf
 {
@@ -79,6 +85,63 @@ std::string placingScript(const std::string& token)
 		"})();";
 }
 
+// Runs in the bridge's world of each new document of a frame inside the
+// main frame's document, at its start: tells the view the frame's origin.
+// The page engine does not tell which frame made a call; the calls a view
+// refuses are logged with the origins of the frames that could have.
+std::string frameScript()
+{
+	return std::string("(function() {"
+		"  if (window === window.top) return;"
+		"  window.webkit.messageHandlers.") + BRIDGE_HANDLER + ".postMessage("
+		"    'frame\\t\\t' + (window.origin || location.origin));"
+		"})();";
+}
+
+void closeFolder(gpointer descriptor)
+{
+	::close(GPOINTER_TO_INT(descriptor) - 1);
+}
+
+// The folder "webkit" of the data root is reached as every other file of it:
+// from the folder the run holds, wherever it has moved, never through a link
+// put at "webkit". The folder is held open as long as the page engine may
+// use it, and the engine's processes (children of this one, of the same
+// user) reach it through this process's descriptor. Where it cannot be used
+// the pages keep their data for the run only, and the log says why.
+WebKitWebsiteDataManager* websiteDataManager()
+{
+	const char* const NAME = "webkit";
+	int folder = io::AppDataFolder::openFolder(NAME, 0700);
+	int error = errno;
+	// The engine gives no word of a folder it may not write: it keeps nothing.
+	if (folder >= 0 && ::faccessat(folder, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+	{
+		error = errno;
+		::close(folder);
+		folder = -1;
+	}
+	if (folder < 0)
+	{
+		if (error == ENOTDIR)
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The pages' storage and caches last for this run only: %s is no folder (a link there is not "
+				"followed)",
+				io::AppDataFolder::pathOf(NAME).c_str());
+		else
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The pages' storage and caches last for this run only: %s cannot be used (%s, errno %d)",
+				io::AppDataFolder::pathOf(NAME).c_str(), std::strerror(error), error);
+		return webkit_website_data_manager_new_ephemeral();
+	}
+	const std::string base = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(folder);
+	const std::string cache = base + "/cache";
+	WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+		"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+	g_object_set_data_full(G_OBJECT(data), "quarry-webkit-folder", GINT_TO_POINTER(folder + 1), closeFolder);
+	return data;
+}
+
 // The website data of the pages (storage, caches, HSTS) lives in the data
 // root of the run, in its folder "webkit", like the game's own saves: a run
 // on another root neither sees nor leaves any elsewhere. One context serves
@@ -95,9 +158,7 @@ WebKitWebContext* contextForDataRoot()
 	{
 		if (s_context != nullptr)
 			g_object_unref(s_context);
-		const std::string cache = base + "/cache";
-		WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-			"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+		WebKitWebsiteDataManager* data = websiteDataManager();
 		s_context = webkit_web_context_new_with_website_data_manager(data);
 		g_object_unref(data);
 		s_base = base;
@@ -175,6 +236,11 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	g_signal_connect(m_content, (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
 		G_CALLBACK(onBridgeMessage), this);
 	webkit_user_content_manager_register_script_message_handler_in_world(m_content, BRIDGE_HANDLER, BRIDGE_WORLD);
+	WebKitUserScript* frames = webkit_user_script_new_for_world(frameScript().c_str(),
+		WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, nullptr,
+		nullptr);
+	webkit_user_content_manager_add_script(m_content, frames);
+	webkit_user_script_unref(frames);
 	m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contextForDataRoot(),
 		"user-content-manager", m_content, nullptr));
 	// A page brought back from the back-forward cache would keep the bridge
@@ -352,6 +418,15 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 	WebKitNavigationAction* action =
 		webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
 	const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+	// A call past its bound is refused before its URL is copied or read any
+	// further: a page may send megabytes a call, many times over.
+	if (uri != nullptr && WebViewScripts::isCall(uri) &&
+		::strnlen(uri, WebViewScripts::MAX_CALL_BYTES + 1) > WebViewScripts::MAX_CALL_BYTES)
+	{
+		webkit_policy_decision_ignore(decision);
+		guarded(__func__, [&] { self->m_client->oversizedCall(); });
+		return TRUE;
+	}
 	const std::string url = uri != nullptr ? uri : "";
 	const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
 	// A view dropped by the listener is destroyed after this handler; the
@@ -446,6 +521,8 @@ void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptR
 		self->m_shownTitle = rest;
 		self->m_shown = true;
 	}
+	else if (kind == "frame")
+		guarded(__func__, [&] { self->m_client->framePlaced(rest); });
 }
 
 } // pf
