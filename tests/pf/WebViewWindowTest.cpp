@@ -844,32 +844,42 @@ TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
 		const char* script;
 		// What the log says of its end; none when the page stays.
 		const char* told;
+		// The script runs as the page loads, not after.
+		bool whileLoading;
 	};
 	const Case cases[] = {
-		{"typed arrays, in one task", "var a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1));", "memory"},
+		{"typed arrays, in one task", "var a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1));", "memory", false},
+		{"typed arrays, before its load ends", "var a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1));",
+			"memory", true},
 		{"typed arrays, task by task",
 			"var a = []; (function more() { for (var i = 0; i < 16; ++i) a.push(new Uint8Array(1 << 20).fill(1)); "
 			"setTimeout(more, 0); })();",
-			"memory"},
-		{"strings", "var a = []; for (var i = 0;; ++i) a.push(('s' + i).repeat(1 << 18));", "memory"},
+			"memory", false},
+		{"strings", "var a = []; for (var i = 0;; ++i) a.push(('s' + i).repeat(1 << 18));", "memory", false},
 		{"DOM nodes",
 			"for (var i = 0;; ++i) { var d = document.createElement('div'); d.textContent = ('n' + i).repeat(1000); "
 			"document.body.appendChild(d); }",
-			"memory"},
-		{"a crash (kill -9)", "callNativeFunction('ready');", "crashed"},
+			"memory", false},
+		{"a crash (kill -9)", "callNativeFunction('ready');", "crashed", false},
 		{"a page that holds 200 MB",
 			"window.held = []; for (var i = 0; i < 200; ++i) window.held.push(new Uint8Array(1 << 20).fill(1)); "
 			"callNativeFunction('held');",
-			nullptr},
+			nullptr, false},
 	};
 	pftest::ScratchBundle bundle;
 	bundle.write("web/small.html", "<html><head><title>Small</title></head><body>small</body></html>");
 	for (const Case& c : cases)
 	{
 		bundle.write("web/grows.html",
-			std::string("<html><head><title>Grows</title><script>\n"
-						"window.onload = function() { setTimeout(function() { ") +
-				c.script + " }, 0); };\n</script></head><body></body></html>\n");
+			std::string("<html><head><title>Grows</title><script>\n") +
+				(c.whileLoading ? std::string(c.script)
+								: "window.onload = function() { setTimeout(function() { " + std::string(c.script) +
+						 " }, 0); };") +
+				"\n</script></head><body></body></html>\n");
+		// The page loads, then ends; or it ends before its load does; or it stays.
+		const std::vector<bool> expected = c.told == nullptr ? std::vector<bool>{true}
+			: c.whileLoading                                 ? std::vector<bool>{false}
+															 : std::vector<bool>{true, false};
 		log.clear();
 		const std::set<pid_t> before = webProcesses();
 		WebProcessMemoryWatch watch(HARD_BOUND_MB);
@@ -879,6 +889,7 @@ TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
 		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
 		view->setListener(&listener);
 		view->loadLocalUrl("web/grows.html");
+		const double start = secondsNow();
 		double longest = 0;
 		double stays = 0;
 		const bool done = pumpUntil([&] {
@@ -892,17 +903,18 @@ TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
 			}
 			if (listener.count("held") > 0 && stays == 0)
 				stays = secondsNow() + STAYS_SECONDS;
-			return listener.loads.size() >= 2 || watch.killed() || (stays > 0 && secondsNow() > stays);
+			return (c.told != nullptr && listener.loads.size() >= expected.size()) || watch.killed() ||
+				(stays > 0 && secondsNow() > stays);
 		}, testsupport::HANG_BOUND.count(), &longest);
 		EXPECT_FALSE(watch.killed()) << c.what << ": the page's web process passed " << HARD_BOUND_MB << " MB";
 		EXPECT_TRUE(done) << c.what << ": " << listener.loads.size() << " loads reported";
 		// Time for a second report of the end, which must not come.
 		pumpFor(0.5);
 		std::cout << c.what << ": ";
-		if (listener.loadTimes.size() >= 2)
-			std::cout << "stopped " << listener.loadTimes[1] - listener.loadTimes[0] << " s after its load, ";
-		else if (watch.killed() && !listener.loadTimes.empty())
-			std::cout << "killed by the test " << watch.killedAt() - listener.loadTimes[0] << " s after its load, ";
+		if (listener.loadTimes.size() == expected.size() && c.told != nullptr)
+			std::cout << "stopped " << listener.loadTimes.back() - start << " s after the view was asked to load it, ";
+		else if (watch.killed())
+			std::cout << "killed by the test " << watch.killedAt() - start << " s after the view was asked to load it, ";
 		std::cout << "web process peak " << watch.peakMegabytes() << " MB (own " << watch.ownPeakMegabytes()
 				  << " MB), longest frame " << longest << " s, here processor "
 				  << ownCpuSeconds() - cpuBefore - watch.ownCpuSeconds() << " s and peak "
@@ -917,14 +929,16 @@ TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
 		EXPECT_EQ(c.told != nullptr ? 1 : 0, static_cast<int>(log.eventsWithTag("WebView").size())) << c.what;
 		EXPECT_EQ(c.told != nullptr ? 1 : 0, lines) << c.what;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
-		const std::vector<bool> expected = c.told != nullptr ? std::vector<bool>{true, false} : std::vector<bool>{true};
 		std::vector<bool> loads;
 		for (const LoadListener::Load& load : listener.loads)
 			loads.push_back(load.ok);
 		EXPECT_EQ(expected, loads) << c.what;
-		if (loads.empty() || loads.size() != expected.size())
+		if (loads != expected)
 			continue;
-		EXPECT_EQ("Grows", listener.loads[0].title) << c.what;
+		if (loads[0])
+		{
+			EXPECT_EQ("Grows", listener.loads[0].title) << c.what;
+		}
 
 		// The view goes on: the next page has a web process of its own.
 		view->loadLocalUrl("web/small.html");

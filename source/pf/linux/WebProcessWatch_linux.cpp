@@ -25,9 +25,11 @@ namespace
 const double WALK_SECONDS = 1;
 
 // A kill is told by the view whose page it was, when the page engine tells
-// that view its process ended: soon after, unless the view went meanwhile.
-// A kill nobody claimed in this time is forgotten, so that a crash much
-// later is not told as a kill.
+// that view its process ended, soon after. The page engine does not say
+// which process a view has, so the next view whose process ends without
+// being asked claims the kill; one nobody claimed in this time (its view
+// went meanwhile) is forgotten, so that a crash much later is not told as
+// a kill.
 const double CLAIM_SECONDS = 30;
 
 struct Kill
@@ -79,8 +81,8 @@ std::string statusField(const std::string& status, const char* name)
 	return std::string();
 }
 
-// A web process of this process, not yet ended: its memory as ownMemoryKb
-// counts it; -1 for any other process.
+// A web process of this process, not yet ended: its own memory (see
+// BOUND_MB) in kB; -1 for any other process.
 long webProcessMemoryKb(pid_t pid)
 {
 	std::string status;
@@ -144,7 +146,8 @@ bool killPastBound(pid_t pid, long& kb)
 	if (fd < 0)
 		return false;
 	kb = webProcessMemoryKb(pid);
-	const bool killed = kb >= WebProcessWatch::BOUND_MB * 1024 && ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0;
+	const bool killed =
+		kb >= WebProcessWatch::BOUND_MB * 1024 && ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0;
 	::close(fd);
 	return killed;
 }
@@ -163,6 +166,8 @@ void WebProcessWatch::check()
 		if (kb < BOUND_MB * 1024 || !killPastBound(pid, kb))
 			continue;
 		// The view whose page it was tells it, when it hears its process ended.
+		while (!s_kills.empty() && now - s_kills.front().when > CLAIM_SECONDS)
+			s_kills.pop_front();
 		s_kills.push_back({kb / 1024, now});
 	}
 }
@@ -177,11 +182,6 @@ bool WebProcessWatch::claimKill(long& megabytes)
 	megabytes = s_kills.front().megabytes;
 	s_kills.pop_front();
 	return true;
-}
-
-long WebProcessWatch::ownMemoryKb(pid_t pid)
-{
-	return webProcessMemoryKb(pid);
 }
 
 } // pf

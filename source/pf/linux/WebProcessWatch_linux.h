@@ -1,8 +1,6 @@
 #ifndef PF_LINUX_WEBPROCESSWATCH_H
 #define PF_LINUX_WEBPROCESSWATCH_H
 
-#include <sys/types.h>
-
 namespace pf
 {
 
@@ -12,7 +10,10 @@ namespace pf
  * web process, on its main thread between two of its tasks: a script that
  * allocates in a loop and never returns is never measured there, and grows
  * until the machine has no memory left. Here the frame loop reads each web
- * process's memory and kills the one past the bound.
+ * process's memory and kills the one past the bound. (No kernel limit can
+ * hold it: RLIMIT_DATA and RLIMIT_AS count the 70 GB of address space the
+ * script engine reserves as it starts, and a web process limited to less
+ * ends before it shows any page.)
  *
  * Main thread only, the one that drives the page engine (it starts the web
  * processes, so they are its children).
@@ -24,7 +25,8 @@ public:
 	 * A web process's own memory (resident, not counting the files it maps,
 	 * such as the libraries, plus what is swapped out) past this is killed.
 	 * Above WebKit's limit, so that a page that does give its thread back
-	 * is first left to WebKit, which releases caches before it gives up.
+	 * is first left to WebKit, which releases caches before it gives up. A
+	 * page stopped here held about 650 MB resident with the libraries.
 	 */
 	static constexpr long BOUND_MB = 512;
 
@@ -39,13 +41,11 @@ public:
 	static void check();
 
 	/**
-	 * A web process ended unexpectedly. True when it is one this watch
-	 * killed, with the memory it had then (MB); a kill is claimed once.
+	 * A view's web process ended unexpectedly. True when this watch killed
+	 * one lately that no view claimed yet (the page engine does not tell
+	 * which process a view has), with the memory it had then (MB).
 	 */
 	static bool claimKill(long& megabytes);
-
-	/** A web process's own memory (see BOUND_MB) in kB; -1 when it cannot be read. */
-	static long ownMemoryKb(pid_t pid);
 };
 
 } // pf
