@@ -6,6 +6,7 @@ target_sources(quarry_pf PRIVATE
   WebView.cpp
   detail/WebViewImpl.cpp
   detail/WebViewScripts.cpp
+  linux/WebProcessWatch_linux.cpp
   linux/WebViewBackend_linux.cpp
   linux/WebViewWindow_linux.cpp)
 target_link_libraries(quarry_pf PRIVATE PkgConfig::QUARRY_WEBKIT SDL2::SDL2)

@@ -1,6 +1,8 @@
 # The web view and its Lua binding: logic over a fake page engine, and
 # WebKitGTK under the test runner's X server.
 pkg_check_modules(QUARRY_WEBVIEW_TEST_X11 REQUIRED IMPORTED_TARGET x11)
+# A click of the player, as GTK hands it to the page.
+pkg_check_modules(QUARRY_WEBVIEW_TEST_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(SDL2 REQUIRED)
 quarry_test(test_webview
   SOURCES
@@ -9,6 +11,7 @@ quarry_test(test_webview
     WebViewWindowTest.cpp
     ${QUARRY_ROOT}/tests/support/LoopbackServer.cpp
   DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11
+    PkgConfig::QUARRY_WEBVIEW_TEST_GTK
   # Pages served on the loopback are never handed to a proxy from the environment.
   ENV no_proxy=127.0.0.1 NO_PROXY=127.0.0.1)
 

@@ -5,9 +5,11 @@
 #include "lua/LuaTestUtil.h"
 #include "pf/detail/WebViewImpl.h"
 #include "pf/detail/WebViewScripts.h"
+#include "pf/linux/WebProcessWatch_linux.h"
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
+#include "support/ResidentMemory.h"
 #include "support/SmallDisk.h"
 
 #include <lua/LuaState.h>
@@ -20,8 +22,12 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +36,16 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -874,6 +885,554 @@ TEST_F(WebViewWindowTest, PageShowsOverTheGameWindow)
 	}
 	SDL_DestroyWindow(game);
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A "Name:  N kB" line of /proc/PID/status, in MB; -1 when it cannot be read.
+long statusMegabytes(pid_t pid, const char* name)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	const std::string prefix = std::string(name) + ":";
+	for (std::string line; std::getline(status, line);)
+		if (line.compare(0, prefix.size(), prefix) == 0)
+			return std::stol(line.substr(prefix.size())) / 1024;
+	return -1;
+}
+
+// A process's own memory: resident less the files it maps (the
+// libraries), plus what is swapped out; MB, -1 when it cannot be read.
+long ownMegabytes(pid_t pid)
+{
+	const long anon = statusMegabytes(pid, "RssAnon");
+	if (anon < 0)
+		return -1;
+	return anon + std::max(0L, statusMegabytes(pid, "RssShmem")) + std::max(0L, statusMegabytes(pid, "VmSwap"));
+}
+
+// A process's processor time so far (user and system), in seconds; -1 when it cannot be read.
+double cpuSeconds(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string stat;
+	std::getline(in, stat);
+	const size_t close = stat.rfind(')');
+	if (close == std::string::npos)
+		return -1;
+	std::istringstream rest(stat.substr(close + 2));
+	std::string field;
+	unsigned long long user = 0, system = 0;
+	// State is field 3; user and system time are fields 14 and 15.
+	for (int i = 3; i <= 13 && rest >> field; ++i)
+	{
+	}
+	rest >> user >> system;
+	return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Watches this process's web processes from a thread of its own, so that
+// the frame loop's turns are the view's alone: the highest peak one reached
+// (VmHWM, libraries included), the most memory of its own one held, its
+// processor time, and a kill of any whose own memory passes the bound.
+class WebProcessMemoryWatch
+{
+public:
+	explicit WebProcessMemoryWatch(long boundMegabytes) :
+		m_bound(boundMegabytes), m_stop(false), m_peak(0), m_ownPeak(0), m_killed(false),
+		m_thread([this] { run(); })
+	{
+	}
+
+	~WebProcessMemoryWatch()
+	{
+		m_stop = true;
+		m_thread.join();
+	}
+
+	/** The processor time of the watch itself, which is no part of the view's. */
+	double ownCpuSeconds() const { return m_ownCpu; }
+
+	long peakMegabytes() const { return m_peak; }
+	long ownPeakMegabytes() const { return m_ownPeak; }
+	bool killed() const { return m_killed; }
+	/** When it killed a process (secondsNow()); 0 before. */
+	double killedAt() const { return m_killedAt; }
+
+	/** The processor time of the web processes seen, as last read. */
+	double cpuSeconds()
+	{
+		std::lock_guard<std::mutex> lock(m_lock);
+		double sum = 0;
+		for (const auto& process : m_cpu)
+			sum += process.second;
+		return sum;
+	}
+
+private:
+	const long m_bound;
+	std::atomic<bool> m_stop;
+	std::atomic<long> m_peak;
+	std::atomic<long> m_ownPeak;
+	std::atomic<bool> m_killed;
+	std::atomic<double> m_ownCpu{0};
+	std::atomic<double> m_killedAt{0};
+	std::mutex m_lock;
+	std::map<pid_t, double> m_cpu;
+	std::thread m_thread;
+
+	void run()
+	{
+		std::set<pid_t> pids;
+		for (int turn = 0; !m_stop; ++turn)
+		{
+			// A walk of /proc costs far more than a reading: one in ten turns.
+			if (turn % 10 == 0)
+				pids = webProcesses();
+			for (pid_t pid : pids)
+			{
+				m_peak = std::max(m_peak.load(), statusMegabytes(pid, "VmHWM"));
+				const long own = ownMegabytes(pid);
+				m_ownPeak = std::max(m_ownPeak.load(), own);
+				{
+					std::lock_guard<std::mutex> lock(m_lock);
+					m_cpu[pid] = std::max(m_cpu[pid], ::cpuSeconds(pid));
+				}
+				if (own > m_bound)
+				{
+					// The descriptor holds the process while it is checked again.
+					const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+					if (fd >= 0 && ownMegabytes(pid) > m_bound && webProcesses().count(pid) > 0 &&
+						::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0)
+					{
+						m_killedAt = secondsNow();
+						m_killed = true;
+					}
+					if (fd >= 0)
+						::close(fd);
+				}
+			}
+			timespec cpu{};
+			::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+			m_ownCpu = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+	}
+};
+
+double ownCpuSeconds()
+{
+	rusage usage{};
+	::getrusage(RUSAGE_SELF, &usage);
+	return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+		static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A page that allocates without end is stopped, whether it gives its thread
+// back between allocations (so the page engine's own limit can act) or
+// never does, and so is a page whose process crashes: the log says so
+// once, the game hears of a page that did not load, no frame waits, and the
+// view shows the next page. A page that holds a few hundred MB stays. The
+// test kills a web process whose own memory passes twice the view's bound,
+// far below what would trouble the machine, and fails.
+TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
+{
+	const long HARD_BOUND_MB = 2 * pf::WebProcessWatch::BOUND_MB;
+	// As in BusyPagesNeverStopTheFrames: far above a turn of the loop on a
+	// loaded machine under the sanitizers, far below the seconds a page
+	// takes to fill its memory.
+	const double FRAME_BOUND_SECONDS = 3.5;
+	// WebKit reads a web process's memory twice a second: a page that
+	// outlives this many readings was let be.
+	const double STAYS_SECONDS = 3;
+	struct Case
+	{
+		const char* what;
+		// Runs after the load; tells "ready" when the test is to end its web process.
+		const char* script;
+		// What the log says of its end; none when the page stays.
+		const char* told;
+		// The script runs as the page loads, not after.
+		bool whileLoading;
+	};
+	const Case cases[] = {
+		{"typed arrays, in one task", "var a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1));", "memory", false},
+		{"typed arrays, before its load ends", "var a = []; for (;;) a.push(new Uint8Array(1 << 20).fill(1));",
+			"memory", true},
+		{"typed arrays, task by task",
+			"var a = []; (function more() { for (var i = 0; i < 16; ++i) a.push(new Uint8Array(1 << 20).fill(1)); "
+			"setTimeout(more, 0); })();",
+			"memory", false},
+		{"strings", "var a = []; for (var i = 0;; ++i) a.push(('s' + i).repeat(1 << 18));", "memory", false},
+		{"DOM nodes",
+			"for (var i = 0;; ++i) { var d = document.createElement('div'); d.textContent = ('n' + i).repeat(1000); "
+			"document.body.appendChild(d); }",
+			"memory", false},
+		{"a crash (kill -9)", "callNativeFunction('ready');", "crashed", false},
+		{"a page that holds 200 MB",
+			"window.held = []; for (var i = 0; i < 200; ++i) window.held.push(new Uint8Array(1 << 20).fill(1)); "
+			"callNativeFunction('held');",
+			nullptr, false},
+	};
+	pftest::ScratchBundle bundle;
+	bundle.write("web/small.html", "<html><head><title>Small</title></head><body>small</body></html>");
+	for (const Case& c : cases)
+	{
+		bundle.write("web/grows.html",
+			std::string("<html><head><title>Grows</title><script>\n") +
+				(c.whileLoading ? std::string(c.script)
+								: "window.onload = function() { setTimeout(function() { " + std::string(c.script) +
+						 " }, 0); };") +
+				"\n</script></head><body></body></html>\n");
+		// The page loads, then ends; or it ends before its load does; or it stays.
+		const std::vector<bool> expected = c.told == nullptr ? std::vector<bool>{true}
+			: c.whileLoading                                 ? std::vector<bool>{false}
+															 : std::vector<bool>{true, false};
+		log.clear();
+		const std::set<pid_t> before = webProcesses();
+		WebProcessMemoryWatch watch(HARD_BOUND_MB);
+		testsupport::resetResidentPeak();
+		const double cpuBefore = ownCpuSeconds();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadLocalUrl("web/grows.html");
+		const double start = secondsNow();
+		double longest = 0;
+		double stays = 0;
+		const bool done = pumpUntil([&] {
+			if (listener.count("ready") == 1)
+			{
+				// The page's process, started for it, ends as a crash would end it.
+				for (pid_t pid : webProcesses())
+					if (before.count(pid) == 0)
+						::kill(pid, SIGKILL);
+				listener.messages.clear();
+			}
+			if (listener.count("held") > 0 && stays == 0)
+				stays = secondsNow() + STAYS_SECONDS;
+			return (c.told != nullptr && listener.loads.size() >= expected.size()) || watch.killed() ||
+				(stays > 0 && secondsNow() > stays);
+		}, testsupport::HANG_BOUND.count(), &longest);
+		EXPECT_FALSE(watch.killed()) << c.what << ": the page's web process passed " << HARD_BOUND_MB << " MB";
+		EXPECT_TRUE(done) << c.what << ": " << listener.loads.size() << " loads reported";
+		// Time for a second report of the end, which must not come.
+		pumpFor(0.5);
+		std::cout << c.what << ": ";
+		if (listener.loadTimes.size() == expected.size() && c.told != nullptr)
+			std::cout << "stopped " << listener.loadTimes.back() - start << " s after the view was asked to load it, ";
+		else if (watch.killed())
+			std::cout << "killed by the test " << watch.killedAt() - start << " s after the view was asked to load it, ";
+		std::cout << "web process peak " << watch.peakMegabytes() << " MB (own " << watch.ownPeakMegabytes()
+				  << " MB), longest frame " << longest << " s, here processor "
+				  << ownCpuSeconds() - cpuBefore - watch.ownCpuSeconds() << " s and peak "
+				  << testsupport::residentPeakBytes() / (1024 * 1024) << " MB, web processes' processor "
+				  << watch.cpuSeconds() << " s" << std::endl;
+		int lines = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		{
+			std::cout << "  log: " << e.message << std::endl;
+			lines += c.told != nullptr && e.message.find(c.told) != std::string::npos;
+		}
+		EXPECT_EQ(c.told != nullptr ? 1 : 0, static_cast<int>(log.eventsWithTag("WebView").size())) << c.what;
+		EXPECT_EQ(c.told != nullptr ? 1 : 0, lines) << c.what;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		std::vector<bool> loads;
+		for (const LoadListener::Load& load : listener.loads)
+			loads.push_back(load.ok);
+		EXPECT_EQ(expected, loads) << c.what;
+		if (loads != expected)
+			continue;
+		if (loads[0])
+		{
+			EXPECT_EQ("Grows", listener.loads[0].title) << c.what;
+		}
+
+		// The view goes on: the next page has a web process of its own.
+		view->loadLocalUrl("web/small.html");
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > expected.size(); })) << c.what;
+		EXPECT_TRUE(listener.loads.back().ok) << c.what;
+		EXPECT_EQ("Small", listener.loads.back().title) << c.what;
+	}
+}
+
+// Runs a disabled test of this program as a child process, with the
+// environment less HOME and XDG_*, plus extra; its output into the file
+// output, printed when it fails or does not end within bound.
+void runChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& output,
+	std::chrono::seconds bound = testsupport::HANG_BOUND)
+{
+	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+	std::vector<std::string> env;
+	for (char** e = environ; *e != nullptr; ++e)
+		if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("XDG_", 0) != 0)
+			env.push_back(*e);
+	env.insert(env.end(), extra.begin(), extra.end());
+	std::vector<char*> envp;
+	for (std::string& e : env)
+		envp.push_back(&e[0]);
+	envp.push_back(nullptr);
+	std::string filter = "--gtest_filter=" + test;
+	std::string disabled = "--gtest_also_run_disabled_tests";
+	char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
+	testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
+	ASSERT_TRUE(child.running()) << test;
+	int status = 0;
+	const bool ended = child.wait(bound, &status);
+	std::ifstream in(output);
+	std::stringstream text;
+	text << in.rdbuf();
+	ASSERT_TRUE(ended) << test << " did not end\n" << text.str();
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+		<< test << ": " << testsupport::describeStatus(status) << "\n" << text.str();
+}
+
+// What the server of the downloads test sends begins with this.
+const char* const SERVED_MARK = "QUARRY-SERVED-BYTES";
+
+// Nothing a page is sent is ever saved: not a response served as an
+// attachment (named to climb out of the folder, or not), nor one the view
+// cannot show, whether the main frame goes to it, a link, a link with
+// "download" or for a new window, a frame or a script. The run is a child
+// process with a home, a download folder, a data root and a working folder
+// of its own, two folders down in the test's: after it, no file anywhere in
+// the test's folder has a name or the bytes of what was served.
+TEST_F(WebViewWindowTest, PagesNeverSaveWhatTheyAreSent)
+{
+	const std::filesystem::path top = appData.path("saves");
+	const std::filesystem::path dir = top / "a" / "b";
+	for (const char* folder : {"home/.config", "downloads", "root", "cwd"})
+		std::filesystem::create_directories(dir / folder);
+	const std::string home = (dir / "home").string();
+	const std::string downloads = (dir / "downloads").string();
+	std::ofstream(dir / "home/.config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads << "\"\n";
+	runChildTest("WebViewWindowChild.DISABLED_RefusesDownloads",
+		{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+			"XDG_DATA_HOME=" + home + "/.local/share", "XDG_STATE_HOME=" + home + "/.local/state",
+			"XDG_DOWNLOAD_DIR=" + downloads, "QUARRY_WEBVIEW_CHILD_ROOT=" + (dir / "root").string(),
+			"QUARRY_WEBVIEW_CHILD_CWD=" + (dir / "cwd").string()},
+		// Each of its waits is bounded: it ends well within this.
+		appData.path("saves.log"), testsupport::HANG_BOUND * 2);
+
+	for (const std::string& file : filesUnder(top.string()))
+	{
+		for (const char* name : {"notes", "evil", "blob.sh", "served.bin", "page.html"})
+			EXPECT_EQ(std::string::npos, file.find(name)) << "saved: " << file;
+		std::ifstream in(top / file, std::ios::binary);
+		std::stringstream bytes;
+		bytes << in.rdbuf();
+		EXPECT_EQ(std::string::npos, bytes.str().find(SERVED_MARK)) << "what a page was sent is in " << file;
+	}
+}
+
+// A click of the player's at (x, y) of the page shown: a press and a
+// release of the first button, as GTK hands them to the page engine.
+bool clickShownPage(int x, int y)
+{
+	GtkWidget* page = nullptr;
+	GList* windows = gtk_window_list_toplevels();
+	for (GList* w = windows; w != nullptr; w = w->next)
+	{
+		GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+		if (child != nullptr && gtk_widget_get_mapped(child) &&
+			std::string(G_OBJECT_TYPE_NAME(child)) == "WebKitWebView")
+			page = child;
+	}
+	g_list_free(windows);
+	if (page == nullptr)
+		return false;
+	GdkWindow* window = gtk_widget_get_window(page);
+	GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+	for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+	{
+		GdkEvent* event = gdk_event_new(type);
+		event->button.window = GDK_WINDOW(g_object_ref(window));
+		event->button.time = GDK_CURRENT_TIME;
+		event->button.x = x;
+		event->button.y = y;
+		event->button.button = 1;
+		gdk_event_set_device(event, pointer);
+		gtk_main_do_event(event);
+		gdk_event_free(event);
+	}
+	return true;
+}
+
+// Disabled: run only as the child of the test above, which asks for it.
+TEST(WebViewWindowChild, DISABLED_RefusesDownloads)
+{
+	const char* root = std::getenv("QUARRY_WEBVIEW_CHILD_ROOT");
+	const char* cwd = std::getenv("QUARRY_WEBVIEW_CHILD_CWD");
+	const char* display = std::getenv("QUARRY_TEST_DISPLAY");
+	if (root == nullptr || cwd == nullptr || display == nullptr)
+		GTEST_SKIP() << "runs as the child of WebViewWindowTest.PagesNeverSaveWhatTheyAreSent";
+	ASSERT_EQ(0, ::chdir(cwd));
+	::setenv("DISPLAY", display, 1);
+	io::detail::setAppdataPath(root);
+	ASSERT_TRUE(pf::WebView::isSupported());
+	RecordingListener log;
+
+	// A megabyte each, so that a download begun shows in its file.
+	const std::string bytes = std::string(SERVED_MARK) + std::string(1 << 20, 'x');
+	auto page = [](const std::string& body) {
+		return "<html><head><title>Start</title></head><body>" + body + "</body></html>";
+	};
+	auto onLoad = [](const std::string& script) {
+		return "<script>window.onload = function() { setTimeout(function() { " + script + " }, 0); };</script>";
+	};
+	const std::string clickIt = onLoad("document.getElementById('go').click();");
+	const std::map<std::string, nettest::Reply> replies = [&] {
+		std::map<std::string, nettest::Reply> r;
+		r["/notes"].headers = {"Content-Type: application/octet-stream",
+			"Content-Disposition: attachment; filename=\"notes.txt\""};
+		r["/evil"].headers = {"Content-Type: text/html", "Content-Disposition: ATTACHMENT ; filename=\"../../evil.sh\""};
+		r["/served.bin"].headers = {"Content-Type: application/octet-stream"};
+		r["/page.html"].headers = {"Content-Type: text/html"};
+		for (auto& reply : r)
+			reply.second.body = bytes;
+		// A page shown, which the page engine may keep in its cache.
+		r["/shown.html"].headers = {"Content-Type: text/html"};
+		r["/shown.html"].body = page("shown");
+		const std::vector<std::pair<std::string, std::string>> starts = {
+			{"/click", "<a id='go' href='/notes'>go</a>" + clickIt},
+			{"/download", "<a id='go' download href='/page.html'>go</a>" + clickIt},
+			// The page makes the bytes: its own text does not have them.
+			{"/download-blob",
+				"<a id='go' download='blob.sh'>go</a>" +
+					onLoad("var a = document.getElementById('go');"
+						   "a.href = URL.createObjectURL(new Blob(['" + std::string(SERVED_MARK).insert(3, "' + '") +
+						   "']));"
+						   "a.click();")},
+			// Only a click of the player's opens a new window.
+			{"/new-window",
+				"<a target='_blank' href='/notes' style='position:fixed;left:0;top:0;width:100%;height:100%'>go</a>"},
+			{"/frame", "<iframe src='/evil'></iframe>"},
+			{"/script", onLoad("window.location = '/evil';")},
+			{"/many",
+				[] {
+					std::string frames;
+					for (int i = 0; i < 20; ++i)
+						frames += "<iframe src='/notes?" + std::to_string(i) + "'></iframe>";
+					return frames;
+				}()},
+		};
+		for (const auto& start : starts)
+		{
+			r[start.first].headers = {"Content-Type: text/html"};
+			r[start.first].body = page(start.second);
+		}
+		return r;
+	}();
+	std::mutex servedLock;
+	std::set<std::string> served;
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		{
+			std::lock_guard<std::mutex> lock(servedLock);
+			served.insert(request.target);
+		}
+		auto reply = replies.find(request.target.substr(0, request.target.find('?')));
+		if (reply != replies.end())
+			return reply->second;
+		nettest::Reply missing;
+		missing.status = 404;
+		missing.reason = "Not Found";
+		return missing;
+	});
+
+	struct Case
+	{
+		const char* what;
+		const char* start;
+		// What the page engine fetches last; empty when nothing.
+		const char* last;
+		std::vector<bool> loads;
+		// The player clicks the page once it is shown.
+		bool click;
+		// The responses and downloads refused.
+		int refused;
+	};
+	const Case cases[] = {
+		{"a page", "/shown.html", "/shown.html", {true}, false, 0},
+		{"the main frame goes to an attachment", "/notes", "/notes", {false}, false, 1},
+		{"an attachment of a type the view shows, named out of the folder", "/evil", "/evil", {false}, false, 1},
+		{"a type the view cannot show", "/served.bin", "/served.bin", {false}, false, 1},
+		{"a clicked link", "/click", "/notes", {true, false}, false, 1},
+		{"a link with download", "/download", "/page.html", {true}, false, 1},
+		{"a link with download, to a blob", "/download-blob", "", {true}, false, 1},
+		{"a link for a new window", "/new-window", "/notes", {true, false}, true, 1},
+		{"a frame", "/frame", "/evil", {true}, false, 1},
+		{"a script", "/script", "/evil", {true, false}, false, 1},
+		{"twenty frames", "/many", "", {true}, false, 20},
+	};
+	// The report comes in the turn the response arrives; this covers a
+	// turn of a loaded machine under the sanitizers many times over.
+	const double REPORT_SECONDS = 20;
+	for (const Case& c : cases)
+	{
+		{
+			std::lock_guard<std::mutex> lock(servedLock);
+			served.clear();
+		}
+		log.clear();
+		auto wasServed = [&](const std::string& target) {
+			std::lock_guard<std::mutex> lock(servedLock);
+			return served.count(target) > 0;
+		};
+		auto refusals = [&] {
+			int n = 0;
+			for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+				n += e.message.find("Refused") == 0;
+			return n;
+		};
+		WebProcessMemoryWatch watch(2 * pf::WebProcessWatch::BOUND_MB);
+		testsupport::resetResidentPeak();
+		const double cpuBefore = ownCpuSeconds();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadUrl(server.url(c.start));
+		double longest = 0;
+		if (c.click)
+		{
+			view->show();
+			ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty() && view->impl().alpha() == 1.0f; }))
+				<< c.what;
+			ASSERT_TRUE(clickShownPage(50, 50)) << c.what << ": no page shown";
+		}
+		// Whatever a web process takes to start on a busy machine.
+		ASSERT_TRUE(pumpUntil([&] { return *c.last != '\0' ? wasServed(c.last) : !listener.loads.empty(); },
+			testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": " << listener.loads.size() << " loads, served " << [&] {
+				   std::lock_guard<std::mutex> lock(servedLock);
+				   std::string list;
+				   for (const std::string& target : served)
+					   list += target + " ";
+				   return list;
+			   }();
+		EXPECT_TRUE(pumpUntil([&] { return listener.loads.size() >= c.loads.size() && refusals() >= std::min(c.refused, 1); },
+			REPORT_SECONDS, &longest))
+			<< c.what << ": " << listener.loads.size() << " loads, " << refusals() << " refusals logged";
+		// Time for a download to be written, and a second report, which must not come.
+		pumpUntil([] { return false; }, 1.0, &longest);
+		std::cout << c.what << ": longest frame " << longest << " s, here processor "
+				  << ownCpuSeconds() - cpuBefore - watch.ownCpuSeconds() << " s and peak "
+				  << testsupport::residentPeakBytes() / (1024 * 1024) << " MB, web process peak "
+				  << watch.peakMegabytes() << " MB and processor " << watch.cpuSeconds() << " s" << std::endl;
+		std::vector<bool> loads;
+		for (const LoadListener::Load& load : listener.loads)
+			loads.push_back(load.ok);
+		EXPECT_EQ(c.loads, loads) << c.what;
+		// Once, however many; the rest are counted as the view goes.
+		EXPECT_EQ(std::min(c.refused, 1), refusals()) << c.what;
+		view.reset();
+		std::vector<std::string> lines;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			lines.push_back(e.message);
+		EXPECT_EQ(static_cast<size_t>(std::min(c.refused, 2)), lines.size()) << c.what;
+		if (c.refused > 1 && lines.size() == 2)
+		{
+			EXPECT_EQ("Refused " + std::to_string(c.refused - 1) + " more downloads", lines[1]) << c.what;
+		}
+		for (const std::string& line : lines)
+			std::cout << "  log: " << line << std::endl;
+	}
 }
 
 } // namespace

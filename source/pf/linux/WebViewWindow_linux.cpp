@@ -1,6 +1,8 @@
 #include "WebViewWindow_linux.h"
 #include "../detail/WebViewScripts.h"
 #include "GameWindow_linux.h"
+#include "WebProcessWatch_linux.h"
+#include "../detail/WebViewImpl.h"
 
 #include <io/AppDataFolder.h>
 #include <io/detail/Roots.h>
@@ -9,6 +11,7 @@
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -140,6 +143,86 @@ WebKitWebsiteDataManager* websiteDataManager()
 		"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
 	g_object_set_data_full(G_OBJECT(data), "quarry-webkit-folder", GINT_TO_POINTER(folder + 1), closeFolder);
 	return data;
+
+// What a log line names a page by: its origin, or its scheme where it has
+// none; never more than a line.
+std::string pageName(const std::string& uri)
+{
+	std::string name = WebViewImpl::originOf(uri);
+	if (name.empty())
+		name = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
+	name.resize(std::min<size_t>(name.size(), 200));
+	return name;
+}
+
+// Nothing a page sends is saved: a page that asks for a download (a
+// response served as an attachment, one the view cannot show, a link with
+// "download") would otherwise have WebKit write it into the user's folder
+// under the server's name. The first refusal of a view is logged, the rest
+// are counted and the count logged when the view goes.
+const char* const REFUSED_DOWNLOADS = "quarry-refused-downloads";
+
+void noteRefusedDownload(WebKitWebView* view, const std::string& uri, const char* what)
+{
+	const int before = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), REFUSED_DOWNLOADS));
+	if (before < G_MAXINT)
+		g_object_set_data(G_OBJECT(view), REFUSED_DOWNLOADS, GINT_TO_POINTER(before + 1));
+	if (before == 0)
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"Refused %s from %s: a page saves nothing; more refused downloads of this view are counted", what,
+			pageName(uri).c_str());
+}
+
+gboolean waitForever(WebKitDownload*, gchar*, gpointer)
+{
+	// No destination is ever given: the download waits for one until the
+	// cancel ends it.
+	return TRUE;
+}
+
+void refuseDownload(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+	g_signal_connect(download, "decide-destination", G_CALLBACK(waitForever), nullptr);
+	webkit_download_cancel(download);
+	WebKitWebView* view = webkit_download_get_web_view(download);
+	const gchar* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+	if (view != nullptr)
+		noteRefusedDownload(view, uri != nullptr ? uri : "", "a download");
+}
+
+// Whether the response asks to be saved rather than shown, as the page
+// engine reads its Content-Disposition: "attachment" before any parameter.
+bool isAttachment(WebKitURIResponse* response)
+{
+	SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+	const char* value = headers != nullptr ? soup_message_headers_get_list(headers, "Content-Disposition") : nullptr;
+	if (value == nullptr)
+		return false;
+	std::string type(value, std::strcspn(value, ";"));
+	const size_t first = type.find_first_not_of(" \t");
+	const size_t last = type.find_last_not_of(" \t");
+	type = first == std::string::npos ? std::string() : type.substr(first, last - first + 1);
+	return g_ascii_strcasecmp(type.c_str(), "attachment") == 0;
+}
+
+// A context for the views of a data root: their web processes held to the
+// memory limit, and no download ever saved.
+WebKitWebContext* newContext(WebKitWebsiteDataManager* data)
+{
+	WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+	webkit_memory_pressure_settings_set_memory_limit(memory, WebViewWindow::MEMORY_LIMIT_MB);
+	// Each threshold must lie between its neighbours when it is set.
+	webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
+	webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
+	webkit_memory_pressure_settings_set_kill_threshold(memory, 1);
+	// WebKit reads the memory every 30 s unless told otherwise: a page
+	// allocating 100 MB/s would pass the limit by gigabytes meanwhile.
+	webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
+	WebKitWebContext* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+		"memory-pressure-settings", memory, nullptr));
+	webkit_memory_pressure_settings_free(memory);
+	g_signal_connect(context, "download-started", G_CALLBACK(refuseDownload), nullptr);
+	return context;
 }
 
 // The website data of the pages (storage, caches, HSTS) lives in the data
@@ -159,7 +242,7 @@ WebKitWebContext* contextForDataRoot()
 		if (s_context != nullptr)
 			g_object_unref(s_context);
 		WebKitWebsiteDataManager* data = websiteDataManager();
-		s_context = webkit_web_context_new_with_website_data_manager(data);
+		s_context = newContext(data);
 		g_object_unref(data);
 		s_base = base;
 	}
@@ -222,7 +305,8 @@ gboolean evaluationTimedOut(gpointer flag)
 
 WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client) :
 	m_client(client), m_window(nullptr), m_content(nullptr), m_view(nullptr), m_bridge(nullptr), m_placing(nullptr),
-	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_transientFor(0)
+	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_refusedMainResponse(false),
+	m_transientFor(0)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	g_object_ref_sink(m_window);
@@ -249,6 +333,9 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 	gtk_widget_show(GTK_WIDGET(m_view));
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+	// After onDecidePolicy, which leaves the responses to the handlers after it.
+	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecideResponse), this);
+	g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 	gtk_widget_realize(m_window);
@@ -263,6 +350,10 @@ WebViewWindow::~WebViewWindow()
 	for (WebKitUserScript* script : {m_bridge, m_placing})
 		if (script != nullptr)
 			webkit_user_script_unref(script);
+	const int refused = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m_view), REFUSED_DOWNLOADS));
+	if (refused > 1)
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING, "Refused %d more downloads",
+			refused - 1);
 	gtk_widget_hide(m_window);
 	if (s_signalDepth > 0)
 		g_idle_add(destroyLater, m_window);
@@ -371,6 +462,7 @@ void WebViewWindow::poll()
 {
 	if (m_visible)
 		place();
+	WebProcessWatch::check();
 	// A load the engine gave up without a word (a redirect to a file: URL)
 	// ends here; one that failed or finished was told within the same turn
 	// as its end.
@@ -459,6 +551,7 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 	{
 		self->m_failed = false;
 		self->m_loading = true;
+		self->m_refusedMainResponse = false;
 	}
 	else if (event == WEBKIT_LOAD_COMMITTED)
 	{
@@ -484,11 +577,64 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 	Failure failure = LOAD_FAILED;
 	if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
 		failure = LOAD_CANCELLED;
-	else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+	else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+		!self->m_refusedMainResponse)
 		failure = LOAD_REFUSED;
 	guarded(__func__, [&] { self->m_client->loadFailed(failure); });
 	// No error page: the game decides what to show.
 	return TRUE;
+}
+
+gboolean WebViewWindow::onDecideResponse(WebKitWebView* view, WebKitPolicyDecision* decision,
+	WebKitPolicyDecisionType type, gpointer data)
+{
+	if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+		return FALSE;
+	WebKitResponsePolicyDecision* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+	const char* what = nullptr;
+	if (isAttachment(webkit_response_policy_decision_get_response(response)))
+		what = "a response served as an attachment";
+	else if (!webkit_response_policy_decision_is_mime_type_supported(response))
+		what = "a response of a type the view cannot show";
+	// The page engine shows the rest.
+	if (what == nullptr)
+		return FALSE;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	if (webkit_response_policy_decision_is_main_frame_main_resource(response))
+		self->m_refusedMainResponse = true;
+	const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+	noteRefusedDownload(view, uri != nullptr ? uri : "", what);
+	webkit_policy_decision_ignore(decision);
+	return TRUE;
+}
+
+void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+	// Only the view's end asks for it, and then nobody is to be told.
+	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+		return;
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	const std::string page = pageName(self->currentUri());
+	long megabytes = 0;
+	if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The page %s passed the memory limit of %u MB: its web process was ended, the page is reported as not "
+			"loaded",
+			page.c_str(), MEMORY_LIMIT_MB);
+	else if (WebProcessWatch::claimKill(megabytes))
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The page %s held %ld MB, past the memory bound of %ld MB: its web process was killed, the page is "
+			"reported as not loaded",
+			page.c_str(), megabytes, WebProcessWatch::BOUND_MB);
+	else
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The web process of the page %s crashed: the page is reported as not loaded", page.c_str());
+	// The page is gone: whatever its load was, it is not told again. The
+	// next load starts a new process.
+	self->m_failed = true;
+	self->m_loading = false;
+	guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
 }
 
 void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data)

@@ -38,6 +38,18 @@ public:
 	/** How long evaluate waits for the page's answer. */
 	static constexpr int EVALUATE_TIMEOUT_MILLIS = 5000;
 
+	/**
+	 * WebKit's memory limit of a web process (MB): past half of it the page
+	 * engine releases caches, past three quarters all it can spare, and
+	 * past the limit it ends the process. A small page holds some 50 MB of
+	 * its own and one holding 200 MB stays; a page allocating without end
+	 * is stopped at a cost any machine running the game bears, where
+	 * WebKit's default (the machine's memory up to 3 GB, read every 30 s,
+	 * never ending the process) let one reach 9 GB. WebProcessWatch holds
+	 * the pages that never give their thread back.
+	 */
+	static constexpr unsigned MEMORY_LIMIT_MB = 384;
+
 private:
 	Client* m_client;
 	GtkWidget* m_window;
@@ -55,6 +67,8 @@ private:
 	bool m_failed;
 	/** A load of the main frame started and has not been reported finished or failed. */
 	bool m_loading;
+	/** The main frame's response in the current load was refused: its failure is told as such. */
+	bool m_refusedMainResponse;
 	unsigned long m_transientFor;
 
 	/** Moves the window to the rectangle over the game window and stacks it above. */
@@ -65,6 +79,9 @@ private:
 	static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
 		gpointer self);
+	static gboolean onDecideResponse(WebKitWebView* view, WebKitPolicyDecision* decision,
+		WebKitPolicyDecisionType type, gpointer self);
+	static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 	static void onBridgeMessage(WebKitUserContentManager* content, WebKitJavascriptResult* message, gpointer self);
 };
 

@@ -1,0 +1,187 @@
+#include "WebProcessWatch_linux.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pf
+{
+
+namespace
+{
+
+// Where the kernel does not list a thread's children, /proc is walked for
+// them, at most this often: a walk reads every process's status.
+const double WALK_SECONDS = 1;
+
+// A kill is told by the view whose page it was, when the page engine tells
+// that view its process ended, soon after. The page engine does not say
+// which process a view has, so the next view whose process ends without
+// being asked claims the kill; one nobody claimed in this time (its view
+// went meanwhile) is forgotten, so that a crash much later is not told as
+// a kill.
+const double CLAIM_SECONDS = 30;
+
+struct Kill
+{
+	long megabytes;
+	double when;
+};
+
+std::deque<Kill> s_kills;
+double s_lastCheck = -1;
+double s_lastWalk = -1;
+std::vector<pid_t> s_walked;
+
+double secondsNow()
+{
+	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A small file of /proc, whole; false when it cannot be read.
+bool readProcFile(const std::string& path, std::string& text)
+{
+	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	text.clear();
+	char buffer[4096];
+	ssize_t n;
+	while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR))
+		if (n > 0)
+			text.append(buffer, static_cast<size_t>(n));
+	::close(fd);
+	return n == 0;
+}
+
+// The value of a "Name:\tvalue" line of /proc/PID/status; empty when missing.
+std::string statusField(const std::string& status, const char* name)
+{
+	const std::string key = std::string(name) + ":";
+	for (size_t at = 0; at < status.size();)
+	{
+		const size_t end = std::min(status.find('\n', at), status.size());
+		if (status.compare(at, key.size(), key) == 0)
+		{
+			const size_t value = status.find_first_not_of(" \t", at + key.size());
+			return value < end ? status.substr(value, end - value) : std::string();
+		}
+		at = end + 1;
+	}
+	return std::string();
+}
+
+// A web process of this process, not yet ended: its own memory (see
+// BOUND_MB) in kB; -1 for any other process.
+long webProcessMemoryKb(pid_t pid)
+{
+	std::string status;
+	if (!readProcFile("/proc/" + std::to_string(pid) + "/status", status))
+		return -1;
+	// The kernel keeps 15 characters of a program's name.
+	if (statusField(status, "Name") != "WebKitWebProces" ||
+		std::atol(statusField(status, "PPid").c_str()) != static_cast<long>(::getpid()) ||
+		statusField(status, "State").compare(0, 1, "Z") == 0)
+		return -1;
+	long kb = 0;
+	for (const char* field : {"RssAnon", "RssShmem", "VmSwap"})
+		kb += std::atol(statusField(status, field).c_str());
+	return kb;
+}
+
+std::vector<pid_t> parsePids(const std::string& text)
+{
+	std::vector<pid_t> pids;
+	const char* p = text.c_str();
+	char* end = nullptr;
+	for (long pid; (pid = std::strtol(p, &end, 10)), end != p; p = end)
+		if (pid > 0)
+			pids.push_back(static_cast<pid_t>(pid));
+	return pids;
+}
+
+// The processes that may be our web processes: the children of this
+// thread, which starts them.
+std::vector<pid_t> candidates(double now)
+{
+	std::string text;
+	if (readProcFile("/proc/thread-self/children", text))
+		return parsePids(text);
+	if (s_lastWalk < 0 || now - s_lastWalk >= WALK_SECONDS)
+	{
+		s_lastWalk = now;
+		s_walked.clear();
+		if (DIR* proc = ::opendir("/proc"))
+		{
+			while (const dirent* entry = ::readdir(proc))
+			{
+				char* end = nullptr;
+				const long pid = std::strtol(entry->d_name, &end, 10);
+				if (pid > 0 && *end == '\0' && webProcessMemoryKb(static_cast<pid_t>(pid)) >= 0)
+					s_walked.push_back(static_cast<pid_t>(pid));
+			}
+			::closedir(proc);
+		}
+	}
+	return s_walked;
+}
+
+// Kills the process when it still is one of our web processes past the
+// bound: the descriptor holds the process while it is checked, so that a
+// process that ended and whose pid went to another one is never hit.
+bool killPastBound(pid_t pid, long& kb)
+{
+	// Called as system calls: glibc 2.36 declares its wrappers without C linkage.
+	const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+	if (fd < 0)
+		return false;
+	kb = webProcessMemoryKb(pid);
+	const bool killed =
+		kb >= WebProcessWatch::BOUND_MB * 1024 && ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0;
+	::close(fd);
+	return killed;
+}
+
+} // namespace
+
+void WebProcessWatch::check()
+{
+	const double now = secondsNow();
+	if (s_lastCheck >= 0 && now - s_lastCheck < CHECK_SECONDS)
+		return;
+	s_lastCheck = now;
+	for (pid_t pid : candidates(now))
+	{
+		long kb = webProcessMemoryKb(pid);
+		if (kb < BOUND_MB * 1024 || !killPastBound(pid, kb))
+			continue;
+		// The view whose page it was tells it, when it hears its process ended.
+		while (!s_kills.empty() && now - s_kills.front().when > CLAIM_SECONDS)
+			s_kills.pop_front();
+		s_kills.push_back({kb / 1024, now});
+	}
+}
+
+bool WebProcessWatch::claimKill(long& megabytes)
+{
+	const double now = secondsNow();
+	while (!s_kills.empty() && now - s_kills.front().when > CLAIM_SECONDS)
+		s_kills.pop_front();
+	if (s_kills.empty())
+		return false;
+	megabytes = s_kills.front().megabytes;
+	s_kills.pop_front();
+	return true;
+}
+
+} // pf
