@@ -9,6 +9,7 @@
 #include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -107,14 +108,19 @@ struct Change
 	const char* name;
 };
 
+// The guard makes a few system calls once the test is gone: far more than
+// that takes on a busy machine, and short enough that a test whose changes
+// are not undone fails within CTest's time for it.
+constexpr std::chrono::seconds UNDONE_BOUND(30);
+
 const Change CHANGES[] = {
 	{"setting", "a kernel setting"},
 	{"fuse", "a FUSE folder"},
 	{"disk", "a tmpfs of its own"},
 };
 
-// kill -9 of the test's process tree and group, while it holds each change;
-// the change is undone within the bound of a hang, however busy the machine.
+// kill -9 of the test's process tree and group, while it holds each change:
+// the change is undone within UNDONE_BOUND.
 TEST(CleanupGuard, AKilledTestLeavesNoChangeOfTheMachineBehind)
 {
 	char selfPath[4096];
@@ -176,7 +182,7 @@ TEST(CleanupGuard, AKilledTestLeavesNoChangeOfTheMachineBehind)
 			struct stat info;
 			return !mountedAt(path) && (what != "disk" || stat(path.c_str(), &info) != 0);
 		};
-		const bool wasUndone = testsupport::waitUntil(undone, testsupport::HANG_BOUND);
+		const bool wasUndone = testsupport::waitUntil(undone, UNDONE_BOUND);
 		EXPECT_TRUE(wasUndone) << (what == "setting" ? settingPath + " is " + testsupport::readFile(settingPath) + ", was " + before
 													 : path + " is still mounted or there");
 		// Undone here when it was not, for the machine's sake.
