@@ -112,13 +112,13 @@ grep -qx "Screenshot of frame 2 written to $work/cdpath/shot.png" "$work/cdpath.
 	fail "cdpath: the closing line does not name the file written: $(tail -n 1 "$work/cdpath.log")"
 
 # What the run command installs: the game's packages, none only the tests
-# need; the test command installs both.
+# need; the test command (run with CDPATH set too) installs both.
 : > "$work/apt.log"
 QUARRY_FRAMES=1 run packages
 grep -Eq '^install .* libsdl2-dev( |$)' "$work/apt.log" || fail "packages: the run command installs no libsdl2-dev"
 grep -Eq '^install .* bindfs( |$)' "$work/apt.log" && fail "packages: the run command installs bindfs, which only the tests need"
 : > "$work/apt.log"
-(cd "$checkout" && timeout -k 10 300 scripts/test.sh) > "$work/test-command.log" 2>&1 ||
+(cd "$checkout" && CDPATH=".:$work" timeout -k 10 300 scripts/test.sh) > "$work/test-command.log" 2>&1 ||
 	fail "packages: the test command exited with $?: $(tail -n 5 "$work/test-command.log")"
 grep -Eq '^install .* bindfs( |$)' "$work/apt.log" || fail "packages: the test command installs no bindfs"
 
