@@ -7,7 +7,6 @@
 #include "GameAppFixture.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
-#include "support/ProgramCopy.h"
 #include "support/SetAsideCopies.h"
 #include "support/SmallDisk.h"
 #include <game/Qb3dWriter.h>
@@ -24,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -827,21 +825,18 @@ protected:
 		args.insert(args.begin(), {"--virtual-clock", "--data-root", appdata(), "--bundle-root",
 									  (dir / "bundle").string()});
 		std::vector<std::string> command = player;
-		command.push_back(programCopy ? programCopy->path() : QUARRY_PROGRAM);
+		command.push_back(QUARRY_PROGRAM);
 		command.insert(command.end(), args.begin(), args.end());
 		const std::string program = command.front();
 		command.erase(command.begin());
-		return startProgram(program, command, logOf(copy), programCopy ? &programCopy->environment() : nullptr,
-			errorsOf(copy));
+		return startProgram(program, command, logOf(copy), nullptr, errorsOf(copy));
 	}
 
 	/**
 	 * From here on the copies run as a player for whom the modes of files
 	 * count: root passes every check of a mode, so when the tests run as
 	 * root the copies run as nobody, who gets the data root and can reach
-	 * the bundle and a copy of the program (the checkout may sit in a folder
-	 * only its owner may enter); otherwise as the tests' own user. Skips
-	 * the test when nobody cannot run the program here.
+	 * the bundle; otherwise as the tests' own user.
 	 */
 	void playAsAUserWhenRoot()
 	{
@@ -849,23 +844,15 @@ protected:
 			return;
 		const passwd* nobody = getpwnam("nobody");
 		ASSERT_NE(nullptr, nobody) << "no user nobody to play as";
-		const uid_t uid = nobody->pw_uid;
-		const gid_t gid = nobody->pw_gid;
-		programCopy = std::make_unique<testsupport::ProgramCopy>(QUARRY_PROGRAM);
-		const std::string whyNot = programCopy->whyItCannotRunAs(uid, gid);
-		if (!whyNot.empty())
-			GTEST_SKIP() << "the program cannot be run as nobody here: " << whyNot;
-		player = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
-			"--clear-groups"};
+		player = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+			"--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
 		fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
 				fs::perms::others_read | fs::perms::others_exec);
-		ASSERT_EQ(0, chown(appdata().c_str(), uid, gid)) << std::strerror(errno);
+		ASSERT_EQ(0, chown(appdata().c_str(), nobody->pw_uid, nobody->pw_gid)) << std::strerror(errno);
 	}
 
 	/** The command before the program's own when the copies run as another user (see playAsAUserWhenRoot). */
 	std::vector<std::string> player;
-	/** The program's copy that the player runs then. */
-	std::unique_ptr<testsupport::ProgramCopy> programCopy;
 
 	void TearDown() override
 	{
@@ -1011,8 +998,7 @@ TEST_F(DataRootTest, ALockFileThePlayerCannotOpenStillLetsOnlyOneCopyIn)
 {
 	writeGameLogic(RECORDS_LOGIC);
 	playAsAUserWhenRoot();
-	if (HasFatalFailure() || IsSkipped())
-		return;
+	ASSERT_FALSE(HasFatalFailure());
 	const fs::path lock = dir / "appdata" / ".quarry.lock";
 	struct stat root;
 	ASSERT_EQ(0, stat(appdata().c_str(), &root));
@@ -1080,8 +1066,7 @@ TEST_F(DataRootTest, ARootThatCannotBeReadIsLockedByAFileInItWhereOneCanBeOpened
 {
 	writeGameLogic(RECORDS_LOGIC);
 	playAsAUserWhenRoot();
-	if (HasFatalFailure() || IsSkipped())
-		return;
+	ASSERT_FALSE(HasFatalFailure());
 	const fs::path root = dir / "appdata";
 	const fs::path lock = root / ".quarry.lock";
 	struct stat folder;
@@ -1203,8 +1188,7 @@ TEST_F(DataRootTest, ARootThatCannotBeListedHasNoSavesAtFirstAndThenTheOnesMade)
 {
 	writeGameLogic(RECORDS_LOGIC);
 	playAsAUserWhenRoot();
-	if (HasFatalFailure() || IsSkipped())
-		return;
+	ASSERT_FALSE(HasFatalFailure());
 	ASSERT_EQ(0, chmod(appdata().c_str(), 0300));
 	for (const std::string copy : {"first", "next"})
 	{

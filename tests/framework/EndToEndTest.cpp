@@ -187,28 +187,15 @@ protected:
 			mkdir(root.c_str(), 0700);
 			EXPECT_EQ(chown(root.c_str(), user, group), 0) << root;
 		}
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		std::vector<std::string> all = {QUARRY_EXECUTABLE, "--data-root", root};
-		std::vector<std::string> environment;
-		if (user != uid_t(-1))
-		{
-			all[0] = copy().path();
-			environment = copy().environment();
-		}
-		else
-			for (char** e = environ; *e != nullptr; ++e)
-				environment.push_back(*e);
+		std::vector<std::string> all = {user != uid_t(-1) ? copyPath() : QUARRY_EXECUTABLE, "--data-root", root};
 		all.insert(all.end(), args.begin(), args.end());
 		std::vector<char*> argv;
 		for (std::string& a : all)
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
-		std::vector<char*> envp;
-		for (std::string& e : environment)
-			envp.push_back(&e[0]);
-		envp.push_back(nullptr);
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
 		testsupport::ChildProcess program =
-			testsupport::ChildProcess::start(argv.data(), envp.data(), output, std::string(), user, group);
+			testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), user, group);
 		EXPECT_TRUE(program.running());
 		return program;
 	}
@@ -242,19 +229,12 @@ protected:
 	/** The path of the program's copy that another user may run (see whyItCannotRunAs). */
 	std::string copyPath() { return copy().path(); }
 
-	/** The environment for the copy, its sanitizers' files beside it. */
-	std::vector<std::string> copyEnvironment() { return copy().environment(); }
-
 private:
 	/** The program's copy that another user may run, made when first asked for. */
 	testsupport::ProgramCopy& copy()
 	{
 		if (!m_copy)
-		{
-			// The copy takes the environment as it is now.
-			setenv("SDL_VIDEODRIVER", "offscreen", 0);
 			m_copy = std::make_unique<testsupport::ProgramCopy>(QUARRY_EXECUTABLE);
-		}
 		return *m_copy;
 	}
 
@@ -1010,13 +990,9 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 		for (std::string& a : args)
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
-		std::vector<std::string> environment = copyEnvironment();
-		std::vector<char*> envp;
-		for (std::string& e : environment)
-			envp.push_back(&e[0]);
-		envp.push_back(nullptr);
-		const int code = waitFor(
-			testsupport::ChildProcess::start(argv.data(), envp.data(), output, std::string(), stranger, stranger));
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		const int code =
+			waitFor(testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), stranger, stranger));
 		const std::string log = readFile(output);
 		if (c.givesRoot)
 		{

@@ -27,11 +27,9 @@ namespace testsupport
  * folder under /tmp that every user may pass through. The program is built
  * in the checkout, which may sit in a folder only its owner may enter (a
  * clone into a `mktemp -d` folder, a checkout under /root), and another
- * user cannot reach it there. The files the sanitizers' options in the
- * environment name (suppressions=FILE, in the checkout too) are copied
- * beside it, and environment() names the copies. Removed when the object
- * goes. made() is false when no copy could be made, whyNot() saying why,
- * for the test to skip.
+ * user cannot reach it there. Removed when the object goes. made() is
+ * false when no copy could be made, whyNot() saying why, for the test to
+ * skip.
  */
 class ProgramCopy
 {
@@ -54,7 +52,7 @@ public:
 		else if (!fs::copy_file(program, m_path, error) || chmod(m_path.c_str(), 0755) != 0)
 			m_whyNot = "cannot copy " + program + " to " + m_path + ": " + (error ? error.message() : std::strerror(errno));
 		else
-			m_made = copyOptionFiles();
+			m_made = true;
 	}
 
 	~ProgramCopy()
@@ -73,8 +71,6 @@ public:
 	const std::string& whyNot() const { return m_whyNot; }
 	/** The copy of the program. */
 	const std::string& path() const { return m_path; }
-	/** The test's environment ("NAME=value" each), its sanitizers' files the copies beside the program. */
-	const std::vector<std::string>& environment() const { return m_environment; }
 
 	/**
 	 * Whether the copy runs as user and group: "" when its --help ends with
@@ -91,14 +87,10 @@ public:
 		for (std::string& a : args)
 			argv.push_back(&a[0]);
 		argv.push_back(nullptr);
-		std::vector<std::string> env = m_environment;
-		std::vector<char*> envp;
-		for (std::string& e : env)
-			envp.push_back(&e[0]);
-		envp.push_back(nullptr);
-		ChildProcess program = ChildProcess::start(argv.data(), envp.data(), output, std::string(), user, group);
+		ChildProcess program = ChildProcess::start(argv.data(), environ, output, std::string(), user, group);
 		if (!program.running())
-			return m_path + " did not start as uid " + std::to_string(user) + " (switching users needs root)";
+			return m_path + " could not be started as uid " + std::to_string(user) +
+				" (switching users needs root, and the user must be let reach and run it)";
 		int status = 0;
 		const bool ended = program.wait(HANG_BOUND, &status);
 		const std::string said = readFile(output);
@@ -113,57 +105,9 @@ public:
 	}
 
 private:
-	bool copyOptionFiles()
-	{
-		namespace fs = std::filesystem;
-		static const char* const OPTIONS[] = {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS",
-			"MSAN_OPTIONS"};
-		for (char** e = environ; *e != nullptr; ++e)
-		{
-			std::string entry = *e;
-			const size_t equals = entry.find('=');
-			const std::string name = entry.substr(0, equals);
-			bool sanitizer = false;
-			for (const char* option : OPTIONS)
-				sanitizer = sanitizer || name == option;
-			if (sanitizer && equals != std::string::npos)
-			{
-				// "a=1:suppressions=FILE:b=2"
-				std::string options;
-				const std::string value = entry.substr(equals + 1);
-				for (size_t start = 0; start <= value.size();)
-				{
-					size_t colon = value.find(':', start);
-					if (colon == std::string::npos)
-						colon = value.size();
-					std::string option = value.substr(start, colon - start);
-					const std::string key = "suppressions=";
-					if (option.rfind(key, 0) == 0 && option.size() > key.size())
-					{
-						const std::string copy = m_dir + "/" + name + ".supp";
-						std::error_code error;
-						if (!fs::copy_file(option.substr(key.size()), copy, error) || chmod(copy.c_str(), 0644) != 0)
-						{
-							m_whyNot = "cannot copy " + option.substr(key.size()) + " (" + name + ") to " + copy +
-								": " + (error ? error.message() : std::strerror(errno));
-							return false;
-						}
-						option = key + copy;
-					}
-					options += (options.empty() ? "" : ":") + option;
-					start = colon + 1;
-				}
-				entry = name + "=" + options;
-			}
-			m_environment.push_back(entry);
-		}
-		return true;
-	}
-
 	std::string m_dir;
 	std::string m_path;
 	std::string m_whyNot;
-	std::vector<std::string> m_environment;
 	bool m_made = false;
 };
 
