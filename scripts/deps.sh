@@ -2,18 +2,23 @@
 # Installs what the build needs on a Debian 12 machine, only what is missing.
 # Idempotent: safe to run before every build.
 #   scripts/deps.sh            Debian packages + third-party sources
+#   scripts/deps.sh --tests    also the packages only the tests need
 #   QUARRY_NO_APT=1 ...        skip package installation (already provisioned)
 set -euo pipefail
 
-top=$(cd "$(dirname "$0")/.." && pwd)
+# Links resolved, and no cd, which prints where it went with CDPATH set.
+top=$(dirname -- "$(dirname -- "$(readlink -f -- "$0")")")
 pkgdir="$top/scripts/packages"
 srcdir="$top/third_party/src"
 
 sudo_cmd=""
 if [ "$(id -u)" != 0 ]; then sudo_cmd="sudo"; fi
 
-# Every module lists its Debian packages in scripts/packages/<module>.txt.
-want=$(cat "$pkgdir"/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+# Every module lists its Debian packages in scripts/packages/<module>.txt,
+# and those only its tests need in scripts/packages/tests/<module>.txt.
+lists=("$pkgdir"/*.txt)
+if [ "${1:-}" = "--tests" ]; then lists+=("$pkgdir"/tests/*.txt); fi
+want=$(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 # Source packages our CMake builds itself (one per line in scripts/packages/source-packages).
 srcpkgs=""
 if [ -f "$pkgdir/source-packages" ]; then

@@ -15,7 +15,10 @@
 # are taken from there, as any command takes them; the build stays in the
 # checkout's build/.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# The checkout is the folder above this script's own, links resolved: it may
+# be called through a link (~/bin/quarry-run, say). No cd: with CDPATH set,
+# cd prints the folder it went to.
+top=$(dirname -- "$(dirname -- "$(readlink -f -- "$0")")")
 "$top/scripts/deps.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # CMAKE_BUILD_PARALLEL_LEVEL, as CMake reads it, limits the build's jobs.
@@ -53,4 +56,6 @@ capture_frame=${capture_frame:-$frames}
 echo "No display: running the game headless for $frames frames."
 SDL_VIDEODRIVER=offscreen "${program[@]}" --virtual-clock --frames "$frames" \
 	--capture-frame "$capture_frame" --capture-file "$screenshot" "$@"
-echo "Screenshot of frame $capture_frame written to $(realpath -s -m -- "$screenshot")"
+# The file written, as the kernel found it: a link on the way is followed
+# before the ".." after it.
+echo "Screenshot of frame $capture_frame written to $(realpath -m -- "$screenshot")"

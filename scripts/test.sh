@@ -6,13 +6,14 @@
 #                             build-tsan/ (Debug, ThreadSanitizer: the HTTP and
 #                             network-worker tests only)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
+# Links resolved, and a cd that prints nothing with CDPATH set.
+top=$(dirname -- "$(dirname -- "$(readlink -f -- "$0")")")
+cd -P -- "$top" >/dev/null
 # CMAKE_BUILD_PARALLEL_LEVEL, as CMake reads it, limits the jobs of the
 # builds and of the test runs.
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
-scripts/deps.sh
+scripts/deps.sh --tests
 
 if [ "${1:-}" = "--asan" ]; then
   # With the sandbox store, so that the store's own files are tested through

@@ -41,13 +41,17 @@ public:
 	 * the coder's weight (a method and its filter twice the block; BCJ2's
 	 * three coders their streams, and BCJ2 the block), once however often it
 	 * is decoded whole. The slowest LZMA is random bytes as literals alone,
-	 * nine bits a byte each as likely as not: this is 41 seconds of CPU of
-	 * it (bench_archive, BM_HostileArchive/lzma-literals-5x128m, on an idle
-	 * machine of 2.1 GHz; 53 at a load of 14; zeros in LZMA2, its fastest,
-	 * take a seventh of that), and with the most literal context and
-	 * position bits LZMA allows, 8 and 4 (which no tool writes unless
-	 * asked), a third to a half more (the bench's literals use 3 and 0).
-	 * Every other coder's weight keeps its slowest blocks within that.
+	 * nine bits a byte each as likely as not, with the most literal context
+	 * and position bits LZMA allows, 8 and 4 (which no tool writes unless
+	 * asked). Its worst case, a valid archive that 7zz made with
+	 * -m0=LZMA:lc=8:lp=4:pb=4 of 5 blocks of 128 MiB of random bytes, read
+	 * whole through this reader, takes 61.5 to 62.6 seconds of CPU on a
+	 * machine of 2.1 GHz at a load of 3 to 5, and 74 at a load of 8 (7zz t
+	 * of it 52.3 to 71, as loads vary). With the literal bits tools write,
+	 * 3 and 0, it is 41 seconds on an idle machine (bench_archive,
+	 * BM_HostileArchive/lzma-literals-5x128m; 53 at a load of 14); zeros in
+	 * LZMA2, its fastest, take a seventh of that. Every other coder's weight
+	 * keeps its slowest blocks within the worst case (see ppmdWeight).
 	 */
 	static constexpr uint64_t DECODE_LIMIT = uint64_t(2) * MEMORY_BUDGET;
 
@@ -61,10 +65,16 @@ public:
 	 * (BM_SlowestDecode, at loads of 5 to 20) they take 4 times the CPU
 	 * with a model of 1 MiB or of 2 KiB, 11 with 16 MiB, 16 with 64 MiB and
 	 * 37 with 256 MiB (a block of 12 MiB; 32 for 16 MiB); two letters at
-	 * random, at order 64, take less. The slowest PPMd the limit lets
-	 * through, one such block of 12 MiB, takes 23 seconds where LZMA's
-	 * literals at the limit take 41, on an idle machine (BM_HostileArchive/
-	 * ppmd-o6-256m-random-2x12m). Copy and the filters count as LZMA.
+	 * random, at order 64, take less. Model sizes between 1 and 16 MiB were
+	 * not benched. The slowest PPMd measured within the limit has a model
+	 * of 4.75 MiB, the largest the floor weighs (2.75 times its root is
+	 * just under 6), at order 8, over 106 MiB of random bytes in one block
+	 * of a valid archive (7zz -m0=PPMd:mem=4864k:o=8): 37.4 to 40.5 seconds
+	 * of CPU through this reader at a load of 3 to 4, 52 at a load of 8 to
+	 * 10 (7zz t of it 50), against LZMA's 62 at the limit. A block of 12 MiB
+	 * with a model of 256 MiB takes 23 seconds on an idle machine
+	 * (BM_HostileArchive/ppmd-o6-256m-random-2x12m). Copy and the filters
+	 * count as LZMA.
 	 */
 	static unsigned ppmdWeight(uint64_t model);
 

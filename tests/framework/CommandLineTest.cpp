@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <lang/Exception.h>
 #include <cstdlib>
+#include <pwd.h>
 #include <string>
+#include <unistd.h>
 
 using framework::CommandLine;
 
@@ -50,6 +52,33 @@ TEST(CommandLine, DefaultsFollowTheDesktopConventions)
 	EXPECT_FALSE(line.virtualClock);
 	EXPECT_EQ(line.scale, 1);
 	EXPECT_TRUE(line.launch.renderers.empty());
+}
+
+// Without an absolute XDG_DATA_HOME or HOME, ~ is the home folder of the
+// user's account, never the folder the program was started in.
+TEST(CommandLine, WithoutHomeTheAccountsHomeFolderHoldsTheDataRoot)
+{
+	const passwd* account = getpwuid(geteuid());
+	if (account == nullptr || account->pw_dir == nullptr || account->pw_dir[0] != '/')
+		GTEST_SKIP() << "the tests' user " << geteuid() << " has no home folder in its account";
+	const std::string expected = std::string(account->pw_dir) + "/.local/share/quarry";
+	SavedVariable home("HOME"), xdg("XDG_DATA_HOME");
+	const char* const homes[] = {nullptr, "", "player"};
+	for (const char* value : homes)
+	{
+		SCOPED_TRACE(value ? "HOME=\"" + std::string(value) + "\"" : "no HOME");
+		if (value)
+			setenv("HOME", value, 1);
+		else
+			unsetenv("HOME");
+		unsetenv("XDG_DATA_HOME");
+		EXPECT_EQ(parse({}).launch.appDataRoot, expected);
+		setenv("XDG_DATA_HOME", "relative", 1);
+		EXPECT_EQ(parse({}).launch.appDataRoot, expected);
+		// A root given, and the usage, need no home folder.
+		EXPECT_EQ(parse({"--data-root", "/d"}).launch.appDataRoot, "/d");
+		EXPECT_TRUE(parse({"--help"}).help);
+	}
 }
 
 TEST(CommandLine, Options)

@@ -6,6 +6,7 @@
 #include "support/ChildProcess.h"
 #include "support/FuseFolder.h"
 #include "support/KernelSetting.h"
+#include "support/ProgramCopy.h"
 #include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,8 +18,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -155,11 +158,12 @@ protected:
 
 	void SetUp() override
 	{
-		char name[] = "quarry-e2e-XXXXXX";
+		// Under /tmp, not in the build tree: a test that runs the program as
+		// another user gives that user folders in here, and the checkout may
+		// sit in a folder only its owner may enter.
+		char name[] = "/tmp/quarry-e2e-XXXXXX";
 		ASSERT_NE(mkdtemp(name), nullptr);
-		char* cwd = getcwd(nullptr, 0);
-		dir = std::string(cwd) + "/" + name;
-		free(cwd);
+		dir = name;
 	}
 
 	void TearDown() override
@@ -171,7 +175,7 @@ protected:
 	/**
 	 * The program with args, its output to the file output; killed when the
 	 * result goes while it still runs. Run as user and group when given,
-	 * with a data root of that user's.
+	 * with a data root of that user's, from a copy that user may reach.
 	 */
 	testsupport::ChildProcess spawn(const std::vector<std::string>& args, const std::string& output,
 		uid_t user = uid_t(-1), gid_t group = gid_t(-1))
@@ -183,7 +187,7 @@ protected:
 			mkdir(root.c_str(), 0700);
 			EXPECT_EQ(chown(root.c_str(), user, group), 0) << root;
 		}
-		std::vector<std::string> all = {QUARRY_EXECUTABLE, "--data-root", root};
+		std::vector<std::string> all = {user != uid_t(-1) ? copyPath() : QUARRY_EXECUTABLE, "--data-root", root};
 		all.insert(all.end(), args.begin(), args.end());
 		std::vector<char*> argv;
 		for (std::string& a : all)
@@ -194,6 +198,16 @@ protected:
 			testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), user, group);
 		EXPECT_TRUE(program.running());
 		return program;
+	}
+
+	/**
+	 * Why the program cannot be run as user and group here, for the test to
+	 * skip: no copy of it could be made where that user may reach it, or
+	 * the copy did not run (see testsupport::ProgramCopy). "" when it can.
+	 */
+	std::string whyItCannotRunAs(uid_t user, gid_t group)
+	{
+		return copy().whyItCannotRunAs(user, group);
 	}
 
 	/** The program's exit code (128 + the signal that ended it); -1 when it had to be killed or did not start. */
@@ -211,6 +225,20 @@ protected:
 		}
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	}
+
+	/** The path of the program's copy that another user may run (see whyItCannotRunAs). */
+	std::string copyPath() { return copy().path(); }
+
+private:
+	/** The program's copy that another user may run, made when first asked for. */
+	testsupport::ProgramCopy& copy()
+	{
+		if (!m_copy)
+			m_copy = std::make_unique<testsupport::ProgramCopy>(QUARRY_EXECUTABLE);
+		return *m_copy;
+	}
+
+	std::unique_ptr<testsupport::ProgramCopy> m_copy;
 };
 
 TEST_F(EndToEnd, SixtyFramesOnEachBackEndCaptureFrameThirtyAndTerminate)
@@ -714,10 +742,9 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 	const std::string output = dir + "/out.txt";
 	if (runner.othersFiles)
 	{
-		const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
-		if (code != 0)
-			GTEST_SKIP() << "the program cannot be run as nobody here (exit code " << code << "; a folder above "
-						 << dir << " it may not enter?)\n" << readFile(output);
+		const std::string whyNot = whyItCannotRunAs(runner.user, runner.group);
+		if (!whyNot.empty())
+			GTEST_SKIP() << "the program cannot be run as nobody here: " << whyNot;
 	}
 	struct Case
 	{
@@ -909,6 +936,82 @@ TEST_F(EndToEnd, BadCommandLineExitsWithUsage)
 		const std::string log = readFile(output);
 		EXPECT_NE(log.find("--virtual-clock"), std::string::npos) << log;
 		EXPECT_TRUE(appLines(log).empty()) << log;
+	}
+}
+
+// Without an absolute HOME or XDG_DATA_HOME, the data root is in the home
+// folder of the user's account; a user whose account names none (here one
+// with no account at all) is refused at the start with the reason, as a
+// bad option is, and nothing is made in the folder the program was started
+// in. A root given on the command line needs no home folder.
+TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
+{
+	const uid_t stranger = 4000000;
+	if (geteuid() != 0)
+		GTEST_SKIP() << "running the program as a user without an account needs root";
+	if (getpwuid(stranger) != nullptr)
+		GTEST_SKIP() << "uid " << stranger << " has an account here";
+	// The user passes through the test's folder to the one it starts in.
+	ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+	const std::string whyNot = whyItCannotRunAs(stranger, stranger);
+	if (!whyNot.empty())
+		GTEST_SKIP() << "the program cannot be run as uid " << stranger << " here: " << whyNot;
+	struct Case
+	{
+		std::string name;
+		// The environment's HOME; none when null.
+		const char* home;
+		// A root given on the command line, in the test's folder.
+		bool givesRoot;
+	};
+	const Case cases[] = {
+		{"no HOME", nullptr, false},
+		{"an empty HOME", "", false},
+		{"a relative HOME", "home", false},
+		{"no HOME, a root given", nullptr, true},
+	};
+	const std::string output = dir + "/out.txt";
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string start = dir + "/start" + std::to_string(++row);
+		ASSERT_EQ(mkdir(start.c_str(), 0700), 0);
+		ASSERT_EQ(chown(start.c_str(), stranger, stranger), 0);
+		const std::string root = start + "/given";
+		std::vector<std::string> args = {"/usr/bin/env", "-C", start, "-u", "HOME", "-u", "XDG_DATA_HOME"};
+		if (c.home)
+			args.push_back("HOME=" + std::string(c.home));
+		args.push_back(copyPath());
+		if (c.givesRoot)
+			args.insert(args.end(), {"--data-root", root});
+		args.insert(args.end(), {"--virtual-clock", "--frames", "2"});
+		std::vector<char*> argv;
+		for (std::string& a : args)
+			argv.push_back(&a[0]);
+		argv.push_back(nullptr);
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		const int code =
+			waitFor(testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), stranger, stranger));
+		const std::string log = readFile(output);
+		if (c.givesRoot)
+		{
+			EXPECT_EQ(code, 0) << log;
+			struct stat info;
+			EXPECT_EQ(stat(root.c_str(), &info), 0) << root;
+		}
+		else
+		{
+			EXPECT_EQ(code, 2) << log;
+			EXPECT_NE(log.find("No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
+						  std::to_string(stranger) + " names no home folder; give one with --data-root DIR\n"),
+				std::string::npos)
+				<< log;
+			EXPECT_NE(log.find("--data-root DIR"), std::string::npos) << log;
+			EXPECT_TRUE(appLines(log).empty()) << log;
+		}
+		EXPECT_EQ(namesIn(start), c.givesRoot ? std::vector<std::string>{"given"} : std::vector<std::string>{})
+			<< "made in the folder the program started in";
 	}
 }
 

@@ -3,6 +3,7 @@
 
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
+#include "support/CleanupGuard.h"
 
 #include <string>
 #include <sys/mount.h>
@@ -21,7 +22,9 @@ namespace testsupport
  * files (O_TMPFILE). Mounting needs root and bindfs (Debian's package of
  * that name); without them mounted() is false and whyNot() says so, for
  * the test to skip. Unmounted when the object goes, also when the test
- * failed; both folders stay, for the test's own clean-up.
+ * failed, and by a CleanupGuard when the test's process ends without its
+ * destructor (a crash, CTest's time-out); both folders stay, for the
+ * test's own clean-up.
  */
 class FuseFolder
 {
@@ -35,6 +38,8 @@ public:
 			m_whyNot = std::string("no ") + program + " (Debian's bindfs)";
 		else if (mkdir(seenAt.c_str(), 0700) != 0)
 			m_whyNot = "cannot make " + seenAt;
+		else if (!m_guard.start({{CleanupGuard::Step::UNMOUNT, seenAt, std::string()}}))
+			m_whyNot = "cannot start the process that unmounts " + seenAt + ": " + m_guard.whyNot();
 		else
 		{
 			std::string args[] = {program, folder, seenAt};
@@ -57,6 +62,7 @@ public:
 		// Detached: a file the test still holds there does not keep it.
 		if (m_mounted)
 			umount2(m_path.c_str(), MNT_DETACH);
+		m_guard.dismiss();
 	}
 
 	FuseFolder(const FuseFolder&) = delete;
@@ -72,6 +78,7 @@ private:
 	std::string m_path;
 	std::string m_whyNot;
 	bool m_mounted = false;
+	CleanupGuard m_guard;
 };
 
 } // namespace testsupport

@@ -1,6 +1,8 @@
 #ifndef TESTS_SUPPORT_KERNELSETTING_H
 #define TESTS_SUPPORT_KERNELSETTING_H
 
+#include "support/CleanupGuard.h"
+
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
@@ -14,10 +16,11 @@ namespace testsupport
 /**
  * A kernel setting under /proc/sys (e.g. "fs/protected_symlinks") set to a
  * value while it lives and put back as it was after, also when the test
- * failed. It is the whole machine's, not the test's: hold it no longer than
- * the run that needs it. set() is false when the machine does not let it
- * be set (not root, /proc/sys read-only), for the test to skip; whyNot()
- * says why.
+ * failed, and by a CleanupGuard when the test's process ends without its
+ * destructor (a crash, CTest's time-out). It is the whole machine's, not
+ * the test's: hold it no longer than the run that needs it. set() is false
+ * when the machine does not let it be set (not root, /proc/sys read-only)
+ * or the guard did not start, for the test to skip; whyNot() says why.
  */
 class KernelSetting
 {
@@ -26,6 +29,8 @@ public:
 	{
 		if (!read(m_old))
 			m_whyNot = "cannot read " + m_path + ": " + std::strerror(errno);
+		else if (!m_guard.start({{CleanupGuard::Step::WRITE_FILE, m_path, m_old}}))
+			m_whyNot = "cannot start the process that puts " + m_path + " back: " + m_guard.whyNot();
 		else if (!put(value))
 			m_whyNot = "cannot set " + m_path + " (it needs root): " + std::strerror(errno);
 		else
@@ -36,6 +41,7 @@ public:
 	{
 		if (m_set && !put(m_old))
 			ADD_FAILURE() << "could not put " << m_path << " back to " << m_old;
+		m_guard.dismiss();
 	}
 
 	KernelSetting(const KernelSetting&) = delete;
@@ -77,6 +83,7 @@ private:
 	std::string m_old;
 	std::string m_whyNot;
 	bool m_set = false;
+	CleanupGuard m_guard;
 };
 
 } // namespace testsupport

@@ -1,6 +1,8 @@
 #ifndef TESTS_SUPPORT_SMALLDISK_H
 #define TESTS_SUPPORT_SMALLDISK_H
 
+#include "support/CleanupGuard.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,9 @@ namespace testsupport
  * disk: full (fill()), out of inodes (a small nr_inodes), read-only
  * (setReadOnly). Mounting needs CAP_SYS_ADMIN; without it mounted() is
  * false and whyNot() says so, for the test to skip. Unmounted and removed
- * when the object goes, also when the test failed.
+ * when the object goes, also when the test failed, and by a CleanupGuard
+ * when the test's process ends without its destructor (a crash, CTest's
+ * time-out).
  */
 class SmallDisk
 {
@@ -32,6 +36,13 @@ public:
 			return;
 		}
 		m_dir = pattern;
+		if (!m_guard.start({{CleanupGuard::Step::UNMOUNT, m_dir, std::string()},
+				{CleanupGuard::Step::REMOVE_FOLDER, m_dir, std::string()}}))
+		{
+			m_whyNot = "cannot start the process that unmounts " + m_dir + ": " + m_guard.whyNot();
+			rmdir(m_dir.c_str());
+			return;
+		}
 		if (mount("tmpfs", m_dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
 		{
 			m_whyNot = "mounting a tmpfs (it needs CAP_SYS_ADMIN): " + std::string(std::strerror(errno));
@@ -47,6 +58,7 @@ public:
 			umount2(m_dir.c_str(), MNT_DETACH);
 		if (!m_dir.empty())
 			rmdir(m_dir.c_str());
+		m_guard.dismiss();
 	}
 
 	SmallDisk(const SmallDisk&) = delete;
@@ -92,6 +104,7 @@ private:
 	std::string m_dir;
 	std::string m_whyNot;
 	bool m_mounted = false;
+	CleanupGuard m_guard;
 };
 
 } // testsupport

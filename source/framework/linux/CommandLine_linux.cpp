@@ -2,7 +2,9 @@
 #include <lang/Exception.h>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace framework
 {
@@ -42,7 +44,22 @@ std::string CommandLine::defaultAppDataRoot()
 	if (xdg && *xdg == '/')
 		return std::string(xdg) + "/quarry";
 	const char* home = getenv("HOME");
-	return std::string(home && *home ? home : ".") + "/.local/share/quarry";
+	if (home && *home == '/')
+		return std::string(home) + "/.local/share/quarry";
+	// Without HOME the home folder is the one the user's account names, as
+	// the desktop libraries take it; a root relative to whatever folder the
+	// program was started in would scatter the saves.
+	std::vector<char> buffer(16384);
+	passwd entry;
+	passwd* found = nullptr;
+	const uid_t user = geteuid();
+	const int error = getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found);
+	if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
+		return std::string(found->pw_dir) + "/.local/share/quarry";
+	throw lang::Exception(lang::Format(
+		"No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user {0} names no home "
+		"folder{1}; give one with --data-root DIR",
+		std::to_string(user), error != 0 ? " (" + std::string(std::strerror(error)) + ")" : std::string()));
 }
 
 std::string CommandLine::defaultBundleRoot()
@@ -60,7 +77,8 @@ const char* CommandLine::usage()
 	return "Options:\n"
 		"  --data-root DIR         app-data folder (default $XDG_DATA_HOME/quarry, or\n"
 		"                          ~/.local/share/quarry where XDG_DATA_HOME is unset, empty\n"
-		"                          or relative)\n"
+		"                          or relative; ~ is $HOME, or the account's home folder where\n"
+		"                          HOME is unset, empty or relative)\n"
 		"  --bundle-root DIR       bundle folder (default: data beside the executable)\n"
 		"  --scale 1|2             device pixels per point (default 1)\n"
 		"  --renderer LIST         renderers to try instead of the configured ones: 1 = OpenGL ES 2.0,\n"
@@ -83,7 +101,6 @@ const char* CommandLine::usage()
 CommandLine CommandLine::parse(int argc, const char* const* argv)
 {
 	CommandLine line;
-	line.launch.appDataRoot = defaultAppDataRoot();
 	line.launch.bundleRoot = defaultBundleRoot();
 	for (int i = 1; i < argc; ++i)
 	{
@@ -136,6 +153,9 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
 		else
 			throw lang::Exception(lang::Format("Unknown option: {0}", option));
 	}
+	// Only when none was given (and not for the usage): a root given needs no home folder.
+	if (line.launch.appDataRoot.empty() && !line.help)
+		line.launch.appDataRoot = defaultAppDataRoot();
 	return line;
 }
 

@@ -26,7 +26,11 @@ struct CommandLine
 	/** Throws lang::Exception naming the bad option. */
 	static CommandLine parse(int argc, const char* const* argv);
 	static const char* usage();
-	/** $XDG_DATA_HOME/quarry, else ~/.local/share/quarry. */
+	/**
+	 * $XDG_DATA_HOME/quarry, else ~/.local/share/quarry: ~ is $HOME, else
+	 * the home folder of the user's account. Throws lang::Exception saying
+	 * so when neither names an absolute folder.
+	 */
 	static std::string defaultAppDataRoot();
 	/** The "data" folder beside the executable. */
 	static std::string defaultBundleRoot();
