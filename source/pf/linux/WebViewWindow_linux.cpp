@@ -143,6 +143,7 @@ WebKitWebsiteDataManager* websiteDataManager()
 		"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
 	g_object_set_data_full(G_OBJECT(data), "quarry-webkit-folder", GINT_TO_POINTER(folder + 1), closeFolder);
 	return data;
+}
 
 // What a log line names a page by: its origin, or its scheme where it has
 // none; never more than a line.
