@@ -5,6 +5,7 @@
 #include "support/ChildProcess.h"
 
 #include <string>
+#include <vector>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -21,12 +22,15 @@ namespace testsupport
  * files (O_TMPFILE). Mounting needs root and bindfs (Debian's package of
  * that name); without them mounted() is false and whyNot() says so, for
  * the test to skip. Unmounted when the object goes, also when the test
- * failed; both folders stay, for the test's own clean-up.
+ * failed; both folders stay, for the test's own clean-up. Options go to
+ * bindfs before the folders (e.g. --xattr-ro, for a file system that
+ * refuses extended attributes).
  */
 class FuseFolder
 {
 public:
-	FuseFolder(const std::string& folder, const std::string& seenAt) : m_path(seenAt)
+	FuseFolder(const std::string& folder, const std::string& seenAt, const std::vector<std::string>& options = {})
+		: m_path(seenAt)
 	{
 		const char* const program = "/usr/bin/bindfs";
 		if (geteuid() != 0)
@@ -37,9 +41,14 @@ public:
 			m_whyNot = "cannot make " + seenAt;
 		else
 		{
-			std::string args[] = {program, folder, seenAt};
-			char* argv[] = {&args[0][0], &args[1][0], &args[2][0], nullptr};
-			ChildProcess mount = ChildProcess::start(argv, environ, "/dev/null");
+			std::vector<std::string> args = {program};
+			args.insert(args.end(), options.begin(), options.end());
+			args.insert(args.end(), {folder, seenAt});
+			std::vector<char*> argv;
+			for (std::string& arg : args)
+				argv.push_back(&arg[0]);
+			argv.push_back(nullptr);
+			ChildProcess mount = ChildProcess::start(argv.data(), environ, "/dev/null");
 			int status = 0;
 			struct statfs info;
 			// bindfs returns once the file system is mounted, then serves it from the background.
