@@ -1178,20 +1178,46 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 	{
 		std::string name;
 		Where where;
+		// Run as another user than root, who may mark a file only as its owner.
+		bool restricted;
 	};
 	const Case cases[] = {
-		{"a folder of the test's disk", DISK},
-		{"a tmpfs", TMPFS},
-		{"a FUSE folder, which makes no unnamed files", FUSE},
+		{"a folder of the test's disk", DISK, false},
+		{"a folder of the test's disk, the runner not root", DISK, true},
+		{"a tmpfs", TMPFS, false},
+		{"a FUSE folder, which makes no unnamed files", FUSE, false},
 	};
 	const std::string output = dir + "/out.txt";
 	std::string notRun;
+	const Runner runner = Runner::restricted();
 	int row = 0;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		std::string shots = dir + "/row" + std::to_string(++row);
 		ASSERT_EQ(mkdir(shots.c_str(), 0700), 0);
+		uid_t user = uid_t(-1);
+		gid_t group = gid_t(-1);
+		if (c.restricted)
+		{
+			if (!runner.othersFiles)
+			{
+				notRun += "\n  " + c.name + ": the test runs as such a user, in the first row";
+				continue;
+			}
+			// The runner passes through the test's folder to its own.
+			ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+			ASSERT_EQ(chown(shots.c_str(), runner.uid(), runner.gid()), 0);
+			const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
+			if (code != 0)
+			{
+				notRun += "\n  " + c.name + ": the program cannot be run as nobody here (exit code " +
+					std::to_string(code) + "; a folder above " + dir + " it may not enter?)";
+				continue;
+			}
+			user = runner.user;
+			group = runner.group;
+		}
 		std::optional<testsupport::FuseFolder> fuse;
 		std::optional<testsupport::SmallDisk> tmpfs;
 		if (c.where == FUSE)
@@ -1218,7 +1244,8 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 		const std::vector<std::string> args = {"--virtual-clock", "--frames", "5", "--capture-frame", "3",
 			"--capture-file", capture};
 		std::string whyNot;
-		const int killed = diesAtItsFirstRename([&]() { return waitFor(spawn(args, output)); }, whyNot);
+		const int killed =
+			diesAtItsFirstRename([&]() { return waitFor(spawn(args, output, user, group)); }, whyNot);
 		if (!whyNot.empty())
 		{
 			notRun += "\n  " + c.name + ": " + whyNot;
@@ -1232,14 +1259,14 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			SCOPED_TRACE("the next capture, while another process holds what the killed one left");
 			const int held = open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
 			ASSERT_GE(held, 0);
-			EXPECT_EQ(waitFor(spawn(args, output)), 0) << readFile(output);
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
 			expectPictureOfFrame(capture, 3);
 			EXPECT_EQ(namesBeside(shots, "capture.png"), left);
 			close(held);
 		}
 		{
 			SCOPED_TRACE("the next capture, once nothing holds it");
-			EXPECT_EQ(waitFor(spawn(args, output)), 0) << readFile(output);
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
 			expectPictureOfFrame(capture, 3);
 			EXPECT_EQ(namesIn(shots), std::vector<std::string>{"capture.png"});
 		}
@@ -1248,7 +1275,7 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
 			ASSERT_GE(watch, 0);
 			ASSERT_GE(inotify_add_watch(watch, shots.c_str(), IN_CREATE | IN_MOVED_TO), 0);
-			testsupport::ChildProcess program = spawn(args, output);
+			testsupport::ChildProcess program = spawn(args, output, user, group);
 			struct pollfd ready = {watch, POLLIN, 0};
 			const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
 			bool appeared = false;
@@ -1260,7 +1287,7 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			ASSERT_TRUE(appeared) << "no new file in " << shots << " within " << testsupport::HANG_BOUND.count()
 								  << " s\n" << readFile(output);
 			EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
-			EXPECT_EQ(waitFor(spawn(args, output)), 0) << readFile(output);
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
 			expectPictureOfFrame(capture, 3);
 			const std::vector<std::string> after = namesBeside(shots, "capture.png");
 			if (c.where == FUSE)
