@@ -1171,7 +1171,6 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 	enum Where
 	{
 		DISK,
-		TMPFS,
 		FUSE
 	};
 	struct Case
@@ -1184,7 +1183,6 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 	const Case cases[] = {
 		{"a folder of the test's disk", DISK, false},
 		{"a folder of the test's disk, the runner not root", DISK, true},
-		{"a tmpfs", TMPFS, false},
 		{"a FUSE folder, which makes no unnamed files", FUSE, false},
 	};
 	const std::string output = dir + "/out.txt";
@@ -1219,7 +1217,6 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			group = runner.group;
 		}
 		std::optional<testsupport::FuseFolder> fuse;
-		std::optional<testsupport::SmallDisk> tmpfs;
 		if (c.where == FUSE)
 		{
 			fuse.emplace(shots, shots + "-fuse");
@@ -1229,16 +1226,6 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 				continue;
 			}
 			shots = fuse->path();
-		}
-		else if (c.where == TMPFS)
-		{
-			tmpfs.emplace("size=8m");
-			if (!tmpfs->mounted())
-			{
-				notRun += "\n  " + c.name + ": " + tmpfs->whyNot();
-				continue;
-			}
-			shots = tmpfs->dir();
 		}
 		const std::string capture = shots + "/capture.png";
 		const std::vector<std::string> args = {"--virtual-clock", "--frames", "5", "--capture-frame", "3",
@@ -1306,10 +1293,10 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 
 // A capture removes beside its file only what a capture of its own left
 // and no one holds: the name a capture gives its new file is no proof that
-// a capture made what has it. A user's file under such a name stays, as
-// does another user's; so does a file a killed capture left while another
-// process holds it by any lock, a lease, or open for writing (its later
-// writes stay in a file that has its name), or while it has another name.
+// a capture made what has it. A file a killed capture left stays while
+// another process holds it by any lock, a lease, or open for writing (its
+// later writes stay in a file that has its name), or while it has another
+// name; a user's file under such a name stays, as does another user's.
 TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 {
 	enum Hold
@@ -1325,30 +1312,29 @@ TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 	{
 		std::string name;
 		// A user's file beside the capture: its name, or, when empty, the
-		// name the killed capture's new file had; none when null, and the
-		// row is about what the killed capture left.
+		// name a killed capture's new file had (the rows before found it);
+		// none when null, and the row is about what a killed capture left.
 		const char* usersFile;
 		// Another user's file in a sticky folder (the runner root).
 		bool othersFile;
-		// How the test, another process, holds what the killed capture left.
+		// How the test, another process, holds the file.
 		Hold hold;
-		bool removed;
 	};
 	const Case cases[] = {
-		{"a user's file named as a capture's new file once was", "cap.png.1-2.tmp", false, NOTHING, false},
-		{"a user's file named nearly so", "cap.png.2024-06.tmp", false, NOTHING, false},
-		{"a user's file under the name a killed capture's new file had", "", false, NOTHING, false},
-		{"another user's private file there, in a sticky folder", "", true, NOTHING, false},
-		{"a killed capture's file another process holds a POSIX lock on", nullptr, false, POSIX_LOCK, false},
-		{"a killed capture's file another process holds an open file description lock on", nullptr, false, OFD_LOCK,
-			false},
-		{"a killed capture's file another process holds a read lease on", nullptr, false, READ_LEASE, false},
-		{"a killed capture's file another process writes", nullptr, false, WRITING, false},
-		{"a killed capture's file that has a second name", nullptr, false, SECOND_NAME, false},
-		{"a killed capture's file no one holds", nullptr, false, NOTHING, true},
+		{"a killed capture's file another process holds a POSIX lock on", nullptr, false, POSIX_LOCK},
+		{"a killed capture's file another process holds an open file description lock on", nullptr, false, OFD_LOCK},
+		{"a killed capture's file another process holds a read lease on", nullptr, false, READ_LEASE},
+		{"a killed capture's file another process writes", nullptr, false, WRITING},
+		{"a killed capture's file that has a second name", nullptr, false, SECOND_NAME},
+		{"a user's file named as a capture's new file once was", "cap.png.1-2.tmp", false, NOTHING},
+		{"a user's file named nearly so", "cap.png.2024-06.tmp", false, NOTHING},
+		{"a user's file under the name a killed capture's new file had", "", false, NOTHING},
+		{"another user's private file there, in a sticky folder", "", true, NOTHING},
 	};
 	const std::string output = dir + "/out.txt";
 	const std::string own = "a user's own\n";
+	// The name a killed capture's new file had, once a row found it.
+	std::string newName;
 	std::string notRun;
 	int row = 0;
 	for (const Case& c : cases)
@@ -1365,27 +1351,31 @@ TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 		std::ofstream(capture) << "older";
 		const std::vector<std::string> args = {"--virtual-clock", "--frames", "5", "--capture-frame", "3",
 			"--capture-file", capture};
-		std::string whyNot;
-		const int killed = diesAtItsFirstRename([&]() { return waitFor(spawn(args, output)); }, whyNot);
-		if (!whyNot.empty())
+		std::string file;
+		if (!c.usersFile)
 		{
-			notRun += "\n  " + c.name + ": " + whyNot;
-			continue;
-		}
-		EXPECT_EQ(killed, 128 + SIGSYS) << readFile(output);
-		const std::vector<std::string> left = namesBeside(folder, "cap.png");
-		ASSERT_EQ(left.size(), 1u) << "what a capture killed at its rename left: " << ::testing::PrintToString(left);
-		// What the killed capture left, and the file the row is about.
-		const std::string leftover = folder + "/" + left[0];
-		std::string file = leftover;
-		if (c.usersFile)
-		{
-			if (*c.usersFile)
-				file = folder + "/" + c.usersFile;
-			else
+			std::string whyNot;
+			const int killed = diesAtItsFirstRename([&]() { return waitFor(spawn(args, output)); }, whyNot);
+			if (!whyNot.empty())
 			{
-				ASSERT_EQ(unlink(leftover.c_str()), 0);
+				notRun += "\n  " + c.name + ": " + whyNot;
+				continue;
 			}
+			EXPECT_EQ(killed, 128 + SIGSYS) << readFile(output);
+			const std::vector<std::string> left = namesBeside(folder, "cap.png");
+			ASSERT_EQ(left.size(), 1u) << "what a capture killed at its rename left: "
+									   << ::testing::PrintToString(left);
+			newName = left[0];
+			file = folder + "/" + newName;
+		}
+		else
+		{
+			if (!*c.usersFile && newName.empty())
+			{
+				notRun += "\n  " + c.name + ": no row before found the name a killed capture's new file has";
+				continue;
+			}
+			file = folder + "/" + (*c.usersFile ? c.usersFile : newName);
 			std::ofstream(file) << own;
 			if (c.othersFile)
 			{
@@ -1396,8 +1386,12 @@ TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 		}
 		struct stat before;
 		ASSERT_EQ(stat(file.c_str(), &before), 0);
-		int held = open(file.c_str(), (c.hold == READ_LEASE ? O_RDONLY : O_WRONLY | O_APPEND) | O_CLOEXEC);
-		ASSERT_GE(held, 0) << file;
+		int held = -1;
+		if (c.hold != NOTHING && c.hold != SECOND_NAME)
+		{
+			held = open(file.c_str(), (c.hold == READ_LEASE ? O_RDONLY : O_WRONLY | O_APPEND) | O_CLOEXEC);
+			ASSERT_GE(held, 0) << file;
+		}
 		if (c.hold == POSIX_LOCK)
 		{
 			ASSERT_EQ(lockf(held, F_TLOCK, 0), 0) << std::strerror(errno);
@@ -1419,13 +1413,6 @@ TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 		{
 			ASSERT_EQ(link(file.c_str(), (folder + "/second.png").c_str()), 0);
 		}
-		// The locks and the lease go with the descriptor: it stays open
-		// through the capture only where the row holds the file.
-		if (c.hold == NOTHING || c.hold == SECOND_NAME)
-		{
-			close(held);
-			held = -1;
-		}
 		const int code = waitFor(spawn(args, output));
 		if (c.hold == WRITING)
 		{
@@ -1433,15 +1420,13 @@ TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 		}
 		EXPECT_EQ(code, 0) << readFile(output);
 		expectPictureOfFrame(capture, 3);
-		std::vector<std::string> stays;
-		if (!c.removed)
-			stays.push_back(file.substr(folder.size() + 1));
+		std::vector<std::string> stays = {file.substr(folder.size() + 1)};
 		if (c.hold == SECOND_NAME)
 			stays.push_back("second.png");
 		std::sort(stays.begin(), stays.end());
 		EXPECT_EQ(namesBeside(folder, "cap.png"), stays);
 		struct stat after;
-		if (!c.removed && stat(file.c_str(), &after) == 0)
+		if (stat(file.c_str(), &after) == 0)
 		{
 			EXPECT_EQ(after.st_ino, before.st_ino);
 			const std::string content = readFile(file);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -96,18 +97,18 @@ const char* mark(int descriptor, const std::string& name)
 	return nullptr;
 }
 
+// Whether the file open at descriptor carries the mark of a capture to
+// the file named name: the privileged mark, or the owner's on a file of
+// the runner's.
 bool marked(int descriptor, const std::string& name, const struct stat& info)
 {
 	const std::string value = markOf(name, info);
-	for (const char* const attribute : {PRIVILEGED_MARK, OWNERS_MARK})
-	{
+	const auto carries = [&](const char* attribute) {
 		char found[128];
 		const ssize_t length = ::fgetxattr(descriptor, attribute, found, sizeof found);
-		if (length == ssize_t(value.size()) && value.compare(0, value.size(), found, size_t(length)) == 0 &&
-			(attribute == PRIVILEGED_MARK || info.st_uid == ::geteuid()))
-			return true;
-	}
-	return false;
+		return length == ssize_t(value.size()) && value.compare(0, value.size(), found, size_t(length)) == 0;
+	};
+	return carries(PRIVILEGED_MARK) || (info.st_uid == ::geteuid() && carries(OWNERS_MARK));
 }
 
 // Whether no other open file of the file exists, nor a lock or lease on
@@ -198,7 +199,7 @@ std::string giveAttributes(int older, int to, const std::string& path)
 	}
 	for (size_t at = 0; at < names.size();)
 	{
-		const std::string attribute(&names[at]);
+		const std::string attribute(&names[at], ::strnlen(&names[at], names.size() - at));
 		at += attribute.size() + 1;
 		if (attribute.empty() || attribute == PRIVILEGED_MARK || attribute == OWNERS_MARK ||
 			attribute.compare(0, 9, "security.") == 0)
