@@ -12,12 +12,16 @@
 #include <png.h>
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -27,8 +31,12 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -61,6 +69,83 @@ std::vector<std::string> namesIn(const std::string& folder)
 	}
 	std::sort(names.begin(), names.end());
 	return names;
+}
+
+/** The names in a folder but the one given. */
+std::vector<std::string> namesBeside(const std::string& folder, const std::string& name)
+{
+	std::vector<std::string> names = namesIn(folder);
+	names.erase(std::remove(names.begin(), names.end(), name), names.end());
+	return names;
+}
+
+/**
+ * Runs run on a thread of its own, where every process it starts is killed
+ * by the kernel (SIGSYS) at its first rename: a capture killed between
+ * putting its new file beside the file and renaming it over it, which
+ * leaves what a kill at that instant leaves, every time. run waits for
+ * what it starts (a process started from a thread is killed when that
+ * thread ends) and answers its exit code. The rule is the thread's alone;
+ * -1 and whyNot set where the kernel does not take it.
+ */
+template <typename Run>
+int diesAtItsFirstRename(Run run, std::string& whyNot)
+{
+	int code = -1;
+	std::thread([&]() {
+		std::vector<sock_filter> rules = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+		std::vector<uint32_t> renames = {__NR_renameat, __NR_renameat2};
+#ifdef __NR_rename
+		renames.push_back(__NR_rename);
+#endif
+		for (size_t i = 0; i < renames.size(); ++i)
+			rules.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, renames[i], uint8_t(renames.size() - i), 0));
+		rules.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+		rules.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+		const sock_fprog program = {static_cast<unsigned short>(rules.size()), rules.data()};
+		if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+			syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+			whyNot = std::string("the kernel takes no seccomp filter here: ") + std::strerror(errno);
+		else
+			code = run();
+	}).join();
+	return code;
+}
+
+/** The extended attributes of a file (ACLs among them), by name. */
+std::vector<std::pair<std::string, std::string>> attributesOf(const std::string& file)
+{
+	std::vector<std::pair<std::string, std::string>> attributes;
+	char names[4096];
+	const ssize_t length = listxattr(file.c_str(), names, sizeof names);
+	for (ssize_t at = 0; at < length; at += ssize_t(std::strlen(names + at)) + 1)
+	{
+		char value[4096];
+		const ssize_t size = getxattr(file.c_str(), names + at, value, sizeof value);
+		attributes.emplace_back(names + at, std::string(value, size_t(std::max<ssize_t>(size, 0))));
+	}
+	std::sort(attributes.begin(), attributes.end());
+	return attributes;
+}
+
+/**
+ * A POSIX ACL as its extended attribute holds it: the file's owner
+ * read-write, the user nobody read-write, the owning group nothing, mask
+ * read-write, others nothing.
+ */
+std::string aclGivingNobodyWhatTheGroupIsDenied()
+{
+	struct Entry
+	{
+		uint16_t tag, permissions;
+		uint32_t id;
+	};
+	const uint32_t version = 2;
+	const uint32_t none = uint32_t(-1);
+	const Entry entries[] = {{0x01, 6, none}, {0x02, 6, NOBODY}, {0x04, 0, none}, {0x10, 6, none}, {0x20, 0, none}};
+	std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+	bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+	return bytes;
 }
 
 /** The lines the test application logged, without the tag. */
@@ -729,6 +814,299 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 		GTEST_SKIP() << "rows not run:" << notRun;
 }
 
+// The file a capture replaces keeps the access its ACL gives and the
+// extended attributes it has, also where the file system makes no unnamed
+// files (FUSE): the owning group an ACL denies does not gain the mask's
+// access, nor does a user it lets in lose it. Nothing the capture marks its
+// new file with stays on the file.
+TEST_F(EndToEnd, CaptureKeepsTheAclAndAttributesOfTheFileItReplaces)
+{
+	struct Case
+	{
+		std::string name;
+		bool acl;
+		bool fuse;
+	};
+	const Case cases[] = {
+		{"a file with an ACL and a user attribute", true, false},
+		{"a file with a user attribute", false, false},
+		{"a file with an ACL and a user attribute, through FUSE", true, true},
+	};
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		std::optional<testsupport::FuseFolder> fuse;
+		std::string seen = folder;
+		if (c.fuse)
+		{
+			fuse.emplace(folder, folder + "-fuse");
+			if (!fuse->mounted())
+			{
+				notRun += "\n  " + c.name + ": " + fuse->whyNot();
+				continue;
+			}
+			seen = fuse->path();
+		}
+		const std::string target = folder + "/capture.png";
+		std::ofstream(target) << "older";
+		// The group nogroup where the test may give it (root), as measured.
+		const gid_t group = geteuid() == 0 ? NOBODY : getegid();
+		ASSERT_EQ(chown(target.c_str(), geteuid(), group), 0);
+		ASSERT_EQ(chmod(target.c_str(), c.acl ? 0600 : 0640), 0);
+		if (c.acl)
+		{
+			const std::string acl = aclGivingNobodyWhatTheGroupIsDenied();
+			ASSERT_EQ(setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+				<< std::strerror(errno);
+		}
+		if (setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0)
+		{
+			notRun += "\n  " + c.name + ": the test's disk keeps no user attributes: " + std::strerror(errno);
+			continue;
+		}
+		const auto attributes = attributesOf(target);
+		struct stat before;
+		ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", seen + "/capture.png"}, output));
+		EXPECT_EQ(code, 0) << readFile(output);
+		expectPictureOfFrame(target, 3);
+		EXPECT_EQ(attributesOf(target), attributes);
+		struct stat after;
+		ASSERT_EQ(stat(target.c_str(), &after), 0);
+		EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+		EXPECT_EQ(after.st_uid, before.st_uid);
+		EXPECT_EQ(after.st_gid, before.st_gid);
+		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
+		if (c.acl && geteuid() == 0)
+		{
+			// The user the ACL lets in may still read and write it, for
+			// real; reached from its folder, whatever the folders above allow.
+			ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+			const int place = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+			ASSERT_GE(place, 0);
+			testsupport::AsNobody nobody;
+			ASSERT_TRUE(nobody.switched()) << nobody.whyNot();
+			const int readable = openat(place, "capture.png", O_RDWR | O_CLOEXEC);
+			close(place);
+			EXPECT_GE(readable, 0) << "nobody, whom the ACL lets read and write, cannot: " << std::strerror(errno);
+			if (readable >= 0)
+				close(readable);
+		}
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// Where the new file cannot be given the access and attributes of the file
+// it would replace (a file system that refuses to set them), the capture
+// fails saying so, and the file stays as it was: never a file with wider
+// access than the one it replaced.
+TEST_F(EndToEnd, CaptureThatCannotKeepTheAclOrAttributesLeavesTheFileAndSaysWhy)
+{
+	struct Case
+	{
+		std::string name;
+		std::string attribute;
+		std::string value;
+		std::string said;
+	};
+	const Case cases[] = {
+		{"an ACL", "system.posix_acl_access", aclGivingNobodyWhatTheGroupIsDenied(),
+			"access control list (system.posix_acl_access)"},
+		{"a user attribute", "user.note", "kept", "extended attribute user.note"},
+	};
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		const std::string target = folder + "/capture.png";
+		std::ofstream(target) << "older";
+		ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+		if (setxattr(target.c_str(), c.attribute.c_str(), c.value.data(), c.value.size(), 0) != 0)
+		{
+			notRun += "\n  " + c.name + ": the test's disk keeps none: " + std::strerror(errno);
+			continue;
+		}
+		const auto attributes = attributesOf(target);
+		// Seen through bindfs, the file's attributes can be read but not set.
+		testsupport::FuseFolder fuse(folder, folder + "-fuse", {"--xattr-ro"});
+		if (!fuse.mounted())
+		{
+			notRun += "\n  " + c.name + ": " + fuse.whyNot();
+			continue;
+		}
+		const std::string capture = fuse.path() + "/capture.png";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 1) << log;
+		EXPECT_NE(captureError(log).find(": Failed to give the new file of " + capture + " the older one's " + c.said +
+					  ": Permission denied (errno 13); the older file there is kept"),
+			std::string::npos)
+			<< log;
+		EXPECT_TRUE(readFile(target) == "older") << "the file was replaced";
+		EXPECT_EQ(attributesOf(target), attributes);
+		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// Any name the file system allows can be captured to: the new file's name
+// beside it does not grow with the file's, also where the file system
+// makes no unnamed files (FUSE).
+TEST_F(EndToEnd, CaptureToANameOfAnyLengthTheFileSystemAllows)
+{
+	struct Case
+	{
+		std::string name;
+		size_t length;
+		bool older;
+		bool fuse;
+	};
+	const Case cases[] = {
+		{"255 bytes, a file there before", 255, true, false},
+		{"245 bytes, no file before", 245, false, false},
+		{"255 bytes through FUSE, a file there before", 255, true, true},
+	};
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		std::optional<testsupport::FuseFolder> fuse;
+		std::string seen = folder;
+		if (c.fuse)
+		{
+			fuse.emplace(folder, folder + "-fuse");
+			if (!fuse->mounted())
+			{
+				notRun += "\n  " + c.name + ": " + fuse->whyNot();
+				continue;
+			}
+			seen = fuse->path();
+		}
+		const std::string name = std::string(c.length - 4, 'n') + ".png";
+		if (c.older)
+			std::ofstream(folder + "/" + name) << "older";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", seen + "/" + name}, output));
+		EXPECT_EQ(code, 0) << readFile(output);
+		expectPictureOfFrame(folder + "/" + name, 3);
+		EXPECT_EQ(namesIn(folder), std::vector<std::string>{name});
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// A capture to a link that reaches no file says what is true of what is
+// there: the link is kept (no older file is, as there was none), and where
+// the file it leads to cannot be made, the reason names that file's folder,
+// missing or not the runner's to write.
+TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
+{
+	const Runner runner = Runner::restricted();
+	// The runner passes through the test's folder to the rows' folders.
+	ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+	const std::string output = dir + "/out.txt";
+	struct Case
+	{
+		std::string name;
+		// The links, each a name and what it names, the first the capture's.
+		std::vector<std::pair<std::string, std::string>> links;
+		// A folder the runner may not write, made in the row's folder.
+		std::string readOnly;
+		// After the row's folder in the reason.
+		std::string reason;
+		bool restricted;
+	};
+	std::vector<std::pair<std::string, std::string>> chain;
+	for (int link = 41; link > 0; --link)
+		chain.emplace_back(std::to_string(link) + ".png", std::to_string(link - 1) + ".png");
+	const Case cases[] = {
+		{"a loop of links", {{"a.png", "b.png"}, {"b.png", "a.png"}}, "",
+			"/a.png: Too many levels of symbolic links (errno 40)", false},
+		{"a chain of links longer than the kernel follows, to no file", chain, "",
+			"/41.png: Too many levels of symbolic links (errno 40)", false},
+		{"a link to a file in a missing folder", {{"a.png", "missing/a.png"}}, "",
+			"/a.png names in its folder ROW/missing: No such file or directory (errno 2)", false},
+		{"a chain of links to a file in a missing folder", {{"a.png", "b.png"}, {"b.png", "missing/b.png"}}, "",
+			"/a.png names in its folder ROW/missing: No such file or directory (errno 2)", false},
+		{"a link to a file in a folder the runner may not write", {{"a.png", "shut/a.png"}}, "shut",
+			"/a.png names in its folder ROW/shut: Permission denied (errno 13)", true},
+	};
+	std::string notRun;
+	bool runs = true;
+	if (runner.othersFiles)
+	{
+		const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
+		runs = code == 0;
+		if (!runs)
+			notRun += "\n  rows run as nobody: the program cannot be run as nobody here (exit code " +
+				std::to_string(code) + "; a folder above " + dir + " it may not enter?)";
+	}
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		if (c.restricted && !runs)
+			continue;
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		for (const auto& link : c.links)
+			ASSERT_EQ(symlink(link.second.c_str(), (folder + "/" + link.first).c_str()), 0);
+		if (!c.readOnly.empty())
+		{
+			ASSERT_EQ(mkdir((folder + "/" + c.readOnly).c_str(), 0755), 0);
+		}
+		if (c.restricted)
+		{
+			ASSERT_EQ(chown(folder.c_str(), runner.uid(), runner.gid()), 0);
+			ASSERT_EQ(lchown((folder + "/" + c.links[0].first).c_str(), runner.uid(), runner.gid()), 0);
+		}
+		const std::vector<std::string> names = namesIn(folder);
+		const std::string capture = folder + "/" + c.links[0].first;
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output, c.restricted ? runner.user : uid_t(-1),
+			c.restricted ? runner.group : gid_t(-1)));
+		const std::string log = readFile(output);
+		EXPECT_EQ(code, 1) << log;
+		std::string reason = c.reason;
+		if (reason.find("ROW") != std::string::npos)
+			reason.replace(reason.find("ROW"), 3, folder);
+		const std::string said = captureError(log);
+		EXPECT_NE(said.find(folder + reason + "; the link there is kept"), std::string::npos) << log;
+		EXPECT_EQ(said.find("older file"), std::string::npos) << log;
+		EXPECT_EQ(namesIn(folder), names);
+		for (const auto& link : c.links)
+		{
+			struct stat info;
+			ASSERT_EQ(lstat((folder + "/" + link.first).c_str(), &info), 0) << link.first;
+			EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.first;
+		}
+		if (!c.readOnly.empty())
+		{
+			EXPECT_TRUE(namesIn(folder + "/" + c.readOnly).empty());
+		}
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
 // A capture its runner may not make leaves the file there as it was, and
 // the run says why: a file the runner may not write is not replaced (as
 // one it could not open for writing never was); where the new file cannot
@@ -808,31 +1186,65 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 }
 
 // A capture killed while it writes leaves nothing that stays: what it left
-// beside the file is gone after the next capture to the same file, and so
-// is what a capture killed before this one left. The new file of a copy
-// still writing (it holds it locked) stays. Also on a file system that
-// makes no unnamed files, where the new file has a name from the start.
+// beside the file (killed at its rename, as its new file waits there under
+// a name of its own) is gone after the next capture to the same file, but
+// not while another process holds it open, as a copy still writing it
+// does. Also on a file system that makes no unnamed files (FUSE), where
+// the new file has a name from the start: there a capture killed as that
+// file appears, before it could mark it as a capture's, may leave one file
+// no later capture can prove its own.
 TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 {
+	enum Where
+	{
+		DISK,
+		FUSE
+	};
 	struct Case
 	{
 		std::string name;
-		bool fuse;
+		Where where;
+		// Run as another user than root, who may mark a file only as its owner.
+		bool restricted;
 	};
 	const Case cases[] = {
-		{"a folder of the test's disk", false},
-		{"a FUSE folder, which makes no unnamed files", true},
+		{"a folder of the test's disk", DISK, false},
+		{"a folder of the test's disk, the runner not root", DISK, true},
+		{"a FUSE folder, which makes no unnamed files", FUSE, false},
 	};
 	const std::string output = dir + "/out.txt";
 	std::string notRun;
+	const Runner runner = Runner::restricted();
 	int row = 0;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		std::string shots = dir + "/row" + std::to_string(++row);
 		ASSERT_EQ(mkdir(shots.c_str(), 0700), 0);
+		uid_t user = uid_t(-1);
+		gid_t group = gid_t(-1);
+		if (c.restricted)
+		{
+			if (!runner.othersFiles)
+			{
+				notRun += "\n  " + c.name + ": the test runs as such a user, in the first row";
+				continue;
+			}
+			// The runner passes through the test's folder to its own.
+			ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+			ASSERT_EQ(chown(shots.c_str(), runner.uid(), runner.gid()), 0);
+			const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
+			if (code != 0)
+			{
+				notRun += "\n  " + c.name + ": the program cannot be run as nobody here (exit code " +
+					std::to_string(code) + "; a folder above " + dir + " it may not enter?)";
+				continue;
+			}
+			user = runner.user;
+			group = runner.group;
+		}
 		std::optional<testsupport::FuseFolder> fuse;
-		if (c.fuse)
+		if (c.where == FUSE)
 		{
 			fuse.emplace(shots, shots + "-fuse");
 			if (!fuse->mounted())
@@ -843,22 +1255,41 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			shots = fuse->path();
 		}
 		const std::string capture = shots + "/capture.png";
-		const std::string dead = "capture.png.4194303-0.tmp";
-		std::ofstream(shots + "/" + dead) << "left by a killed capture";
-		const std::string live = "capture.png." + std::to_string(getpid()) + "-0.tmp";
-		const int liveFile = open((shots + "/" + live).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-		ASSERT_GE(liveFile, 0);
-		ASSERT_EQ(flock(liveFile, LOCK_EX), 0);
-		ASSERT_EQ(write(liveFile, "being written", 13), 13);
-
-		const std::vector<std::string> args = {"--virtual-clock", "--frames", "40", "--capture-frame", "30",
+		const std::vector<std::string> args = {"--virtual-clock", "--frames", "5", "--capture-frame", "3",
 			"--capture-file", capture};
+		std::string whyNot;
+		const int killed =
+			diesAtItsFirstRename([&]() { return waitFor(spawn(args, output, user, group)); }, whyNot);
+		if (!whyNot.empty())
+		{
+			notRun += "\n  " + c.name + ": " + whyNot;
+			continue;
+		}
+		EXPECT_EQ(killed, 128 + SIGSYS) << readFile(output);
+		const std::vector<std::string> left = namesBeside(shots, "capture.png");
+		ASSERT_EQ(left.size(), 1u) << "what a capture killed at its rename left: " << ::testing::PrintToString(left);
+		const std::string leftover = shots + "/" + left[0];
+		{
+			SCOPED_TRACE("the next capture, while another process holds what the killed one left");
+			const int held = open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
+			ASSERT_GE(held, 0);
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
+			expectPictureOfFrame(capture, 3);
+			EXPECT_EQ(namesBeside(shots, "capture.png"), left);
+			close(held);
+		}
+		{
+			SCOPED_TRACE("the next capture, once nothing holds it");
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
+			expectPictureOfFrame(capture, 3);
+			EXPECT_EQ(namesIn(shots), std::vector<std::string>{"capture.png"});
+		}
 		{
 			SCOPED_TRACE("killed as its new file appears");
 			const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
 			ASSERT_GE(watch, 0);
 			ASSERT_GE(inotify_add_watch(watch, shots.c_str(), IN_CREATE | IN_MOVED_TO), 0);
-			testsupport::ChildProcess program = spawn(args, output);
+			testsupport::ChildProcess program = spawn(args, output, user, group);
 			struct pollfd ready = {watch, POLLIN, 0};
 			const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
 			bool appeared = false;
@@ -870,15 +1301,175 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			ASSERT_TRUE(appeared) << "no new file in " << shots << " within " << testsupport::HANG_BOUND.count()
 								  << " s\n" << readFile(output);
 			EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
+			expectPictureOfFrame(capture, 3);
+			const std::vector<std::string> after = namesBeside(shots, "capture.png");
+			if (c.where == FUSE)
+			{
+				EXPECT_LE(after.size(), 1u) << ::testing::PrintToString(after);
+			}
+			else
+			{
+				EXPECT_TRUE(after.empty()) << ::testing::PrintToString(after);
+			}
 		}
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// A capture removes beside its file only what a capture of its own left
+// and no one holds: the name a capture gives its new file is no proof that
+// a capture made what has it. A file a killed capture left stays while
+// another process holds it by any lock, a lease, or open for writing (its
+// later writes stay in a file that has its name), or while it has another
+// name; a user's file under such a name stays, as does another user's.
+TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
+{
+	enum Hold
+	{
+		NOTHING,
+		POSIX_LOCK,
+		OFD_LOCK,
+		READ_LEASE,
+		WRITING,
+		SECOND_NAME
+	};
+	struct Case
+	{
+		std::string name;
+		// A user's file beside the capture: its name, or, when empty, the
+		// name a killed capture's new file had (the rows before found it);
+		// none when null, and the row is about what a killed capture left.
+		const char* usersFile;
+		// Another user's file in a sticky folder (the runner root).
+		bool othersFile;
+		// How the test, another process, holds the file.
+		Hold hold;
+	};
+	const Case cases[] = {
+		{"a killed capture's file another process holds a POSIX lock on", nullptr, false, POSIX_LOCK},
+		{"a killed capture's file another process holds an open file description lock on", nullptr, false, OFD_LOCK},
+		{"a killed capture's file another process holds a read lease on", nullptr, false, READ_LEASE},
+		{"a killed capture's file another process writes", nullptr, false, WRITING},
+		{"a killed capture's file that has a second name", nullptr, false, SECOND_NAME},
+		{"a user's file named as a capture's new file once was", "cap.png.1-2.tmp", false, NOTHING},
+		{"a user's file named nearly so", "cap.png.2024-06.tmp", false, NOTHING},
+		{"a user's file under the name a killed capture's new file had", "", false, NOTHING},
+		{"another user's private file there, in a sticky folder", "", true, NOTHING},
+	};
+	const std::string output = dir + "/out.txt";
+	const std::string own = "a user's own\n";
+	// The name a killed capture's new file had, once a row found it.
+	std::string newName;
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		if (c.othersFile && geteuid() != 0)
 		{
-			SCOPED_TRACE("the next capture");
-			EXPECT_EQ(waitFor(spawn(args, output)), 0) << readFile(output);
-			expectPictureOfFrame(capture, 30);
-			EXPECT_EQ(namesIn(shots), (std::vector<std::string>{"capture.png", live}));
-			EXPECT_EQ(readFile(shots + "/" + live), "being written");
+			notRun += "\n  " + c.name + ": giving a file to another user needs root";
+			continue;
 		}
-		close(liveFile);
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		const std::string capture = folder + "/cap.png";
+		std::ofstream(capture) << "older";
+		const std::vector<std::string> args = {"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture};
+		std::string file;
+		if (!c.usersFile)
+		{
+			std::string whyNot;
+			const int killed = diesAtItsFirstRename([&]() { return waitFor(spawn(args, output)); }, whyNot);
+			if (!whyNot.empty())
+			{
+				notRun += "\n  " + c.name + ": " + whyNot;
+				continue;
+			}
+			EXPECT_EQ(killed, 128 + SIGSYS) << readFile(output);
+			const std::vector<std::string> left = namesBeside(folder, "cap.png");
+			ASSERT_EQ(left.size(), 1u) << "what a capture killed at its rename left: "
+									   << ::testing::PrintToString(left);
+			newName = left[0];
+			file = folder + "/" + newName;
+		}
+		else
+		{
+			if (!*c.usersFile && newName.empty())
+			{
+				notRun += "\n  " + c.name + ": no row before found the name a killed capture's new file has";
+				continue;
+			}
+			file = folder + "/" + (*c.usersFile ? c.usersFile : newName);
+			std::ofstream(file) << own;
+			if (c.othersFile)
+			{
+				ASSERT_EQ(chown(file.c_str(), NOBODY, NOBODY), 0);
+				ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+				ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+			}
+		}
+		struct stat before;
+		ASSERT_EQ(stat(file.c_str(), &before), 0);
+		int held = -1;
+		if (c.hold != NOTHING && c.hold != SECOND_NAME)
+		{
+			held = open(file.c_str(), (c.hold == READ_LEASE ? O_RDONLY : O_WRONLY | O_APPEND) | O_CLOEXEC);
+			ASSERT_GE(held, 0) << file;
+		}
+		if (c.hold == POSIX_LOCK)
+		{
+			ASSERT_EQ(lockf(held, F_TLOCK, 0), 0) << std::strerror(errno);
+		}
+		if (c.hold == OFD_LOCK)
+		{
+			struct flock lock = {};
+			lock.l_type = F_WRLCK;
+			lock.l_whence = SEEK_SET;
+			ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+		}
+		if (c.hold == READ_LEASE)
+		{
+			// Broken, the lease would tell this process by SIGIO, which ends it.
+			ASSERT_EQ(fcntl(held, F_SETSIG, SIGURG), 0);
+			ASSERT_EQ(fcntl(held, F_SETLEASE, F_RDLCK), 0) << std::strerror(errno);
+		}
+		if (c.hold == SECOND_NAME)
+		{
+			ASSERT_EQ(link(file.c_str(), (folder + "/second.png").c_str()), 0);
+		}
+		const int code = waitFor(spawn(args, output));
+		if (c.hold == WRITING)
+		{
+			EXPECT_EQ(write(held, "later", 5), 5);
+		}
+		EXPECT_EQ(code, 0) << readFile(output);
+		expectPictureOfFrame(capture, 3);
+		std::vector<std::string> stays = {file.substr(folder.size() + 1)};
+		if (c.hold == SECOND_NAME)
+			stays.push_back("second.png");
+		std::sort(stays.begin(), stays.end());
+		EXPECT_EQ(namesBeside(folder, "cap.png"), stays);
+		struct stat after;
+		if (stat(file.c_str(), &after) == 0)
+		{
+			EXPECT_EQ(after.st_ino, before.st_ino);
+			const std::string content = readFile(file);
+			if (c.usersFile)
+			{
+				EXPECT_TRUE(content == own) << "a user's file was changed";
+			}
+			if (c.hold == WRITING)
+			{
+				EXPECT_TRUE(content.size() >= 5 && content.compare(content.size() - 5, 5, "later") == 0)
+					<< "the later write is not in the file";
+			}
+		}
+		if (held >= 0)
+			close(held);
+		chmod(folder.c_str(), 0700);
 	}
 	if (!notRun.empty())
 		GTEST_SKIP() << "rows not run:" << notRun;

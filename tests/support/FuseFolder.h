@@ -6,6 +6,7 @@
 #include "support/CleanupGuard.h"
 
 #include <string>
+#include <vector>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -24,12 +25,14 @@ namespace testsupport
  * the test to skip. Unmounted when the object goes, also when the test
  * failed, and by a CleanupGuard when the test's process ends without its
  * destructor (a crash, CTest's time-out); both folders stay, for the
- * test's own clean-up.
+ * test's own clean-up. Options go to bindfs before the folders (e.g.
+ * --xattr-ro, for a file system that refuses extended attributes).
  */
 class FuseFolder
 {
 public:
-	FuseFolder(const std::string& folder, const std::string& seenAt) : m_path(seenAt)
+	FuseFolder(const std::string& folder, const std::string& seenAt, const std::vector<std::string>& options = {})
+		: m_path(seenAt)
 	{
 		const char* const program = "/usr/bin/bindfs";
 		if (geteuid() != 0)
@@ -42,9 +45,14 @@ public:
 			m_whyNot = "cannot start the process that unmounts " + seenAt + ": " + m_guard.whyNot();
 		else
 		{
-			std::string args[] = {program, folder, seenAt};
-			char* argv[] = {&args[0][0], &args[1][0], &args[2][0], nullptr};
-			ChildProcess mount = ChildProcess::start(argv, environ, "/dev/null");
+			std::vector<std::string> args = {program};
+			args.insert(args.end(), options.begin(), options.end());
+			args.insert(args.end(), {folder, seenAt});
+			std::vector<char*> argv;
+			for (std::string& arg : args)
+				argv.push_back(&arg[0]);
+			argv.push_back(nullptr);
+			ChildProcess mount = ChildProcess::start(argv.data(), environ, "/dev/null");
 			int status = 0;
 			struct statfs info;
 			// bindfs returns once the file system is mounted, then serves it from the background.

@@ -3,19 +3,36 @@
 #include <lang/Format.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace framework
 {
 
 namespace
 {
+
+// The mark a capture gives its new file while it has no name yet (or as
+// soon as it is made, where the file system makes no unnamed files): what
+// proves a file beside the capture to be a capture's leftover, which a
+// user's file does not have. Only a privileged runner may set the first
+// one; the second any runner may, so it proves a file only to its owner.
+const char* const PRIVILEGED_MARK = "trusted.quarry.capture";
+const char* const OWNERS_MARK = "user.quarry.capture";
+
+// The names a capture to one file gives its new file until it takes the
+// file's place: a few, so that captures to the same file at once each have
+// one, and what a killed one left is found without reading the folder.
+constexpr int NEW_NAMES = 16;
 
 // The system's words for an error, and its number.
 std::string because(int error)
@@ -34,63 +51,195 @@ bool sameFile(const struct stat& a, const struct stat& b)
 	return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name a capture to the file named name gives its new file until it
-// takes the file's place: <name>.<pid>-<attempt>.tmp.
-std::string newName(const std::string& name, int attempt)
+std::string folderOf(const std::string& path)
 {
-	return name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+	const size_t slash = path.rfind('/');
+	return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool isNewNameOf(const std::string& candidate, const std::string& name)
+// FNV-1a: the file's name in a few bytes, so that the new file's name is
+// as short for a name of 255 bytes as for one of 5.
+uint64_t digest(const std::string& name)
 {
-	if (candidate.size() <= name.size() || candidate.compare(0, name.size(), name) != 0 || candidate[name.size()] != '.')
-		return false;
-	size_t at = name.size() + 1;
-	const auto number = [&]() {
-		const size_t start = at;
-		while (at < candidate.size() && candidate[at] >= '0' && candidate[at] <= '9')
-			++at;
-		return at > start;
+	uint64_t hash = 14695981039346656037ull;
+	for (const char c : name)
+		hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+	return hash;
+}
+
+// The new file's name number which of a capture to the file named name:
+// .capture-<digest of the name>-<which>.tmp
+std::string newName(const std::string& name, int which)
+{
+	char text[64];
+	std::snprintf(text, sizeof text, ".capture-%016llx-%d.tmp", static_cast<unsigned long long>(digest(name)), which);
+	return text;
+}
+
+// The mark's value: the file it stands for (its name's digest) and the file
+// that carries it, so that a copy of a marked file is no leftover.
+std::string markOf(const std::string& name, const struct stat& carrier)
+{
+	return newName(name, 0) + ":" + std::to_string(carrier.st_ino);
+}
+
+// Marks the new file as a capture's; the mark's name, or null where the
+// file system keeps no such mark (what a capture killed there left stays).
+const char* mark(int descriptor, const std::string& name)
+{
+	struct stat info;
+	if (::fstat(descriptor, &info) != 0)
+		return nullptr;
+	const std::string value = markOf(name, info);
+	for (const char* const attribute : {PRIVILEGED_MARK, OWNERS_MARK})
+		if (::fsetxattr(descriptor, attribute, value.data(), value.size(), 0) == 0)
+			return attribute;
+	return nullptr;
+}
+
+// Whether the file open at descriptor carries the mark of a capture to
+// the file named name: the privileged mark, or the owner's on a file of
+// the runner's.
+bool marked(int descriptor, const std::string& name, const struct stat& info)
+{
+	const std::string value = markOf(name, info);
+	const auto carries = [&](const char* attribute) {
+		char found[128];
+		const ssize_t length = ::fgetxattr(descriptor, attribute, found, sizeof found);
+		return length == ssize_t(value.size()) && value.compare(0, value.size(), found, size_t(length)) == 0;
 	};
-	if (!number() || at >= candidate.size() || candidate[at++] != '-' || !number())
+	return carries(PRIVILEGED_MARK) || (info.st_uid == ::geteuid() && carries(OWNERS_MARK));
+}
+
+// Whether no other open file of the file exists, nor a lock or lease on
+// it, as this kernel knows: a write lease is given only then. It is held
+// until the descriptor is closed; another open in between waits for that.
+// A lease broken tells its holder by a signal, SIGIO by default, which
+// would end the program: SIGURG, which is ignored unless handled, instead.
+bool heldByNoOne(int descriptor)
+{
+	if (::fcntl(descriptor, F_SETSIG, SIGURG) != 0 || ::fcntl(descriptor, F_SETLEASE, F_WRLCK) != 0)
 		return false;
-	return candidate.compare(at, std::string::npos, ".tmp") == 0;
+	struct flock lock = {};
+	lock.l_type = F_WRLCK;
+	lock.l_whence = SEEK_SET;
+	return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fcntl(descriptor, F_OFD_GETLK, &lock) == 0 &&
+		lock.l_type == F_UNLCK;
 }
 
 // A capture killed before its new file took the file's place leaves it
-// beside, under its new name; nothing else would ever remove it. A copy
-// holds its new file locked from before it has a name until it is in
-// place, so one that can be locked belongs to no running copy.
+// beside, under its new name; nothing else would ever remove it. It goes
+// only where it is proven a capture's (it carries the mark, which is set
+// before it has a name, and has no other name) and nothing holds it: a
+// running copy holds its new file open until it is in place. Where the
+// file system gives no leases, nothing can be proven free, and nothing goes.
 void removeLeftovers(int folder, const std::string& name)
 {
-	const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (listing < 0)
-		return;
-	DIR* entries = ::fdopendir(listing);
-	if (!entries)
+	for (int which = 0; which < NEW_NAMES; ++which)
 	{
-		::close(listing);
-		return;
-	}
-	while (const dirent* entry = ::readdir(entries))
-	{
-		const std::string candidate = entry->d_name;
+		const std::string candidate = newName(name, which);
 		struct stat named;
-		if (!isNewNameOf(candidate, name) ||
-			::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+		if (::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+			named.st_nlink != 1)
 			continue;
-		// Without waiting: a FIFO put there in between must not hold the capture.
+		// Without waiting: neither on a FIFO put there in between, nor on
+		// another's lease.
 		const int descriptor =
 			::openat(folder, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 		if (descriptor < 0)
 			continue;
 		struct stat held;
-		if (::fstat(descriptor, &held) == 0 && sameFile(held, named) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+		if (::fstat(descriptor, &held) == 0 && sameFile(held, named) && held.st_nlink == 1 &&
+			marked(descriptor, name, held) && heldByNoOne(descriptor) &&
 			::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
 			::unlinkat(folder, candidate.c_str(), 0);
 		::close(descriptor);
 	}
-	::closedir(entries);
+}
+
+// Reads an extended attribute list or value by one of the calls below,
+// which take a buffer and its size and answer the length, -1 on error.
+template <typename Read>
+bool readAll(Read read, std::vector<char>& into)
+{
+	// What changes between the size asked and the read is asked again.
+	for (int attempt = 0; attempt < 8; ++attempt)
+	{
+		const ssize_t size = read(nullptr, 0);
+		if (size < 0)
+			return false;
+		into.resize(size_t(size));
+		const ssize_t length = read(into.data(), into.size());
+		if (length >= 0)
+		{
+			into.resize(size_t(length));
+			return true;
+		}
+		if (errno != ERANGE)
+			return false;
+	}
+	errno = ERANGE;
+	return false;
+}
+
+// The access the older file gives (its ACL), and the extended attributes
+// it has that the runner may set, given to the new file; an empty string,
+// or the reason they cannot be given. The security modules' attributes
+// are theirs to set (a write into the file drops security.capability).
+std::string giveAttributes(int older, int to, const std::string& path)
+{
+	const std::string source = reopened(older);
+	std::vector<char> names;
+	if (!readAll([&](char* list, size_t size) { return ::listxattr(source.c_str(), list, size); }, names))
+	{
+		// A file system without them has none to give.
+		if (errno == EOPNOTSUPP)
+			return std::string();
+		return "Failed to read the extended attributes of " + path + because(errno);
+	}
+	for (size_t at = 0; at < names.size();)
+	{
+		const std::string attribute(&names[at], ::strnlen(&names[at], names.size() - at));
+		at += attribute.size() + 1;
+		if (attribute.empty() || attribute == PRIVILEGED_MARK || attribute == OWNERS_MARK ||
+			attribute.compare(0, 9, "security.") == 0)
+			continue;
+		const std::string what = attribute == "system.posix_acl_access"
+			? "access control list (" + attribute + ")"
+			: "extended attribute " + attribute;
+		std::vector<char> value;
+		if (!readAll([&](char* bytes, size_t size) { return ::getxattr(source.c_str(), attribute.c_str(), bytes, size); },
+				value))
+		{
+			// Removed meanwhile.
+			if (errno == ENODATA)
+				continue;
+			return "Failed to read the " + what + " of " + path + because(errno);
+		}
+		if (::fsetxattr(to, attribute.c_str(), value.data(), value.size(), 0) != 0)
+			return "Failed to give the new file of " + path + " the older one's " + what + because(errno);
+	}
+	return std::string();
+}
+
+// Where a chain of links at path leads, as its text says; for a message.
+std::string ledTo(const std::string& path)
+{
+	std::string at = path;
+	for (int hop = 0; hop < 40; ++hop)
+	{
+		struct stat info;
+		char target[PATH_MAX];
+		if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+			break;
+		const ssize_t length = ::readlink(at.c_str(), target, sizeof target);
+		if (length <= 0 || size_t(length) >= sizeof target)
+			break;
+		const std::string to(target, size_t(length));
+		const size_t slash = at.rfind('/');
+		at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+	}
+	return at;
 }
 
 } // namespace
@@ -112,11 +261,14 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	std::string name;
 	struct stat file = {};
 	// Whether the capture made the file (through a link to a file not yet
-	// there) and whether one was there before it.
+	// there), whether a file was there before it, and whether the path is
+	// a link that reached no file.
 	bool made = false;
 	bool older = false;
-	// The new file's name once it has one.
+	bool link = false;
+	// The new file's name once it has one, and its mark.
 	std::string temporaryName;
+	const char* marker = nullptr;
 	const auto giveUp = [&](const std::string& reason) {
 		if (!temporaryName.empty())
 			::unlinkat(folder, temporaryName.c_str(), 0);
@@ -131,22 +283,30 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		if (reached >= 0)
 			::close(reached);
 		throw io::IOException(lang::Format("{0}; {1}", reason,
-			older ? "the older file there is kept" : "no file is left there"));
+			older ? "the older file there is kept"
+			: made ? "the link there is kept and no file is left where it leads"
+			: link ? "the link there is kept"
+				   : "no file is left there"));
 	};
 
 	// The file as the kernel reaches it, by its rules for links
-	// (fs.protected_symlinks among them): a link is never read here.
+	// (fs.protected_symlinks among them): a link is never followed here.
 	reached = ::open(path.c_str(), O_PATH | O_CLOEXEC);
 	if (reached < 0 && errno == ENOENT)
 	{
-		struct stat link;
-		if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+		struct stat there;
+		if (::lstat(path.c_str(), &there) == 0 && S_ISLNK(there.st_mode))
 		{
 			// A link to a file not yet there: the file is made, as an open
 			// for writing makes it, and the link stays a link.
+			link = true;
 			reached = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
 			if (reached < 0)
-				return giveUp("Failed to make the file the link " + path + " names" + because(errno));
+			{
+				const int error = errno;
+				return giveUp("Failed to make the file the link " + path + " names in its folder " +
+					folderOf(ledTo(path)) + because(error));
+			}
 			made = true;
 		}
 		else
@@ -155,8 +315,15 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	if (reached < 0 && errno != ENOENT)
 	{
 		const std::string reason = "Failed to open " + path + because(errno);
+		// What is there is kept: no file was reached, only a link where
+		// the kernel would not go on (a loop, a chain too long, a link it
+		// does not follow).
 		struct stat there;
-		older = ::lstat(path.c_str(), &there) == 0;
+		if (::lstat(path.c_str(), &there) == 0)
+		{
+			link = S_ISLNK(there.st_mode);
+			older = !link;
+		}
 		return giveUp(reason);
 	}
 
@@ -195,7 +362,7 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	else
 	{
 		const size_t slash = path.rfind('/');
-		folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+		folderPath = folderOf(path);
 		name = slash == std::string::npos ? path : path.substr(slash + 1);
 		if (name.empty() || name == "." || name == "..")
 			return giveUp("Failed to open " + path + because(EISDIR));
@@ -212,16 +379,21 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 
 	// The new file has no name while it is written (where the file system
 	// allows): a capture killed on the way leaves nothing. It is made for
-	// the runner alone until it has the older file's mode.
+	// the runner alone until it has the older file's access, and marked as
+	// a capture's before it has a name, or as soon as it is made. A copy
+	// holds it open and locked until it is in place.
 	const mode_t mode = reached >= 0 ? 0600 : 0666;
 	temporary = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 	if (temporary >= 0)
+	{
+		marker = mark(temporary, name);
 		::flock(temporary, LOCK_EX | LOCK_NB);
+	}
 	else if (errno == EOPNOTSUPP || errno == EISDIR)
 	{
-		for (int attempt = 0; temporary < 0 && attempt < 100; ++attempt)
+		for (int which = 0; temporary < 0 && which < NEW_NAMES; ++which)
 		{
-			const std::string candidate = newName(name, attempt);
+			const std::string candidate = newName(name, which);
 			temporary = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 			if (temporary < 0)
 			{
@@ -229,15 +401,17 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 					break;
 				continue;
 			}
+			marker = mark(temporary, name);
+			::flock(temporary, LOCK_EX | LOCK_NB);
 			// Another capture may have taken it for a leftover between its
-			// making and the lock; then it is no longer this one's. A file
-			// system without locks has no leftovers removed either.
+			// making and its mark; then it is no longer this one's.
 			struct stat held;
-			if ((::flock(temporary, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || ::fstat(temporary, &held) != 0 ||
-				::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, named))
+			if (::fstat(temporary, &held) != 0 || ::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+				!sameFile(held, named))
 			{
 				::close(temporary);
 				temporary = -1;
+				marker = nullptr;
 				errno = EEXIST;
 				continue;
 			}
@@ -260,10 +434,16 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	if (reached >= 0)
 	{
 		// The older file's owner and group where the runner may give them
-		// (root; a group of the runner's), then its mode, which a change of
-		// owner would have cleared of its set-id bits.
+		// (root; a group of the runner's) first, so that the access its
+		// ACL gives the owning group goes to that group alone; then the
+		// ACL and the other attributes; then its mode, which a change of
+		// owner would have cleared of its set-id bits, and whose group
+		// bits are the ACL's mask, which the ACL set already.
 		if (::fchown(temporary, file.st_uid, file.st_gid) != 0)
 			(void)::fchown(temporary, uid_t(-1), file.st_gid);
+		const std::string refused = giveAttributes(reached, temporary, path);
+		if (!refused.empty())
+			return giveUp(refused);
 		if (::fchmod(temporary, file.st_mode & 07777) != 0)
 			return giveUp("Failed to give the new file of " + path + " the older one's mode" + because(errno));
 	}
@@ -271,9 +451,9 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	// whole; the descriptor, and with it the lock, is held until then.
 	if (::fsync(temporary) != 0)
 		return giveUp("Failed to write " + path + because(errno));
-	for (int attempt = 0; temporaryName.empty() && attempt < 100; ++attempt)
+	for (int which = 0; temporaryName.empty() && which < NEW_NAMES; ++which)
 	{
-		const std::string candidate = newName(name, attempt);
+		const std::string candidate = newName(name, which);
 		if (::linkat(AT_FDCWD, reopened(temporary).c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
 			temporaryName = candidate;
 		else if (errno != EEXIST)
@@ -284,6 +464,10 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	if (::renameat(folder, temporaryName.c_str(), folder, name.c_str()) != 0)
 		return giveUp("Failed to put the new file in the place of " + path + " in its folder " + folderPath +
 			because(errno));
+	// The file in place is no leftover: it keeps no mark, and so a later
+	// capture, which gives its attributes to its new file, gives none.
+	if (marker)
+		::fremovexattr(temporary, marker);
 	::close(temporary);
 	::close(folder);
 	if (reached >= 0)

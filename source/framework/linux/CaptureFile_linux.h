@@ -18,12 +18,16 @@ namespace framework
  * The file is the one an open of the path reaches: a link there is
  * followed by the kernel, by its rules (fs.protected_symlinks), and stays a
  * link; one to a file not yet there makes that file. The file replaced
- * keeps its mode, and its owner and group where the runner may give them;
- * one the runner may not write is not replaced. The new file is made in
- * the folder of the file reached, which the runner must be let write. It
- * has no name until it is whole where the file system allows; what a
- * killed capture left beside the file anyway goes with the next capture to
- * it.
+ * keeps its mode, its ACL and the extended attributes the runner may set,
+ * and its owner and group where the runner may give them; where the new
+ * file cannot be given them, the file is not replaced. One the runner may
+ * not write is not replaced either. The new file is made in the folder of
+ * the file reached, which the runner must be let write, under a short name
+ * of its own whatever the file's. It has no name until it is whole where
+ * the file system allows, and is marked as a capture's before it has one
+ * (or as soon as it is made): what a killed capture left beside the file
+ * anyway goes with the next capture to it, where it carries the mark and
+ * nothing holds it; nothing else there ever goes.
  */
 class CaptureFile
 {
