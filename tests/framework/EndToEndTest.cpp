@@ -81,25 +81,23 @@ std::vector<std::string> namesBeside(const std::string& folder, const std::strin
 
 /**
  * Runs run on a thread of its own, where every process it starts is killed
- * by the kernel (SIGSYS) at its first rename: a capture killed between
- * putting its new file beside the file and renaming it over it, which
- * leaves what a kill at that instant leaves, every time. run waits for
- * what it starts (a process started from a thread is killed when that
- * thread ends) and answers its exit code. The rule is the thread's alone;
- * -1 and whyNot set where the kernel does not take it.
+ * by the kernel (SIGSYS) at its first of the system calls: at its first
+ * rename, a capture killed between putting its new file beside the file
+ * and renaming it over it; at its first extended attribute set, one killed
+ * between making its new file and marking it. Each leaves what a kill at
+ * that instant leaves, every time. run waits for what it starts (a process
+ * started from a thread is killed when that thread ends) and answers its
+ * exit code. The rule is the thread's alone; -1 and whyNot set where the
+ * kernel does not take it.
  */
 template <typename Run>
-int diesAtItsFirstRename(Run run, std::string& whyNot)
+int diesAtItsFirst(const std::vector<uint32_t>& calls, Run run, std::string& whyNot)
 {
 	int code = -1;
 	std::thread([&]() {
 		std::vector<sock_filter> rules = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-		std::vector<uint32_t> renames = {__NR_renameat, __NR_renameat2};
-#ifdef __NR_rename
-		renames.push_back(__NR_rename);
-#endif
-		for (size_t i = 0; i < renames.size(); ++i)
-			rules.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, renames[i], uint8_t(renames.size() - i), 0));
+		for (size_t i = 0; i < calls.size(); ++i)
+			rules.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[i], uint8_t(calls.size() - i), 0));
 		rules.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
 		rules.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
 		const sock_fprog program = {static_cast<unsigned short>(rules.size()), rules.data()};
@@ -111,6 +109,13 @@ int diesAtItsFirstRename(Run run, std::string& whyNot)
 	}).join();
 	return code;
 }
+
+const std::vector<uint32_t> RENAMES = {__NR_renameat, __NR_renameat2
+#ifdef __NR_rename
+	, __NR_rename
+#endif
+};
+const std::vector<uint32_t> ATTRIBUTE_SETS = {__NR_fsetxattr, __NR_setxattr, __NR_lsetxattr};
 
 /** The extended attributes of a file (ACLs among them), by name. */
 std::vector<std::pair<std::string, std::string>> attributesOf(const std::string& file)
@@ -1053,11 +1058,10 @@ TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
 	bool runs = true;
 	if (runner.othersFiles)
 	{
-		const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
-		runs = code == 0;
+		const std::string whyNot = whyItCannotRunAs(runner.user, runner.group);
+		runs = whyNot.empty();
 		if (!runs)
-			notRun += "\n  rows run as nobody: the program cannot be run as nobody here (exit code " +
-				std::to_string(code) + "; a folder above " + dir + " it may not enter?)";
+			notRun += "\n  rows run as nobody: the program cannot be run as nobody here: " + whyNot;
 	}
 	int row = 0;
 	for (const Case& c : cases)
@@ -1233,11 +1237,10 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			// The runner passes through the test's folder to its own.
 			ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
 			ASSERT_EQ(chown(shots.c_str(), runner.uid(), runner.gid()), 0);
-			const int code = waitFor(spawn({"--help"}, output, runner.user, runner.group));
-			if (code != 0)
+			const std::string whyNot = whyItCannotRunAs(runner.user, runner.group);
+			if (!whyNot.empty())
 			{
-				notRun += "\n  " + c.name + ": the program cannot be run as nobody here (exit code " +
-					std::to_string(code) + "; a folder above " + dir + " it may not enter?)";
+				notRun += "\n  " + c.name + ": the program cannot be run as nobody here: " + whyNot;
 				continue;
 			}
 			user = runner.user;
@@ -1259,7 +1262,7 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			"--capture-file", capture};
 		std::string whyNot;
 		const int killed =
-			diesAtItsFirstRename([&]() { return waitFor(spawn(args, output, user, group)); }, whyNot);
+			diesAtItsFirst(RENAMES, [&]() { return waitFor(spawn(args, output, user, group)); }, whyNot);
 		if (!whyNot.empty())
 		{
 			notRun += "\n  " + c.name + ": " + whyNot;
@@ -1285,33 +1288,41 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			EXPECT_EQ(namesIn(shots), std::vector<std::string>{"capture.png"});
 		}
 		{
-			SCOPED_TRACE("killed as its new file appears");
-			const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-			ASSERT_GE(watch, 0);
-			ASSERT_GE(inotify_add_watch(watch, shots.c_str(), IN_CREATE | IN_MOVED_TO), 0);
-			testsupport::ChildProcess program = spawn(args, output, user, group);
-			struct pollfd ready = {watch, POLLIN, 0};
-			const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
-			bool appeared = false;
-			while (!appeared && std::chrono::steady_clock::now() < deadline)
-				appeared = poll(&ready, 1, 100) == 1;
-			program.signal(SIGKILL);
-			close(watch);
-			const int code = waitFor(std::move(program));
-			ASSERT_TRUE(appeared) << "no new file in " << shots << " within " << testsupport::HANG_BOUND.count()
-								  << " s\n" << readFile(output);
-			EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
+			// Where the new file has a name from its making, a kill before
+			// its mark leaves it unmarked, and still a capture's own.
+			SCOPED_TRACE("killed before its mark, then the next capture");
+			const int code =
+				diesAtItsFirst(ATTRIBUTE_SETS, [&]() { return waitFor(spawn(args, output, user, group)); }, whyNot);
+			EXPECT_EQ(code, 128 + SIGSYS) << readFile(output);
+			EXPECT_EQ(namesBeside(shots, "capture.png").size(), c.where == FUSE ? 1u : 0u)
+				<< ::testing::PrintToString(namesBeside(shots, "capture.png"));
 			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
 			expectPictureOfFrame(capture, 3);
-			const std::vector<std::string> after = namesBeside(shots, "capture.png");
-			if (c.where == FUSE)
+			EXPECT_EQ(namesIn(shots), std::vector<std::string>{"capture.png"});
+		}
+		{
+			SCOPED_TRACE("killed as its new file appears, three times, then the next capture");
+			for (int kill = 0; kill < 3; ++kill)
 			{
-				EXPECT_LE(after.size(), 1u) << ::testing::PrintToString(after);
+				const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+				ASSERT_GE(watch, 0);
+				ASSERT_GE(inotify_add_watch(watch, shots.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+				testsupport::ChildProcess program = spawn(args, output, user, group);
+				struct pollfd ready = {watch, POLLIN, 0};
+				const auto deadline = std::chrono::steady_clock::now() + testsupport::HANG_BOUND;
+				bool appeared = false;
+				while (!appeared && std::chrono::steady_clock::now() < deadline)
+					appeared = poll(&ready, 1, 100) == 1;
+				program.signal(SIGKILL);
+				close(watch);
+				const int code = waitFor(std::move(program));
+				ASSERT_TRUE(appeared) << "no new file in " << shots << " within " << testsupport::HANG_BOUND.count()
+									  << " s\n" << readFile(output);
+				EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
 			}
-			else
-			{
-				EXPECT_TRUE(after.empty()) << ::testing::PrintToString(after);
-			}
+			EXPECT_EQ(waitFor(spawn(args, output, user, group)), 0) << readFile(output);
+			expectPictureOfFrame(capture, 3);
+			EXPECT_EQ(namesIn(shots), std::vector<std::string>{"capture.png"});
 		}
 	}
 	if (!notRun.empty())
@@ -1382,7 +1393,7 @@ TEST_F(EndToEnd, CaptureRemovesOnlyWhatACaptureLeftAndNoOneHolds)
 		if (!c.usersFile)
 		{
 			std::string whyNot;
-			const int killed = diesAtItsFirstRename([&]() { return waitFor(spawn(args, output)); }, whyNot);
+			const int killed = diesAtItsFirst(RENAMES, [&]() { return waitFor(spawn(args, output)); }, whyNot);
 			if (!whyNot.empty())
 			{
 				notRun += "\n  " + c.name + ": " + whyNot;

@@ -29,6 +29,13 @@ namespace
 const char* const PRIVILEGED_MARK = "trusted.quarry.capture";
 const char* const OWNERS_MARK = "user.quarry.capture";
 
+// Where the file system makes no unnamed files, the new file has a name
+// from its making, before its mark: it is made empty and writable by its
+// owner alone, as no file a user keeps is, until it carries the mark and
+// is opened to its owner for reading. What a capture killed in between
+// left is that, and nothing else is.
+constexpr mode_t UNMARKED_MODE = 0200;
+
 // The names a capture to one file gives its new file until it takes the
 // file's place: a few, so that captures to the same file at once each have
 // one, and what a killed one left is found without reading the folder.
@@ -127,12 +134,21 @@ bool heldByNoOne(int descriptor)
 		lock.l_type == F_UNLCK;
 }
 
+// Whether the file open at descriptor is what a capture to the file named
+// name made and was killed before it could mark: the runner's, empty, of
+// the mode no file but such a one has.
+bool madeUnmarked(const struct stat& info)
+{
+	return info.st_uid == ::geteuid() && info.st_size == 0 && (info.st_mode & 07777) == UNMARKED_MODE;
+}
+
 // A capture killed before its new file took the file's place leaves it
 // beside, under its new name; nothing else would ever remove it. It goes
 // only where it is proven a capture's (it carries the mark, which is set
-// before it has a name, and has no other name) and nothing holds it: a
-// running copy holds its new file open until it is in place. Where the
-// file system gives no leases, nothing can be proven free, and nothing goes.
+// before it has a name, or is what a capture killed before its mark left)
+// and has no other name, and nothing holds it: a running copy holds its new
+// file open until it is in place. Where the file system gives no leases,
+// nothing can be proven free, and nothing goes.
 void removeLeftovers(int folder, const std::string& name)
 {
 	for (int which = 0; which < NEW_NAMES; ++which)
@@ -143,18 +159,42 @@ void removeLeftovers(int folder, const std::string& name)
 			named.st_nlink != 1)
 			continue;
 		// Without waiting: neither on a FIFO put there in between, nor on
-		// another's lease.
-		const int descriptor =
-			::openat(folder, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		// another's lease. One its owner may only write is opened so, to be
+		// looked at: nothing is written.
+		const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+		int descriptor = ::openat(folder, candidate.c_str(), O_RDONLY | flags);
+		if (descriptor < 0 && errno == EACCES)
+			descriptor = ::openat(folder, candidate.c_str(), O_WRONLY | flags);
 		if (descriptor < 0)
 			continue;
 		struct stat held;
 		if (::fstat(descriptor, &held) == 0 && sameFile(held, named) && held.st_nlink == 1 &&
-			marked(descriptor, name, held) && heldByNoOne(descriptor) &&
+			(marked(descriptor, name, held) || madeUnmarked(held)) && heldByNoOne(descriptor) &&
 			::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
 			::unlinkat(folder, candidate.c_str(), 0);
 		::close(descriptor);
 	}
+}
+
+// The mask of the mode of the files the program makes, as the kernel
+// keeps it; read, not set and put back, which would change it for a moment
+// for every thread.
+mode_t creationMask()
+{
+	mode_t mask = 022;
+	if (FILE* status = std::fopen("/proc/self/status", "re"))
+	{
+		char line[256];
+		unsigned int value = 0;
+		while (std::fgets(line, sizeof line, status))
+			if (std::sscanf(line, "Umask: %o", &value) == 1)
+			{
+				mask = mode_t(value & 0777);
+				break;
+			}
+		std::fclose(status);
+	}
+	return mask;
 }
 
 // Reads an extended attribute list or value by one of the calls below,
@@ -381,7 +421,10 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	// allows): a capture killed on the way leaves nothing. It is made for
 	// the runner alone until it has the older file's access, and marked as
 	// a capture's before it has a name, or as soon as it is made. A copy
-	// holds it open and locked until it is in place.
+	// holds it open and locked until it is in place. A named new file gets
+	// the mode of a new file at the end, from the mask alone: a folder's
+	// default ACL, which the kernel applies to a file made with that mode,
+	// does not reach it there.
 	const mode_t mode = reached >= 0 ? 0600 : 0666;
 	temporary = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 	if (temporary >= 0)
@@ -394,7 +437,8 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		for (int which = 0; temporary < 0 && which < NEW_NAMES; ++which)
 		{
 			const std::string candidate = newName(name, which);
-			temporary = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+			temporary =
+				::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, UNMARKED_MODE);
 			if (temporary < 0)
 			{
 				if (errno != EEXIST)
@@ -403,8 +447,8 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 			}
 			marker = mark(temporary, name);
 			::flock(temporary, LOCK_EX | LOCK_NB);
-			// Another capture may have taken it for a leftover between its
-			// making and its mark; then it is no longer this one's.
+			// Something else may have taken the name meanwhile; then what
+			// is there is not this capture's.
 			struct stat held;
 			if (::fstat(temporary, &held) != 0 || ::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
 				!sameFile(held, named))
@@ -419,6 +463,10 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		}
 	}
 	if (temporary < 0)
+		return giveUp("Failed to make a new file for " + path + " in its folder " + folderPath + because(errno));
+	// Marked, the named new file is opened to its owner, so that the mark
+	// can be read (see UNMARKED_MODE).
+	if (!temporaryName.empty() && marker && ::fchmod(temporary, 0600) != 0)
 		return giveUp("Failed to make a new file for " + path + " in its folder " + folderPath + because(errno));
 
 	for (size_t done = 0; done < bytes.size();)
@@ -447,6 +495,8 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		if (::fchmod(temporary, file.st_mode & 07777) != 0)
 			return giveUp("Failed to give the new file of " + path + " the older one's mode" + because(errno));
 	}
+	else if (!temporaryName.empty() && ::fchmod(temporary, 0666 & ~creationMask()) != 0)
+		return giveUp("Failed to give the new file of " + path + " the mode of a new file" + because(errno));
 	// Synced before it takes the older file's place, which it then does
 	// whole; the descriptor, and with it the lock, is held until then.
 	if (::fsync(temporary) != 0)

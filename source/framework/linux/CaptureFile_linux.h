@@ -25,8 +25,9 @@ namespace framework
  * the file reached, which the runner must be let write, under a short name
  * of its own whatever the file's. It has no name until it is whole where
  * the file system allows, and is marked as a capture's before it has one
- * (or as soon as it is made): what a killed capture left beside the file
- * anyway goes with the next capture to it, where it carries the mark and
+ * (or, where it has a name from its making, kept empty and of a mode no
+ * kept file has until then): what a killed capture left beside the file
+ * anyway goes with the next capture to it, where it is proven so and
  * nothing holds it; nothing else there ever goes.
  */
 class CaptureFile
