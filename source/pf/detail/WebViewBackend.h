@@ -89,6 +89,14 @@ public:
 
 	/** Replaces the platform back end (tests); null restores it. Returns the previous factory. */
 	static Factory setFactory(Factory factory);
+
+	/** How long a page may take to load before it is stopped and reported as not loaded. */
+	static constexpr double LOAD_BOUND_SECONDS = 60;
+
+	/** Replaces the bound for the loads started from now (tests). Returns the previous bound. */
+	static double setLoadBound(double seconds);
+
+	static double loadBound();
 };
 
 } // pf

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -157,11 +159,32 @@ gboolean evaluationTimedOut(gpointer flag)
 	return G_SOURCE_REMOVE;
 }
 
+double steadySeconds()
+{
+	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A page that was stopped stops within milliseconds unless its process is
+// stuck in a script of the page; then, after this long, the process is ended.
+const double STOP_GRACE_SECONDS = 2;
+
+// The page in the log: its URI without query or fragment, and not too long.
+std::string pageForLog(const gchar* uri)
+{
+	const size_t MAX_LENGTH = 200;
+	std::string page = uri != nullptr ? uri : "";
+	page.resize(std::min(page.find_first_of("?#"), page.size()));
+	if (page.size() > MAX_LENGTH)
+		page.resize(MAX_LENGTH);
+	return page;
+}
+
 } // namespace
 
 WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client) :
 	m_client(client), m_window(nullptr), m_content(nullptr), m_view(nullptr), m_bridge(nullptr), m_placing(nullptr),
-	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_transientFor(0)
+	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_transientFor(0),
+	m_loadStart(0), m_loadBound(0), m_givenUp(false), m_stopPending(false), m_stopAskedAt(0), m_asked(0)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	g_object_ref_sink(m_window);
@@ -185,6 +208,12 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+	// The page engine's own answers to these would show a dialog and wait
+	// for the player: the print dialog runs a loop of its own inside the
+	// frame, the others hold the page (and its load) until answered.
+	g_signal_connect(m_view, "print", G_CALLBACK(onPrint), this);
+	g_signal_connect(m_view, "script-dialog", G_CALLBACK(onScriptDialog), this);
+	g_signal_connect(m_view, "authenticate", G_CALLBACK(onAuthenticate), this);
 	gtk_widget_realize(m_window);
 	place();
 }
@@ -206,16 +235,19 @@ WebViewWindow::~WebViewWindow()
 
 void WebViewWindow::loadUri(const std::string& uri)
 {
+	endStuckPage();
 	webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
 void WebViewWindow::loadHtml(const std::string& html, const std::string& baseUri)
 {
+	endStuckPage();
 	webkit_web_view_load_html(m_view, html.c_str(), baseUri.c_str());
 }
 
 void WebViewWindow::reload()
 {
+	endStuckPage();
 	webkit_web_view_reload(m_view);
 }
 
@@ -305,6 +337,25 @@ void WebViewWindow::poll()
 {
 	if (m_visible)
 		place();
+	if (m_stopPending && steadySeconds() - m_stopAskedAt > STOP_GRACE_SECONDS)
+		endStuckPage();
+	if (m_loading && steadySeconds() - m_loadStart > m_loadBound)
+	{
+		// A file that streams for ever, a script that never returns: the
+		// page is stopped, and the game hears of it as of a page that did
+		// not load. Nothing more of this load is told.
+		m_loading = false;
+		m_givenUp = true;
+		m_stopPending = true;
+		m_stopAskedAt = steadySeconds();
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The page %s did not load within %g s: stopped, and reported as not loaded",
+			pageForLog(webkit_web_view_get_uri(m_view)).c_str(), m_loadBound);
+		webkit_web_view_stop_loading(m_view);
+		SignalScope scope;
+		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+		return;
+	}
 	// A load the engine gave up without a word (a redirect to a file: URL)
 	// ends here; one that failed or finished was told within the same turn
 	// as its end.
@@ -314,6 +365,27 @@ void WebViewWindow::poll()
 		SignalScope scope;
 		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 	}
+}
+
+void WebViewWindow::endStuckPage()
+{
+	// A page given up on whose load has not ended: its process did not take
+	// the stop, being stuck in a script of the page, or has not yet. Either
+	// way the page is of no more use, and a load sent to a stuck process
+	// would never start.
+	if (!m_stopPending)
+		return;
+	m_stopPending = false;
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"The page %s did not stop: its process was ended", pageForLog(webkit_web_view_get_uri(m_view)).c_str());
+	webkit_web_view_terminate_web_process(m_view);
+}
+
+bool WebViewWindow::firstAsked(Asked asked)
+{
+	const bool first = (m_asked & asked) == 0;
+	m_asked |= asked;
+	return first;
 }
 
 void WebViewWindow::place()
@@ -384,6 +456,11 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 	{
 		self->m_failed = false;
 		self->m_loading = true;
+		self->m_loadStart = steadySeconds();
+		self->m_loadBound = loadBound();
+		self->m_givenUp = false;
+		self->m_stopPending = false;
+		self->m_asked = 0;
 	}
 	else if (event == WEBKIT_LOAD_COMMITTED)
 	{
@@ -395,7 +472,9 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 	else if (event == WEBKIT_LOAD_FINISHED)
 	{
 		self->m_loading = false;
-		if (!self->m_failed)
+		self->m_stopPending = false;
+		// A load given up on was reported already, as not loaded.
+		if (!self->m_failed && !self->m_givenUp)
 			guarded(__func__, [&] { self->m_client->loadFinished(); });
 	}
 }
@@ -404,6 +483,11 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 {
 	SignalScope scope;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	if (self->m_givenUp)
+	{
+		self->m_stopPending = false;
+		return TRUE;
+	}
 	self->m_failed = true;
 	self->m_loading = false;
 	Failure failure = LOAD_FAILED;
@@ -446,6 +530,72 @@ void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptR
 		self->m_shownTitle = rest;
 		self->m_shown = true;
 	}
+}
+
+gboolean WebViewWindow::onPrint(WebKitWebView* view, WebKitPrintOperation*, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	if (self->firstAsked(ASKED_PRINT))
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"The page %s asked to print: there is no printing, nothing was shown",
+			pageForLog(webkit_web_view_get_uri(view)).c_str());
+	return TRUE;
+}
+
+gboolean WebViewWindow::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	// Answered as a player who closes each dialog at once would. The page
+	// may always be left: a page does not hold the game's next page.
+	const char* kind = "alert";
+	const char* answer = "dismissed";
+	switch (webkit_script_dialog_get_dialog_type(dialog))
+	{
+	case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+		kind = "confirm";
+		answer = "cancelled";
+		webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+		break;
+	case WEBKIT_SCRIPT_DIALOG_PROMPT:
+		// Without a text set, the page's prompt gets null, as from a cancel.
+		kind = "prompt";
+		answer = "cancelled";
+		break;
+	case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+		kind = "leave the page";
+		answer = "left";
+		webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+		break;
+	default:
+		break;
+	}
+	if (self->firstAsked(ASKED_DIALOG))
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"The page %s opened a script dialog (%s): %s without showing it; the page's other dialogs are answered "
+			"alike",
+			pageForLog(webkit_web_view_get_uri(view)).c_str(), kind, answer);
+	return TRUE;
+}
+
+gboolean WebViewWindow::onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	// As a player who cancels the dialog: the page gets the server's answer
+	// to the request without credentials (its "401" page) and goes on. A
+	// cancelled request would end the load without any page instead.
+	if (self->firstAsked(ASKED_AUTHENTICATION))
+	{
+		const gchar* host = webkit_authentication_request_get_host(request);
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"The page %s met an authentication request of %s: cancelled without showing it, the page goes on "
+			"without credentials",
+			pageForLog(webkit_web_view_get_uri(view)).c_str(), pageForLog(host).c_str());
+	}
+	webkit_authentication_request_authenticate(request, nullptr);
+	return TRUE;
 }
 
 } // pf
