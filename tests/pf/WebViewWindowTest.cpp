@@ -589,9 +589,10 @@ private:
 
 // Nothing a page asks of the player is shown or waited for: not a print
 // dialog (from the page or from a frame of another origin inside it), not
-// a script dialog, not an authentication dialog. Each page goes on, its load
-// is reported, the frames keep turning, and the log tells once a page what
-// was answered for the player.
+// a script dialog (nor a request to stay on the page when the game loads
+// another), not an authentication dialog. Each page goes on, its load is
+// reported, the frames keep turning, and the log tells once a page what was
+// answered for the player.
 TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
 {
 	nettest::LoopbackServer other([](const nettest::Request&) {
@@ -629,6 +630,9 @@ TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
 				"};</script>");
 		else if (request.target == "/secret-frame")
 			reply.body = page("Secret frame", "<iframe src='/secret'></iframe>");
+		else if (request.target == "/stay")
+			reply.body = page("Stay", "<script>window.onbeforeunload = function(e) {"
+				" e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };</script>");
 		else
 			reply.body = page("Plain", "plain");
 		return reply;
@@ -640,15 +644,18 @@ TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
 		const char* title;
 		// What the log tells of the page, once; null: nothing.
 		const char* logged;
+		// Once loaded the player clicks into the page, and the game loads the next one.
+		bool leave;
 	};
 	const Case cases[] = {
-		{"a small page", "/plain", "Plain", nullptr},
-		{"print at load", "/print", "Print", "asked to print"},
-		{"the print command at load", "/print-command", "Print command", "asked to print"},
-		{"print from a frame of another origin", "/foreign-print", "Foreign print", "asked to print"},
-		{"alert, confirm and prompt at load", "/dialogs", "confirm false, prompt null", "script dialog"},
-		{"an authentication challenge in a frame", "/secret-frame", "Secret frame", "authentication"},
-		{"an authentication challenge of the page", "/secret", "Members only", "authentication"},
+		{"a small page", "/plain", "Plain", nullptr, false},
+		{"print at load", "/print", "Print", "asked to print", false},
+		{"the print command at load", "/print-command", "Print command", "asked to print", false},
+		{"print from a frame of another origin", "/foreign-print", "Foreign print", "asked to print", false},
+		{"alert, confirm and prompt at load", "/dialogs", "confirm false, prompt null", "script dialog", false},
+		{"an authentication challenge in a frame", "/secret-frame", "Secret frame", "authentication", false},
+		{"an authentication challenge of the page", "/secret", "Members only", "authentication", false},
+		{"a page that asks to be stayed on", "/stay", "Stay", "script dialog", true},
 	};
 	for (const Case& c : cases)
 	{
@@ -667,6 +674,17 @@ TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
 		double longest = 0;
 		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); }, testsupport::HANG_BOUND.count(), &longest))
 			<< c.what << ": never reported";
+		if (c.leave)
+		{
+			// A script run by the game counts as the player's doing: the
+			// page may now ask to be stayed on.
+			view->executeJavaScript("document.body.click()");
+			view->loadUrl(server.url("/plain"));
+			ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > 1; }, testsupport::HANG_BOUND.count(), &longest))
+				<< c.what << ": the next page never reported";
+			EXPECT_TRUE(listener.loads.back().ok) << c.what << ": the next page";
+			EXPECT_EQ("Plain", listener.loads.back().title) << c.what << ": the next page";
+		}
 		// A print asked for at load waits for the load's end: until it has
 		// come, and then a while, the frames must keep turning.
 		if (c.logged != nullptr)
@@ -678,7 +696,7 @@ TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
 		pumpUntil([&] { return secondsNow() - after > 1.5; }, testsupport::HANG_BOUND.count(), &longest);
 		std::cout << c.what << ": " << cost.describe(longest) << std::endl;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
-		ASSERT_EQ(1u, listener.loads.size()) << c.what;
+		ASSERT_EQ(c.leave ? 2u : 1u, listener.loads.size()) << c.what;
 		EXPECT_TRUE(listener.loads[0].ok) << c.what;
 		EXPECT_EQ(c.title, listener.loads[0].title) << c.what;
 		int lines = 0;
@@ -692,7 +710,8 @@ TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
 
 // Pages that set location.hash tens of thousands of times without a pause
 // leave the frames turning: the page engine's work on them goes on over
-// later frames. Several pages at once bring it faster than it is done.
+// later frames. Several pages at once bring it faster than it is done: one
+// frame used to take all of it (15 s for four pages).
 TEST_F(WebViewWindowTest, NavigationFloodsLeaveTheFramesTurning)
 {
 	struct Case
@@ -703,7 +722,7 @@ TEST_F(WebViewWindowTest, NavigationFloodsLeaveTheFramesTurning)
 	};
 	const Case cases[] = {
 		{"one page", 1, 50000},
-		{"three pages at once", 3, 20000},
+		{"four pages at once", 4, 30000},
 	};
 	for (const Case& c : cases)
 	{

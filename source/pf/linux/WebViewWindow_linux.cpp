@@ -564,10 +564,13 @@ gboolean WebViewWindow::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* 
 		answer = "cancelled";
 		break;
 	case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-		kind = "leave the page";
-		answer = "left";
 		webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-		break;
+		// Asked as the view goes elsewhere: its URI is already the next page's.
+		if (self->firstAsked(ASKED_DIALOG))
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+				"A page opened a script dialog to be stayed on as the view went to %s: left without showing it",
+				pageForLog(webkit_web_view_get_uri(view)).c_str());
+		return TRUE;
 	default:
 		break;
 	}
