@@ -123,6 +123,10 @@ void watchTurns()
 {
 	static std::once_flag started;
 	std::call_once(started, [] {
+		static char message[128];
+		std::snprintf(message, sizeof(message),
+			"\nWebViewWindowTest: a turn of the frame loop has not come back for %g s; the test ends\n",
+			TURN_HANG_SECONDS);
 		std::thread([] {
 			for (;;)
 			{
@@ -130,8 +134,6 @@ void watchTurns()
 				const double since = s_turnStarted.load();
 				if (since >= 0 && secondsNow() - since > TURN_HANG_SECONDS)
 				{
-					const char* message =
-						"\nWebViewWindowTest: a turn of the frame loop has not come back for 60 s; the test ends\n";
 					if (::write(2, message, std::strlen(message)) < 0)
 						std::_Exit(2);
 					std::_Exit(1);

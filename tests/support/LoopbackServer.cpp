@@ -178,7 +178,7 @@ void LoopbackServer::serve(int fd)
 		// No length: the body runs until the connection closes.
 		out += "Connection: close\r\n\r\n" + reply.body;
 		++m_streams;
-		for (bool going = sendWhileRunning(fd, out); going;)
+		for (bool going = sendWhileRunning(fd, out); going && !m_stop;)
 			going = sendWhileRunning(fd, reply.endless());
 		--m_streams;
 		::close(fd);
