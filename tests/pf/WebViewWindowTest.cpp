@@ -116,16 +116,54 @@ struct LoadListener : pf::WebViewListener
 	}
 };
 
+// The longest a turn of the frame loop may take in a test where the page
+// keeps the view busy. Far above what a turn takes on a machine busy with
+// other work (2 s seen under the sanitizers beside other tests), and below
+// what the pages of these tests used to hold a frame.
+const double FRAME_BOUND_SECONDS = 3.5;
+
+// A turn of the frame loop that never comes back (a modal loop of the page
+// engine) would hang the test for good: past this the test process ends,
+// failing, and says where it was.
+const double TURN_HANG_SECONDS = 60;
+std::atomic<double> s_turnStarted(-1);
+
+void watchTurns()
+{
+	static std::once_flag started;
+	std::call_once(started, [] {
+		static char message[128];
+		std::snprintf(message, sizeof(message),
+			"\nWebViewWindowTest: a turn of the frame loop has not come back for %g s; the test ends\n",
+			TURN_HANG_SECONDS);
+		std::thread([] {
+			for (;;)
+			{
+				std::this_thread::sleep_for(std::chrono::milliseconds(200));
+				const double since = s_turnStarted.load();
+				if (since >= 0 && secondsNow() - since > TURN_HANG_SECONDS)
+				{
+					if (::write(2, message, std::strlen(message)) < 0)
+						std::_Exit(2);
+					std::_Exit(1);
+				}
+			}
+		}).detach();
+	});
+}
+
 // Runs the frame loop's part until done() or the time is up; the
 // longest time from one turn to the next in *longestGap, the last turn's
 // (the one that got done) included.
 bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::HANG_BOUND.count(),
 	double* longestGap = nullptr)
 {
+	watchTurns();
 	const double end = secondsNow() + seconds;
 	double last = secondsNow();
 	for (;;)
 	{
+		// The turn that brought what was waited for counts too.
 		const bool finished = done();
 		const double now = secondsNow();
 		if (longestGap != nullptr && now - last > *longestGap)
@@ -135,7 +173,9 @@ bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::
 			return true;
 		if (now > end)
 			return false;
+		s_turnStarted = now;
 		pf::WebView::pollAll();
+		s_turnStarted = -1;
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
 }
@@ -341,12 +381,8 @@ TEST_F(WebViewWindowTest, OnlyThePageShowsAndHidesItsView)
 // before the page's own script ran.
 TEST_F(WebViewWindowTest, BusyPagesNeverStopTheFrames)
 {
-	// A busy page used to hold the frame 5 s for each of three scripts. The
-	// bound is far above what a turn of the loop takes on a machine busy
-	// with other work (2 s seen under the sanitizers beside other tests),
-	// and well below the time the page is busy.
+	// A busy page used to hold the frame 5 s for each of three scripts.
 	const double BUSY_SECONDS = 5;
-	const double FRAME_BOUND_SECONDS = 3.5;
 	struct Case
 	{
 		const char* what;
@@ -582,6 +618,352 @@ TEST_F(WebViewWindowTest, LoadsThatEndWithoutAPageAreReported)
 		ASSERT_EQ(1u, listener.loads.size()) << c.what;
 		EXPECT_EQ(c.ok, listener.loads[0].ok) << c.what;
 		EXPECT_EQ(c.title, listener.loads[0].title) << c.what;
+	}
+}
+
+// Seconds of CPU a process spent, from its stat line; 0 when it is gone.
+double cpuSecondsOf(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string stat;
+	std::getline(in, stat);
+	const size_t close = stat.rfind(')');
+	if (close == std::string::npos)
+		return 0;
+	// After the name: state, then 10 fields before utime and stime.
+	std::istringstream rest(stat.substr(close + 2));
+	std::string field;
+	for (int i = 0; i < 11; ++i)
+		rest >> field;
+	unsigned long long user = 0, system = 0;
+	rest >> user >> system;
+	return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double ownCpuSeconds()
+{
+	rusage usage = {};
+	::getrusage(RUSAGE_SELF, &usage);
+	auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+	return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What a case cost: this process's CPU and peak memory, and the peak memory
+// and CPU of the web processes that came with it; printed for the record,
+// never asserted. Read before the view goes, while its process runs.
+class Cost
+{
+public:
+	Cost() : m_before(webProcesses()), m_cpu(ownCpuSeconds()) { testsupport::resetResidentPeak(); }
+
+	std::string describe(double longestGap) const
+	{
+		size_t webPeak = 0;
+		double webCpu = 0;
+		for (pid_t pid : webProcesses())
+			if (m_before.count(pid) == 0)
+			{
+				webPeak = std::max(webPeak, testsupport::statusBytes("VmHWM", pid));
+				webCpu += cpuSecondsOf(pid);
+			}
+		std::ostringstream text;
+		text.precision(3);
+		text << "longest frame " << longestGap << " s, CPU " << ownCpuSeconds() - m_cpu << " s, peak "
+			 << (testsupport::residentPeakBytes() >> 20) << " MiB; web process: peak " << (webPeak >> 20)
+			 << " MiB, CPU " << webCpu << " s";
+		return text.str();
+	}
+
+private:
+	std::set<pid_t> m_before;
+	double m_cpu;
+};
+
+// Nothing a page asks of the player is shown or waited for: not a print
+// dialog (from the page or from a frame of another origin inside it), not
+// a script dialog (nor a request to stay on the page when the game loads
+// another), not an authentication dialog. Each page goes on, its load is
+// reported, the frames keep turning, and the log tells once a page what was
+// answered for the player.
+TEST_F(WebViewWindowTest, PagesThatAskThePlayerAreAnsweredWithoutWaiting)
+{
+	nettest::LoopbackServer other([](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><body><script>window.onload = function() { window.print(); };</script></body></html>";
+		return reply;
+	});
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		auto page = [](const std::string& title, const std::string& body) {
+			return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+		};
+		if (request.target == "/secret")
+		{
+			reply.status = 401;
+			reply.reason = "Unauthorized";
+			reply.headers.push_back("WWW-Authenticate: Basic realm=\"Members\"");
+			reply.body = page("Members only", "no entry");
+		}
+		else if (request.target == "/print")
+			reply.body = page("Print", "<script>window.onload = function() { window.print(); };</script>");
+		else if (request.target == "/print-command")
+			reply.body = page("Print command", "<script>window.onload = function() {"
+				" document.execCommand('print'); };</script>");
+		else if (request.target == "/foreign-print")
+			reply.body = page("Foreign print", "<iframe src='" + other.url("/frame") + "'></iframe>");
+		else if (request.target == "/dialogs")
+			reply.body = page("Dialogs", "<script>window.onload = function() {\n"
+				"  for (var i = 0; i < 50; ++i) alert('alert ' + i);\n"
+				"  var confirmed = confirm('confirm');\n"
+				"  var text = prompt('prompt', 'default');\n"
+				"  document.title = 'confirm ' + confirmed + ', prompt ' + text;\n"
+				"};</script>");
+		else if (request.target == "/secret-frame")
+			reply.body = page("Secret frame", "<iframe src='/secret'></iframe>");
+		else if (request.target == "/stay")
+			reply.body = page("Stay", "<script>window.onbeforeunload = function(e) {"
+				" e.preventDefault(); e.returnValue = 'stay'; return 'stay'; };</script>");
+		else
+			reply.body = page("Plain", "plain");
+		return reply;
+	});
+	struct Case
+	{
+		const char* what;
+		const char* path;
+		const char* title;
+		// What the log tells of the page, once; null: nothing.
+		const char* logged;
+		// Once loaded the player clicks into the page, and the game loads the next one.
+		bool leave;
+	};
+	const Case cases[] = {
+		{"a small page", "/plain", "Plain", nullptr, false},
+		{"print at load", "/print", "Print", "asked to print", false},
+		{"the print command at load", "/print-command", "Print command", "asked to print", false},
+		{"print from a frame of another origin", "/foreign-print", "Foreign print", "asked to print", false},
+		{"alert, confirm and prompt at load", "/dialogs", "confirm false, prompt null", "script dialog", false},
+		{"an authentication challenge in a frame", "/secret-frame", "Secret frame", "authentication", false},
+		{"an authentication challenge of the page", "/secret", "Members only", "authentication", false},
+		{"a page that asks to be stayed on", "/stay", "Stay", "script dialog", true},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		auto linesLogged = [&](const char* what) {
+			int n = 0;
+			for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+				n += e.message.find(what) != std::string::npos;
+			return n;
+		};
+		const Cost cost;
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadUrl(server.url(c.path));
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); }, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": never reported";
+		if (c.leave)
+		{
+			// A script run by the game counts as the player's doing: the
+			// page may now ask to be stayed on.
+			view->executeJavaScript("document.body.click()");
+			view->loadUrl(server.url("/plain"));
+			ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > 1; }, testsupport::HANG_BOUND.count(), &longest))
+				<< c.what << ": the next page never reported";
+			EXPECT_TRUE(listener.loads.back().ok) << c.what << ": the next page";
+			EXPECT_EQ("Plain", listener.loads.back().title) << c.what << ": the next page";
+		}
+		// A print asked for at load waits for the load's end: until it has
+		// come, and then a while, the frames must keep turning.
+		if (c.logged != nullptr)
+		{
+			EXPECT_TRUE(pumpUntil([&] { return linesLogged(c.logged) > 0; }, testsupport::HANG_BOUND.count(), &longest))
+				<< c.what << ": nothing logged";
+		}
+		const double after = secondsNow();
+		pumpUntil([&] { return secondsNow() - after > 1.5; }, testsupport::HANG_BOUND.count(), &longest);
+		std::cout << c.what << ": " << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		ASSERT_EQ(c.leave ? 2u : 1u, listener.loads.size()) << c.what;
+		EXPECT_TRUE(listener.loads[0].ok) << c.what;
+		EXPECT_EQ(c.title, listener.loads[0].title) << c.what;
+		int lines = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			lines += e.message.find("asked to print") != std::string::npos ||
+				e.message.find("script dialog") != std::string::npos ||
+				e.message.find("authentication") != std::string::npos;
+		EXPECT_EQ(c.logged != nullptr ? 1 : 0, lines) << c.what;
+	}
+}
+
+// Pages that set location.hash tens of thousands of times without a pause
+// leave the frames turning: the page engine's work on them goes on over
+// later frames. Several pages at once bring it faster than it is done: one
+// frame used to take all of it (15 s for four pages).
+TEST_F(WebViewWindowTest, NavigationFloodsLeaveTheFramesTurning)
+{
+	struct Case
+	{
+		const char* what;
+		int views;
+		int navigations;
+	};
+	const Case cases[] = {
+		{"one page", 1, 50000},
+		{"four pages at once", 4, 30000},
+	};
+	for (const Case& c : cases)
+	{
+		pftest::ScratchBundle bundle;
+		bundle.write("web/hashes.html",
+			"<html><head><title>Hashes</title></head><body><script>\n"
+			"window.onload = function() { setTimeout(function() {\n"
+			"  for (var i = 0; i < " + std::to_string(c.navigations) + "; ++i) location.hash = 'h' + i;\n"
+			"  callNativeFunction('done');\n"
+			"}, 0); };\n"
+			"</script></body></html>\n");
+		const Cost cost;
+		LoadListener listener;
+		std::vector<lang::Ptr<pf::WebView>> views;
+		for (int i = 0; i < c.views; ++i)
+		{
+			views.push_back(new pf::WebView(0, 0, 320, 240));
+			views.back()->setListener(&listener);
+			views.back()->loadLocalUrl("web/hashes.html");
+		}
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("done") == c.views; }, testsupport::HANG_BOUND.count(),
+			&longest)) << c.what;
+		std::cout << "location.hash flood, " << c.what << ": " << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		ASSERT_EQ(static_cast<size_t>(c.views), listener.loads.size()) << c.what;
+		for (const LoadListener::Load& load : listener.loads)
+			EXPECT_TRUE(load.ok) << c.what;
+	}
+}
+
+// A page still loading past its bound is stopped and reported as not
+// loaded: one that streams a file for ever, one whose load handler never
+// returns. What it was doing ends with it. A page that loads in time is
+// reported once, as loaded.
+TEST_F(WebViewWindowTest, PagesNotLoadedInTimeAreStoppedAndReported)
+{
+	// Short for the test; a small page loads in well under a second, also
+	// under the sanitizers on a busy machine.
+	const double BOUND_SECONDS = 8;
+	const double previous = pf::WebViewBackend::setLoadBound(BOUND_SECONDS);
+	struct RestoreBound
+	{
+		double seconds;
+		~RestoreBound() { pf::WebViewBackend::setLoadBound(seconds); }
+	} restore{previous};
+
+	auto paced = [](std::string bytes) {
+		return [bytes] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			return bytes;
+		};
+	};
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		nettest::Reply reply;
+		auto page = [](const std::string& title, const std::string& body) {
+			return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+		};
+		if (request.target == "/endless.svg")
+		{
+			reply.headers.push_back("Content-Type: image/svg+xml");
+			reply.body = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>";
+			reply.endless = paced(std::string(4096, ' '));
+			return reply;
+		}
+		if (request.target == "/endless.wav")
+		{
+			// 8-bit mono at 8 kHz, its data "as long as it goes".
+			const unsigned char header[44] = {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'f',
+				'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0, 'd', 'a', 't',
+				'a', 0xff, 0xff, 0xff, 0xff};
+			reply.headers.push_back("Content-Type: audio/wav");
+			reply.body.assign(reinterpret_cast<const char*>(header), sizeof(header));
+			reply.endless = paced(std::string(4096, '\x80'));
+			return reply;
+		}
+		reply.headers.push_back("Content-Type: text/html");
+		if (request.target == "/image")
+			reply.body = page("Image", "<img src='/endless.svg'>");
+		else if (request.target == "/audio")
+			reply.body = page("Audio", "<audio src='/endless.wav' preload='auto'></audio>");
+		else if (request.target == "/busy")
+			reply.body = page("Busy", "<script>window.onload = function() { while (true) {} };</script>");
+		else
+			reply.body = page("Plain", "plain");
+		return reply;
+	});
+	struct Case
+	{
+		const char* what;
+		const char* path;
+		bool ok;
+	};
+	const Case cases[] = {
+		{"a small page", "/plain", true},
+		{"an endless image", "/image", false},
+		{"an endless sound", "/audio", false},
+		{"a load handler that never returns", "/busy", false},
+	};
+	for (const Case& c : cases)
+	{
+		const Cost cost;
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		const double start = secondsNow();
+		view->loadUrl(server.url(c.path));
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); }, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": never reported";
+		const double reported = listener.loadTimes[0] - start;
+		EXPECT_EQ(c.ok, listener.loads[0].ok) << c.what;
+		if (!c.ok)
+		{
+			EXPECT_GE(reported, BOUND_SECONDS) << c.what << ": stopped before its bound";
+		}
+		// The time for a second report, which must not come, runs past the bound.
+		pumpUntil([&] { return secondsNow() - start > BOUND_SECONDS + 1; }, testsupport::HANG_BOUND.count(), &longest);
+		std::cout << c.what << " (reported after " << reported << " s): " << cost.describe(longest) << std::endl;
+		// What the page did stops within seconds: its streams close, and no
+		// web process keeps working (half its time for a second).
+		EXPECT_TRUE(pumpUntil([&] { return server.openStreams() == 0; }, 10, &longest))
+			<< c.what << ": " << server.openStreams() << " streams still sent";
+		std::map<pid_t, double> cpu;
+		double sampled = -1;
+		EXPECT_TRUE(pumpUntil([&] {
+			const double now = secondsNow();
+			if (sampled >= 0 && now - sampled < 1)
+				return false;
+			bool quiet = sampled >= 0;
+			std::map<pid_t, double> next;
+			for (pid_t pid : webProcesses())
+			{
+				next[pid] = cpuSecondsOf(pid);
+				quiet = quiet && (cpu.count(pid) == 0 || next[pid] - cpu[pid] < 0.5 * (now - sampled));
+			}
+			cpu = next;
+			sampled = now;
+			return quiet;
+		}, 10, &longest)) << c.what << ": a web process still works for the page";
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		EXPECT_EQ(1u, listener.loads.size()) << c.what;
+
+		// The view goes on: the game's next page loads.
+		const size_t before = listener.loads.size();
+		view->loadUrl(server.url("/plain"));
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > before; })) << c.what << ": the next page never reported";
+		EXPECT_TRUE(listener.loads.back().ok) << c.what << ": the next page";
+		EXPECT_EQ("Plain", listener.loads.back().title) << c.what << ": the next page";
 	}
 }
 
@@ -1016,14 +1398,6 @@ private:
 		}
 	}
 };
-
-double ownCpuSeconds()
-{
-	rusage usage{};
-	::getrusage(RUSAGE_SELF, &usage);
-	return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-		static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // A page that allocates without end is stopped, whether it gives its thread
 // back between allocations (so the page engine's own limit can act) or

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -75,7 +76,7 @@ std::string Request::header(const std::string& name) const
 }
 
 LoopbackServer::LoopbackServer(Handler handler) :
-	m_handler(handler), m_listen(-1), m_port(0), m_stop(false), m_requests(0), m_connections(0)
+	m_handler(handler), m_listen(-1), m_port(0), m_stop(false), m_requests(0), m_connections(0), m_streams(0)
 {
 	m_listen = bindLoopback(m_port);
 	if (::listen(m_listen, 16) != 0)
@@ -172,6 +173,17 @@ void LoopbackServer::serve(int fd)
 		out += h + "\r\n";
 	if (reply.chunked)
 		out += "Transfer-Encoding: chunked\r\n";
+	else if (reply.endless)
+	{
+		// No length: the body runs until the connection closes.
+		out += "Connection: close\r\n\r\n" + reply.body;
+		++m_streams;
+		for (bool going = sendWhileRunning(fd, out); going && !m_stop;)
+			going = sendWhileRunning(fd, reply.endless());
+		--m_streams;
+		::close(fd);
+		return;
+	}
 	else
 		out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
 	out += "Connection: close\r\n\r\n";
@@ -195,6 +207,31 @@ void LoopbackServer::serve(int fd)
 	{
 	}
 	::close(fd);
+}
+
+bool LoopbackServer::sendWhileRunning(int fd, const std::string& data)
+{
+	size_t sent = 0;
+	while (sent < data.size())
+	{
+		// A client that stops reading must not hold the server's end.
+		pollfd p = {fd, POLLOUT, 0};
+		if (m_stop)
+			return false;
+		const int ready = ::poll(&p, 1, 100);
+		if (ready < 0 && errno != EINTR)
+			return false;
+		if (ready <= 0)
+			continue;
+		if ((p.revents & (POLLERR | POLLHUP)) != 0)
+			return false;
+		ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+		if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+			return false;
+		if (n > 0)
+			sent += static_cast<size_t>(n);
+	}
+	return true;
 }
 
 RefusingPort::RefusingPort() : m_fd(-1), m_port(0)

@@ -29,6 +29,12 @@ struct Reply
 	std::vector<std::string> headers; // "Name: value"
 	std::string body;
 	bool chunked = false;
+	/**
+	 * When set, the body has no end: after it, what this returns is sent
+	 * again and again, until the client goes or the server stops. It runs on
+	 * the connection's thread; a sleep in it paces the stream.
+	 */
+	std::function<std::string()> endless;
 };
 
 /**
@@ -49,6 +55,8 @@ public:
 	int requestCount() const { return m_requests.load(); }
 	int connectionCount() const { return m_connections.load(); }
 	void resetCounts() { m_requests = 0; m_connections = 0; }
+	/** Endless replies still being sent: their clients have not gone. */
+	int openStreams() const { return m_streams.load(); }
 
 private:
 	Handler m_handler;
@@ -57,12 +65,15 @@ private:
 	std::atomic<bool> m_stop;
 	std::atomic<int> m_requests;
 	std::atomic<int> m_connections;
+	std::atomic<int> m_streams;
 	std::thread m_acceptor;
 	std::mutex m_workersLock;
 	std::vector<std::thread> m_workers;
 
 	void acceptLoop();
 	void serve(int fd);
+	/** Sends it all unless the client goes or the server stops meanwhile; false then. */
+	bool sendWhileRunning(int fd, const std::string& data);
 };
 
 /** A port on 127.0.0.1 that is bound but never listens: connections are refused. */

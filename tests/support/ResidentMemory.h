@@ -13,15 +13,28 @@
 namespace testsupport
 {
 
-// A "Name:   1234 kB" line of /proc/self/status, in bytes; 0 when missing.
-inline size_t statusBytes(const char* name)
+// A "Name:   1234 kB" line of a process's status file, in bytes; 0 when
+// missing (or the process gone).
+inline size_t statusBytes(const char* name, const std::string& statusFile)
 {
-	std::ifstream status("/proc/self/status");
+	std::ifstream status(statusFile);
 	const std::string prefix = std::string(name) + ":";
 	for (std::string line; std::getline(status, line);)
 		if (line.compare(0, prefix.size(), prefix) == 0)
 			return static_cast<size_t>(std::stoull(line.substr(prefix.size()))) * 1024;
 	return 0;
+}
+
+// The line of this process.
+inline size_t statusBytes(const char* name)
+{
+	return statusBytes(name, "/proc/self/status");
+}
+
+// The line of another process, by its id.
+inline size_t statusBytes(const char* name, int pid)
+{
+	return statusBytes(name, "/proc/" + std::to_string(pid) + "/status");
 }
 
 inline size_t residentBytes()

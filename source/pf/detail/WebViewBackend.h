@@ -96,11 +96,29 @@ public:
 	/** Whether create() gives a back end that shows pages. */
 	static bool available();
 
-	/** Lets the page engine handle what is pending, without waiting. */
+	/**
+	 * Lets the page engine handle what is pending, without waiting, for a
+	 * few milliseconds at most; what is left waits for the next call.
+	 */
 	static void drainEvents();
 
 	/** Replaces the platform back end (tests); null restores it. Returns the previous factory. */
 	static Factory setFactory(Factory factory);
+
+	/**
+	 * How long a page may take to load, from the start of its load to the
+	 * end of its load handlers, before it is stopped and reported as not
+	 * loaded: a file that streams for ever or a script that never returns
+	 * would keep the game waiting as long as they go on. A minute leaves a
+	 * slow but sane page (its files over a slow network, on a machine busy
+	 * with other work) many times what it needs.
+	 */
+	static constexpr double LOAD_BOUND_SECONDS = 60;
+
+	/** Replaces the bound for the loads started from now (tests). Returns the previous bound. */
+	static double setLoadBound(double seconds);
+
+	static double loadBound();
 };
 
 } // pf

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace pf
@@ -14,6 +15,10 @@ namespace
 {
 
 WebViewBackend::Factory s_factory = nullptr;
+double s_loadBound = WebViewBackend::LOAD_BOUND_SECONDS;
+
+// A quarter of a frame at 60 Hz.
+constexpr std::chrono::milliseconds DRAIN_BUDGET(4);
 
 // GTK starts once per process, on the first need while a display is set;
 // a start that failed is tried again on the next need, since the display
@@ -54,10 +59,16 @@ bool WebViewBackend::available()
 
 void WebViewBackend::drainEvents()
 {
-	if (s_gtkStarted)
-		while (g_main_context_iteration(nullptr, FALSE))
-		{
-		}
+	if (!s_gtkStarted)
+		return;
+	// A page can keep the page engine's work coming faster than it is done
+	// (a burst of navigations, a flood of messages): past a small share of
+	// a frame the rest waits for the next frame, so the page slows down,
+	// never the game.
+	const auto end = std::chrono::steady_clock::now() + DRAIN_BUDGET;
+	while (g_main_context_iteration(nullptr, FALSE) && std::chrono::steady_clock::now() < end)
+	{
+	}
 }
 
 WebViewBackend::Factory WebViewBackend::setFactory(Factory factory)
@@ -65,6 +76,18 @@ WebViewBackend::Factory WebViewBackend::setFactory(Factory factory)
 	Factory previous = s_factory;
 	s_factory = factory;
 	return previous;
+}
+
+double WebViewBackend::setLoadBound(double seconds)
+{
+	const double previous = s_loadBound;
+	s_loadBound = seconds;
+	return previous;
+}
+
+double WebViewBackend::loadBound()
+{
+	return s_loadBound;
 }
 
 } // pf

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -145,13 +146,14 @@ WebKitWebsiteDataManager* websiteDataManager()
 	return data;
 }
 
-// What a log line names a page by: its origin, or its scheme where it has
-// none; never more than a line.
-std::string pageName(const std::string& uri)
+// What a log line names a page by: its origin (never its path, query or
+// user name), or its scheme where it has none; never more than a line.
+std::string pageForLog(const char* uri)
 {
-	std::string name = WebViewImpl::originOf(uri);
+	const std::string whole = uri != nullptr ? uri : "";
+	std::string name = WebViewImpl::originOf(whole);
 	if (name.empty())
-		name = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
+		name = whole.substr(0, std::min(whole.find(':'), whole.size())) + ":";
 	name.resize(std::min<size_t>(name.size(), 200));
 	return name;
 }
@@ -171,7 +173,7 @@ void noteRefusedDownload(WebKitWebView* view, const std::string& uri, const char
 	if (before == 0)
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 			"Refused %s from %s: a page saves nothing; more refused downloads of this view are counted", what,
-			pageName(uri).c_str());
+			pageForLog(uri.c_str()).c_str());
 }
 
 gboolean waitForever(WebKitDownload*, gchar*, gpointer)
@@ -302,12 +304,21 @@ gboolean evaluationTimedOut(gpointer flag)
 	return G_SOURCE_REMOVE;
 }
 
+double steadySeconds()
+{
+	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A page that was stopped stops within milliseconds unless its process is
+// stuck in a script of the page; then, after this long, the process is ended.
+const double STOP_GRACE_SECONDS = 2;
+
 } // namespace
 
 WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client) :
 	m_client(client), m_window(nullptr), m_content(nullptr), m_view(nullptr), m_bridge(nullptr), m_placing(nullptr),
 	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_refusedMainResponse(false),
-	m_transientFor(0)
+	m_transientFor(0), m_loadStart(0), m_loadBound(0), m_givenUp(false), m_stopPending(false), m_stopAskedAt(0), m_asked(0)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	g_object_ref_sink(m_window);
@@ -339,6 +350,12 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+	// The page engine's own answers to these would show a dialog and wait
+	// for the player: the print dialog runs a loop of its own inside the
+	// frame, the others hold the page (and its load) until answered.
+	g_signal_connect(m_view, "print", G_CALLBACK(onPrint), this);
+	g_signal_connect(m_view, "script-dialog", G_CALLBACK(onScriptDialog), this);
+	g_signal_connect(m_view, "authenticate", G_CALLBACK(onAuthenticate), this);
 	gtk_widget_realize(m_window);
 	place();
 }
@@ -364,16 +381,19 @@ WebViewWindow::~WebViewWindow()
 
 void WebViewWindow::loadUri(const std::string& uri)
 {
+	endStuckPage();
 	webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
 void WebViewWindow::loadHtml(const std::string& html, const std::string& baseUri)
 {
+	endStuckPage();
 	webkit_web_view_load_html(m_view, html.c_str(), baseUri.c_str());
 }
 
 void WebViewWindow::reload()
 {
+	endStuckPage();
 	webkit_web_view_reload(m_view);
 }
 
@@ -464,6 +484,25 @@ void WebViewWindow::poll()
 	if (m_visible)
 		place();
 	WebProcessWatch::check();
+	if (m_stopPending && steadySeconds() - m_stopAskedAt > STOP_GRACE_SECONDS)
+		endStuckPage();
+	if (m_loading && steadySeconds() - m_loadStart > m_loadBound)
+	{
+		// A file that streams for ever, a script that never returns: the
+		// page is stopped, and the game hears of it as of a page that did
+		// not load. Nothing more of this load is told.
+		m_loading = false;
+		m_givenUp = true;
+		m_stopPending = true;
+		m_stopAskedAt = steadySeconds();
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The page %s did not load within %g s: stopped, and reported as not loaded",
+			pageForLog(webkit_web_view_get_uri(m_view)).c_str(), m_loadBound);
+		webkit_web_view_stop_loading(m_view);
+		SignalScope scope;
+		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+		return;
+	}
 	// A load the engine gave up without a word (a redirect to a file: URL)
 	// ends here; one that failed or finished was told within the same turn
 	// as its end.
@@ -473,6 +512,27 @@ void WebViewWindow::poll()
 		SignalScope scope;
 		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 	}
+}
+
+void WebViewWindow::endStuckPage()
+{
+	// A page given up on whose load has not ended: its process did not take
+	// the stop, being stuck in a script of the page, or has not yet. Either
+	// way the page is of no more use, and a load sent to a stuck process
+	// would never start.
+	if (!m_stopPending)
+		return;
+	m_stopPending = false;
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"The page %s did not stop: its process was ended", pageForLog(webkit_web_view_get_uri(m_view)).c_str());
+	webkit_web_view_terminate_web_process(m_view);
+}
+
+bool WebViewWindow::firstAsked(Asked asked)
+{
+	const bool first = (m_asked & asked) == 0;
+	m_asked |= asked;
+	return first;
 }
 
 void WebViewWindow::place()
@@ -553,6 +613,11 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 		self->m_failed = false;
 		self->m_loading = true;
 		self->m_refusedMainResponse = false;
+		self->m_loadStart = steadySeconds();
+		self->m_loadBound = loadBound();
+		self->m_givenUp = false;
+		self->m_stopPending = false;
+		self->m_asked = 0;
 	}
 	else if (event == WEBKIT_LOAD_COMMITTED)
 	{
@@ -564,7 +629,9 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 	else if (event == WEBKIT_LOAD_FINISHED)
 	{
 		self->m_loading = false;
-		if (!self->m_failed)
+		self->m_stopPending = false;
+		// A load given up on was reported already, as not loaded.
+		if (!self->m_failed && !self->m_givenUp)
 			guarded(__func__, [&] { self->m_client->loadFinished(); });
 	}
 }
@@ -573,6 +640,11 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 {
 	SignalScope scope;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	if (self->m_givenUp)
+	{
+		self->m_stopPending = false;
+		return TRUE;
+	}
 	self->m_failed = true;
 	self->m_loading = false;
 	Failure failure = LOAD_FAILED;
@@ -616,7 +688,7 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 		return;
 	SignalScope scope;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	const std::string page = pageName(self->currentUri());
+	const std::string page = pageForLog(self->currentUri().c_str());
 	long megabytes = 0;
 	if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
@@ -632,9 +704,11 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 			"The web process of the page %s crashed: the page is reported as not loaded", page.c_str());
 	// The page is gone: whatever its load was, it is not told again. The
-	// next load starts a new process.
+	// next load starts a new process. A load given up on was told already.
 	self->m_failed = true;
 	self->m_loading = false;
+	if (self->m_givenUp)
+		return;
 	guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
 }
 
@@ -670,6 +744,76 @@ void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptR
 	}
 	else if (kind == "frame")
 		guarded(__func__, [&] { self->m_client->framePlaced(rest); });
+}
+
+gboolean WebViewWindow::onPrint(WebKitWebView* view, WebKitPrintOperation*, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	if (self->firstAsked(ASKED_PRINT))
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"The page %s asked to print: there is no printing, nothing was shown",
+			pageForLog(webkit_web_view_get_uri(view)).c_str());
+	return TRUE;
+}
+
+gboolean WebViewWindow::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	// Answered as a player who closes each dialog at once would. The page
+	// may always be left: a page does not hold the game's next page.
+	const char* kind = "alert";
+	const char* answer = "dismissed";
+	switch (webkit_script_dialog_get_dialog_type(dialog))
+	{
+	case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+		kind = "confirm";
+		answer = "cancelled";
+		webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+		break;
+	case WEBKIT_SCRIPT_DIALOG_PROMPT:
+		// Without a text set, the page's prompt gets null, as from a cancel.
+		kind = "prompt";
+		answer = "cancelled";
+		break;
+	case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+		webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+		// Asked as the view goes elsewhere: its URI is already the next page's.
+		if (self->firstAsked(ASKED_DIALOG))
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+				"A page opened a script dialog to be stayed on as the view went to %s: left without showing it",
+				pageForLog(webkit_web_view_get_uri(view)).c_str());
+		return TRUE;
+	default:
+		break;
+	}
+	if (self->firstAsked(ASKED_DIALOG))
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"The page %s opened a script dialog (%s): %s without showing it; the page's other dialogs are answered "
+			"alike",
+			pageForLog(webkit_web_view_get_uri(view)).c_str(), kind, answer);
+	return TRUE;
+}
+
+gboolean WebViewWindow::onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer data)
+{
+	SignalScope scope;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	// As a player who cancels the dialog: the page gets the server's answer
+	// to the request without credentials (its "401" page) and goes on. A
+	// cancelled request would end the load without any page instead.
+	if (self->firstAsked(ASKED_AUTHENTICATION))
+	{
+		const gchar* host = webkit_authentication_request_get_host(request);
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"The page %s met an authentication request of %s: cancelled without showing it, the page goes on "
+			"without credentials",
+			pageForLog(webkit_web_view_get_uri(view)).c_str(),
+			std::string(host != nullptr ? host : "").substr(0, 200).c_str());
+	}
+	webkit_authentication_request_authenticate(request, nullptr);
+	return TRUE;
 }
 
 } // pf

@@ -70,9 +70,31 @@ private:
 	/** The main frame's response in the current load was refused: its failure is told as such. */
 	bool m_refusedMainResponse;
 	unsigned long m_transientFor;
+	/** When the load of the main frame started (steady clock, seconds), and the bound it got then. */
+	double m_loadStart;
+	double m_loadBound;
+	/** The load ran past its bound: it was stopped and reported as not loaded, and nothing more of it is told. */
+	bool m_givenUp;
+	/** The load given up on was asked to stop (when: seconds) and has not ended yet. */
+	bool m_stopPending;
+	double m_stopAskedAt;
+	/** What the page of the current load asked of the player and was told already (Asked bits). */
+	unsigned m_asked;
+
+	/** What a page may ask of the player; each is answered without showing anything. */
+	enum Asked
+	{
+		ASKED_PRINT = 1,
+		ASKED_DIALOG = 2,
+		ASKED_AUTHENTICATION = 4,
+	};
 
 	/** Moves the window to the rectangle over the game window and stacks it above. */
 	void place();
+	/** Ends the process of a page given up on whose load has not ended. */
+	void endStuckPage();
+	/** True the first time the page of the current load asks this: that time is logged, the others not. */
+	bool firstAsked(Asked asked);
 
 	static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 		WebKitPolicyDecisionType type, gpointer self);
@@ -83,6 +105,9 @@ private:
 		WebKitPolicyDecisionType type, gpointer self);
 	static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 	static void onBridgeMessage(WebKitUserContentManager* content, WebKitJavascriptResult* message, gpointer self);
+	static gboolean onPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
+	static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+	static gboolean onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
 };
 
 } // pf
