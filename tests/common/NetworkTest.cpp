@@ -134,6 +134,14 @@ Reply reply(int status, const std::string& body, const std::string& location = s
 	return r;
 }
 
+// An advertisement's description: one item of the type, link and image.
+std::string adDescription(const std::string& type, const std::string& link = "https://example.org/game",
+	const std::string& image = "{image}")
+{
+	return "{\"timestamp\": \"2024-05-01\", \"media\": {\"itemCount\": 1, \"item0\": {\"image\": \"" + image +
+		"\", \"link\": \"" + link + "\", \"type\": \"" + type + "\"}}}";
+}
+
 // A game over images in memory and a loopback server whose answers the test
 // sets; Lua callbacks record what reaches the scripts.
 class NetworkTest : public GameLuaFixture
@@ -253,6 +261,25 @@ protected:
 			return done;
 		}));
 		return seen;
+	}
+
+	/**
+	 * Serves file as the image of a new advertisement of the given type at
+	 * path (with ".img" and ".json" after it), with nothing of the last one
+	 * left, and lets the game check it and take it in on its frame.
+	 */
+	void offerAd(const std::string& path, const std::string& file, const std::string& type)
+	{
+		route(path + ".img", reply(200, file));
+		route(path + ".json", reply(200, adDescription(type, "https://example.org/game", url(path + ".img"))));
+		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
+		run("mainMenuAdReadyToBeShown = nil");
+		images.made.clear();
+		log.clear();
+
+		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
+		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
+		game->createMainMenuAdImage();
 	}
 
 	size_t logged(const std::string& message)
@@ -381,13 +408,6 @@ struct AdCase
 const char* const DESCRIPTION_FAILED = "Failed to load main menu ad JSON\n";
 const char* const IMAGE_FAILED = "Failed to load main menu ad image: ";
 
-std::string adDescription(const std::string& type, const std::string& link = "https://example.org/game",
-	const std::string& image = "{image}")
-{
-	return "{\"timestamp\": \"2024-05-01\", \"media\": {\"itemCount\": 1, \"item0\": {\"image\": \"" + image +
-		"\", \"link\": \"" + link + "\", \"type\": \"" + type + "\"}}}";
-}
-
 TEST_F(NetworkTest, MainMenuAdBecomesASpriteOnlyFromAValidDescriptionAndImage)
 {
 	const std::string png = pictureFile(io::FileFormat::PNG);
@@ -505,17 +525,7 @@ TEST_F(NetworkTest, AnAdImageLargerThanTheMenuNeedsIsRefusedBeforeDecoding)
 		io::ByteArrayOutputStream file;
 		img::ImageWriter::write(file, io::FileFormat::PNG, rgb.data(), c.width, c.height,
 			gr::SurfaceFormat::SURFACE_R8G8B8, gr::SurfaceFormat());
-		const std::string path = "/big" + std::to_string(++n);
-		route(path + ".png", reply(200, std::string(file.data().begin(), file.data().end())));
-		route(path + ".json", reply(200, adDescription("image/png", "https://example.org/game", url(path + ".png"))));
-		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
-		run("mainMenuAdReadyToBeShown = nil");
-		images.made.clear();
-		log.clear();
-
-		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
-		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
-		game->createMainMenuAdImage();
+		offerAd("/big" + std::to_string(++n), std::string(file.data().begin(), file.data().end()), "image/png");
 
 		if (c.offered)
 		{
@@ -733,17 +743,7 @@ TEST_F(NetworkTest, AnAdImageThatDidNotArriveWholeAndSoundIsNotOffered)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		const std::string path = "/damaged" + std::to_string(++n);
-		route(path + ".img", reply(200, std::string(c.file.begin(), c.file.end())));
-		route(path + ".json", reply(200, adDescription(c.type, "https://example.org/game", url(path + ".img"))));
-		resources->releaseSpriteSheet("MAIN_MENU_AD_SHEET");
-		run("mainMenuAdReadyToBeShown = nil");
-		images.made.clear();
-		log.clear();
-
-		run("checkMainMenuAd(" + quoted(url(path + ".json")) + ")");
-		EXPECT_EQ(std::vector<std::string>(), drainUrlWorker());
-		game->createMainMenuAdImage();
+		offerAd("/damaged" + std::to_string(++n), std::string(c.file.begin(), c.file.end()), c.type);
 
 		EXPECT_EQ("nil", eval("mainMenuAdReadyToBeShown"));
 		EXPECT_EQ(nullptr, resources->getSpriteSheet("MAIN_MENU_AD_SHEET"));

@@ -316,6 +316,21 @@ protected:
 		return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	}
 
+	/**
+	 * Where a row's program reaches folder: the folder itself, or with
+	 * throughFuse its view through bindfs, a file system that makes no
+	 * unnamed files, which fuse then holds mounted. "" where it could not
+	 * be mounted, fuse->whyNot() saying why, for the row to be left out.
+	 */
+	static std::string seenThrough(const std::string& folder, bool throughFuse,
+		std::optional<testsupport::FuseFolder>& fuse)
+	{
+		if (!throughFuse)
+			return folder;
+		fuse.emplace(folder, folder + "-fuse");
+		return fuse->mounted() ? fuse->path() : std::string();
+	}
+
 	/** The path of the program's copy that another user may run (see whyItCannotRunAs). */
 	std::string copyPath() { return copy().path(); }
 
@@ -846,16 +861,11 @@ TEST_F(EndToEnd, CaptureKeepsTheAclAndAttributesOfTheFileItReplaces)
 		const std::string folder = dir + "/row" + std::to_string(++row);
 		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 		std::optional<testsupport::FuseFolder> fuse;
-		std::string seen = folder;
-		if (c.fuse)
+		const std::string seen = seenThrough(folder, c.fuse, fuse);
+		if (seen.empty())
 		{
-			fuse.emplace(folder, folder + "-fuse");
-			if (!fuse->mounted())
-			{
-				notRun += "\n  " + c.name + ": " + fuse->whyNot();
-				continue;
-			}
-			seen = fuse->path();
+			notRun += "\n  " + c.name + ": " + fuse->whyNot();
+			continue;
 		}
 		const std::string target = folder + "/capture.png";
 		std::ofstream(target) << "older";
@@ -994,16 +1004,11 @@ TEST_F(EndToEnd, CaptureToANameOfAnyLengthTheFileSystemAllows)
 		const std::string folder = dir + "/row" + std::to_string(++row);
 		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 		std::optional<testsupport::FuseFolder> fuse;
-		std::string seen = folder;
-		if (c.fuse)
+		const std::string seen = seenThrough(folder, c.fuse, fuse);
+		if (seen.empty())
 		{
-			fuse.emplace(folder, folder + "-fuse");
-			if (!fuse->mounted())
-			{
-				notRun += "\n  " + c.name + ": " + fuse->whyNot();
-				continue;
-			}
-			seen = fuse->path();
+			notRun += "\n  " + c.name + ": " + fuse->whyNot();
+			continue;
 		}
 		const std::string name = std::string(c.length - 4, 'n') + ".png";
 		if (c.older)
@@ -1247,15 +1252,11 @@ TEST_F(EndToEnd, CaptureRemovesWhatAKilledCaptureLeftButNotWhatALiveOneWrites)
 			group = runner.group;
 		}
 		std::optional<testsupport::FuseFolder> fuse;
-		if (c.where == FUSE)
+		shots = seenThrough(shots, c.where == FUSE, fuse);
+		if (shots.empty())
 		{
-			fuse.emplace(shots, shots + "-fuse");
-			if (!fuse->mounted())
-			{
-				notRun += "\n  " + c.name + ": " + fuse->whyNot();
-				continue;
-			}
-			shots = fuse->path();
+			notRun += "\n  " + c.name + ": " + fuse->whyNot();
+			continue;
 		}
 		const std::string capture = shots + "/capture.png";
 		const std::vector<std::string> args = {"--virtual-clock", "--frames", "5", "--capture-frame", "3",
