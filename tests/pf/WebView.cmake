@@ -30,6 +30,9 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_webview_serial})
 # over, so a test that leans on what an earlier one left (GTK started or not,
 # a display set) fails here. It holds the screenshot test, so it runs alone.
 add_test(NAME test_webview_one_process COMMAND test_webview --gtest_repeat=2)
+# Twice the suite's pages that must run into their bounds (a page loading
+# for ever, one allocating until it is stopped) take minutes, and more
+# under the sanitizers on a busy machine: a bound of its own, far above.
 set_tests_properties(test_webview_one_process PROPERTIES
   ENVIRONMENT "${QUARRY_TEST_ENVIRONMENT};no_proxy=127.0.0.1;NO_PROXY=127.0.0.1"
-  RUN_SERIAL TRUE)
+  RUN_SERIAL TRUE TIMEOUT 2400)
