@@ -51,8 +51,8 @@ struct Spec
 };
 
 /**
- * An 8-bit RGBA picture, transparent black, with the spec's extra chunks
- * and image data: signature, IHDR, the extra chunks, IDAT, IEND.
+ * An 8-bit RGBA picture, transparent black, with the extra chunks and image
+ * data it is asked for: signature, IHDR, the extra chunks, IDAT, IEND.
  */
 Bytes file(const Spec& spec);
 
