@@ -32,6 +32,15 @@ public:
 	bool openURL(const std::string& url);
 
 	/**
+	 * Hands the URL to the opener as openURL does, and returns as soon as
+	 * the opener started: true then, false for a URL openURL never opens
+	 * and when the opener could not start. An opener may take seconds to
+	 * answer; its end is learnt off the caller's thread, and a failure is
+	 * logged there.
+	 */
+	bool openURLWithoutWaiting(const std::string& url);
+
+	/**
 	 * Whether some program is registered for the URL's scheme (the game
 	 * asks with "scheme://"); false for text without a valid scheme.
 	 */

@@ -8,5 +8,9 @@ target_sources(quarry_pf PRIVATE
   detail/WebViewScripts.cpp
   linux/WebProcessWatch_linux.cpp
   linux/WebViewBackend_linux.cpp
+  linux/WebViewBridge_linux.cpp
+  linux/WebViewContext_linux.cpp
+  linux/WebViewGuards_linux.cpp
+  linux/WebViewSignal_linux.cpp
   linux/WebViewWindow_linux.cpp)
 target_link_libraries(quarry_pf PRIVATE PkgConfig::QUARRY_WEBKIT SDL2::SDL2)

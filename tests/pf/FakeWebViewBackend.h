@@ -32,6 +32,8 @@ public:
 	std::string html;
 	std::string baseUri;
 	int reloads = 0;
+	/** How often the view ended the page shown. */
+	int endedPages = 0;
 	int polls = 0;
 	float opacity = -1;
 	std::string uri;
@@ -50,6 +52,8 @@ public:
 	std::string bridgeToken;
 	/** False: new documents do not get the bridge, as in a page engine that failed to put it in. */
 	bool placesBridge = true;
+	/** False: a load's document comes only when the test commits it, as from a page engine busy elsewhere. */
+	bool commitsAtOnce = true;
 
 	FakeWebViewBackend(int x, int y, int width, int height, Client* client) :
 		client(client), x(x), y(y), width(width), height(height)
@@ -75,9 +79,18 @@ public:
 	void loadUri(const std::string& u) override
 	{
 		uris.push_back(u);
-		uri = u;
+		pendingUri = u;
+		if (commitsAtOnce)
+			commitPending();
+	}
+
+	/** The document of the last load asked for takes the main frame. */
+	void commitPending()
+	{
+		uri = pendingUri;
 		commit();
 	}
+	std::string pendingUri;
 	void loadHtml(const std::string& h, const std::string& base) override
 	{
 		html = h;
@@ -88,7 +101,14 @@ public:
 	void reload() override
 	{
 		++reloads;
-		commit();
+		pendingUri = uri;
+		if (commitsAtOnce)
+			commitPending();
+	}
+	bool endPage() override
+	{
+		++endedPages;
+		return false;
 	}
 	void setOpacity(float alpha) override { opacity = alpha; }
 	void setBridge(const std::string& script, const std::string& token) override

@@ -9,6 +9,7 @@ quarry_test(test_webview
     WebViewTest.cpp
     WebViewLuaTest.cpp
     WebViewWindowTest.cpp
+    WebViewGuestTest.cpp
     ${QUARRY_ROOT}/tests/support/LoopbackServer.cpp
   DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11
     PkgConfig::QUARRY_WEBVIEW_TEST_GTK

@@ -3,6 +3,7 @@
 #include "pf/detail/WebViewImpl.h"
 #include "pf/detail/WebViewScripts.h"
 #include "pf/linux/LauncherImpl.h"
+#include "support/BoundedWait.h"
 
 #include <pf/WebView.h>
 #include <pf/WebViewListener.h>
@@ -218,10 +219,15 @@ TEST_F(WebViewTest, SystemBrowserOnlyThroughTheLaunchersSafePath)
 	EXPECT_FALSE(client().decideNavigation("file:///etc/passwd", true));
 	EXPECT_FALSE(client().decideNavigation("javascript:alert(1)", true));
 
-	std::ifstream in(dir + "/opened");
-	std::stringstream opened;
-	opened << in.rdbuf();
-	EXPECT_EQ("https://shop.example/item?id=1\n", opened.str());
+	// The opener is not waited for: its work shows when it is done.
+	auto opened = [&] {
+		std::ifstream in(dir + "/opened");
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	};
+	EXPECT_TRUE(testsupport::waitUntil([&] { return !opened().empty(); }, testsupport::HANG_BOUND));
+	EXPECT_EQ("https://shop.example/item?id=1\n", opened());
 	EXPECT_EQ(2, warningsAbout("The system browser did not open"));
 	std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -245,6 +251,84 @@ TEST_F(WebViewTest, PageCallsReachTheListenerUnescaped)
 	listener.heard.clear();
 	EXPECT_FALSE(sendFromPage(token, "f()"));
 	EXPECT_TRUE(listener.heard.empty());
+}
+
+// Once the game asks for another page, nothing the page shown sends reaches
+// it: not the calls it made before the ask that the page engine still hands
+// over, nor the ones it makes until the next page takes its place. The log
+// tells it once, and counts the rest.
+TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
+{
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	struct Ask
+	{
+		const char* what;
+		std::function<void()> ask;
+	};
+	const Ask asks[] = {
+		{"another page", [&] { view->loadUrl("https://game.example/menu/next.html"); }},
+		{"the same page again", [&] { view->reload(); }},
+	};
+	for (const Ask& a : asks)
+	{
+		SCOPED_TRACE(a.what);
+		page.commitsAtOnce = true;
+		loadTrustedPage();
+		const std::string old = view->impl().token();
+		ASSERT_FALSE(old.empty());
+		page.commitsAtOnce = false;
+		a.ask();
+		for (int i = 0; i < 5; ++i)
+			EXPECT_FALSE(sendFromPage(old, "Old.call(" + std::to_string(i) + ")"));
+		EXPECT_EQ(0u, calls());
+		// The next page takes its place, with a token of its own.
+		page.commitPending();
+		EXPECT_FALSE(sendFromPage(old, "Old.call()"));
+		EXPECT_FALSE(sendFromPage(view->impl().token(), "New.call()"));
+		ASSERT_EQ(1u, calls());
+		EXPECT_EQ("New.call()", listener.heard.back().text);
+		listener.heard.clear();
+	}
+	EXPECT_NE(token, view->impl().token());
+	// Once; the rest are counted, and the count told as the view goes.
+	EXPECT_EQ(1, warningsAbout("Dropped a call from JavaScript of the page the game left"));
+	view.reset();
+	EXPECT_EQ(1, warningsAbout("Dropped 9 more calls from JavaScript of https://game.example, a page the game left"));
+}
+
+// A page's process may send the game only so much: past the bound its
+// process is ended (which gives back what the page engine kept of it), the
+// game hears of a page that did not load, the log says why once, and what
+// it sends after is dropped. The count starts again with the next process.
+TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
+{
+	loadTrustedPage();
+	const std::string token = view->impl().token();
+	const int bound = pf::WebViewImpl::PAGE_ACTION_BOUND;
+	for (int i = 0; i < bound; ++i)
+		sendFromPage(token, "f()");
+	EXPECT_EQ(static_cast<size_t>(bound), calls());
+	EXPECT_EQ(0, page.endedPages);
+	listener.heard.clear();
+	// Frames and navigations of the page count too.
+	client().framePlaced("https://ads.example");
+	EXPECT_EQ(1, page.endedPages);
+	ASSERT_EQ(1u, listener.heard.size());
+	EXPECT_EQ("loaded", listener.heard[0].what);
+	EXPECT_FALSE(listener.heard[0].ok);
+	EXPECT_EQ(1, warningsAbout("sent the game more than " + std::to_string(bound)));
+	listener.heard.clear();
+	for (int i = 0; i < 100; ++i)
+		EXPECT_FALSE(sendFromPage(token, "f()"));
+	EXPECT_EQ(0u, calls());
+	EXPECT_EQ(1, page.endedPages);
+	// The next page, in a new process, may send as much again.
+	loadTrustedPage();
+	for (int i = 0; i < bound; ++i)
+		sendFromPage(view->impl().token(), "f()");
+	EXPECT_EQ(static_cast<size_t>(bound), calls());
+	EXPECT_EQ(1, page.endedPages);
 }
 
 // Only the page the game loaded may call: not a frame that lacks the token,

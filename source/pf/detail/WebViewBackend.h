@@ -64,6 +64,14 @@ public:
 	virtual void loadHtml(const std::string& html, const std::string& baseUri) = 0;
 	virtual void reload() = 0;
 
+	/**
+	 * Ends the page shown and all it does: its process ends, and nothing
+	 * more of it is told. The next load starts a new process. True when a
+	 * load the game asked for, which that process had not started, goes on
+	 * in a new one (and is told as any load); false when nothing goes on.
+	 */
+	virtual bool endPage() = 0;
+
 	/** 0 hides the window; above 0 shows it over the game window with that opacity. */
 	virtual void setOpacity(float alpha) = 0;
 
@@ -106,14 +114,26 @@ public:
 	static Factory setFactory(Factory factory);
 
 	/**
-	 * How long a page may take to load, from the start of its load to the
-	 * end of its load handlers, before it is stopped and reported as not
-	 * loaded: a file that streams for ever or a script that never returns
-	 * would keep the game waiting as long as they go on. A minute leaves a
-	 * slow but sane page (its files over a slow network, on a machine busy
-	 * with other work) many times what it needs.
+	 * How long a page may take to load, from the game's request (or, for a
+	 * load the page started itself, from its start) to the end of its load
+	 * handlers, before it is stopped and reported as not loaded: a file
+	 * that streams for ever or a script that never returns would keep the
+	 * game waiting as long as they go on. A minute leaves a slow but sane
+	 * page (its files over a slow network, on a machine busy with other
+	 * work) many times what it needs.
 	 */
 	static constexpr double LOAD_BOUND_SECONDS = 60;
+
+	/**
+	 * How long the page's process may take to start a load the game asked
+	 * for. A process that is not busy starts it within milliseconds, and a
+	 * new one, on a machine busy with other work, within a second or two;
+	 * one busy in a script of the page for good, or sending more than the
+	 * game takes in, never does. Past this the process is ended and the
+	 * request goes to a new one, once; the load's own bound
+	 * (loadBound) runs from the ask.
+	 */
+	static constexpr double TAKE_BOUND_SECONDS = 5;
 
 	/** Replaces the bound for the loads started from now (tests). Returns the previous bound. */
 	static double setLoadBound(double seconds);

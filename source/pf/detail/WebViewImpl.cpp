@@ -26,6 +26,8 @@ const char* const TAG = "WebView";
 // An origin in the log is cut here: no real one is that long.
 const size_t MAX_CALLER_LENGTH = 200;
 
+int s_pageActionBound = WebViewImpl::PAGE_ACTION_BOUND;
+
 // Every live view, for tickAll; main thread only.
 std::vector<WebViewImpl*>& liveViews()
 {
@@ -93,7 +95,10 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_fadeFrom(0),
 	m_moreFrameOrigins(false),
 	m_refusedCalls(0),
-	m_lastRefusalReport(-1)
+	m_lastRefusalReport(-1),
+	m_leaving(false),
+	m_pageActions(0),
+	m_pageEnded(false)
 {
 	m_backend->setOpacity(0);
 	offerBridge();
@@ -111,6 +116,7 @@ void WebViewImpl::loadUrl(const std::string& url)
 {
 	m_trustedOrigin = originOf(url);
 	m_trustedFolder.clear();
+	leavePage();
 	m_backend->loadUri(url);
 }
 
@@ -145,12 +151,36 @@ void WebViewImpl::loadLocalUrl(const std::string& path)
 	m_trustedFolder = fileUri(root + "/");
 	m_trustedOrigin.clear();
 	const std::string base = fileUri(root + "/" + relative);
+	leavePage();
 	m_backend->loadHtml(html, base);
 }
 
 void WebViewImpl::reload()
 {
+	leavePage();
 	m_backend->reload();
+}
+
+int WebViewImpl::setPageActionBound(int bound)
+{
+	const int previous = s_pageActionBound;
+	s_pageActionBound = bound;
+	return previous;
+}
+
+int WebViewImpl::pageActionBound()
+{
+	return s_pageActionBound;
+}
+
+void WebViewImpl::leavePage()
+{
+	// Whatever the page shown still sends (calls made before the ask, and
+	// any it goes on making until its process takes the load) is not the
+	// next page's: from the ask on nothing of it reaches the game.
+	m_token.clear();
+	m_leaving = true;
+	m_pageEnded = false;
 }
 
 void WebViewImpl::show()
@@ -325,9 +355,11 @@ bool WebViewImpl::decideNavigation(const std::string& url, bool linkClicked)
 	lang::Ptr<WebView> owner = keepOwner();
 	const size_t prefixLength = std::strlen(WebViewScripts::CALL_PREFIX);
 
+	if (!takePageAction())
+		return false;
 	if (url.size() > WebViewScripts::MAX_CALL_BYTES && WebViewScripts::isCall(url.c_str()))
 	{
-		oversizedCall();
+		noteRefusal(OVERSIZED);
 		return false;
 	}
 	if (startsWith(url, WebViewScripts::CALL_PREFIX))
@@ -354,7 +386,9 @@ bool WebViewImpl::decideNavigation(const std::string& url, bool linkClicked)
 	{
 		if (!m_launcher)
 			m_launcher = new Launcher;
-		if (!m_launcher->openURL(url))
+		// The opener's answer may take seconds: it is not waited for here,
+		// in the frame. Its failure is logged when it comes.
+		if (!m_launcher->openURLWithoutWaiting(url))
 			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 				"The system browser did not open %s", url.c_str());
 		return false;
@@ -368,7 +402,7 @@ bool WebViewImpl::acceptCall(const std::string& call, std::string& message)
 		call.compare(0, m_token.size(), m_token) == 0 && call[m_token.size()] == ':';
 	if (!tokenOk || !isTrusted(m_backend->currentUri()))
 	{
-		noteRefusal(false);
+		noteRefusal(m_leaving ? LEFT : NOT_TRUSTED);
 		return false;
 	}
 	message = call.substr(m_token.size() + 1);
@@ -377,11 +411,60 @@ bool WebViewImpl::acceptCall(const std::string& call, std::string& message)
 
 void WebViewImpl::oversizedCall()
 {
-	noteRefusal(true);
+	if (takePageAction())
+		noteRefusal(OVERSIZED);
+}
+
+std::string WebViewImpl::pageName() const
+{
+	const std::string uri = m_backend->currentUri();
+	std::string name = originOf(uri);
+	if (name.empty())
+		name = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
+	name.resize(std::min(name.size(), MAX_CALLER_LENGTH));
+	return name;
+}
+
+bool WebViewImpl::takePageAction()
+{
+	// What an ended page still sends on its way out is dropped uncounted.
+	if (m_pageEnded)
+		return false;
+	if (++m_pageActions <= s_pageActionBound)
+		return true;
+	// The page engine keeps part of each in this process until the page's
+	// process ends: ending it gives that back, and stops the page. The next
+	// load starts a new process, whose count starts anew.
+	m_pageActions = 0;
+	m_pageEnded = true;
+	m_token.clear();
+	m_bridged = false;
+	const std::string page = pageName();
+	const bool requestGoesOn = m_backend->endPage();
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"The page %s sent the game more than %d navigations and calls since its process started: its process was "
+		"ended, %s, and what it sent after is dropped",
+		page.c_str(), s_pageActionBound,
+		requestGoesOn ? "the game's request for another page goes to a new one" : "the page is reported as not loaded");
+	if (requestGoesOn)
+	{
+		// The next page is the game's: it may send as much again.
+		m_pageEnded = false;
+		return false;
+	}
+	if (m_listener != nullptr && m_owner != nullptr)
+	{
+		lang::Ptr<WebViewImpl> self = keepSelf();
+		lang::Ptr<WebView> owner = keepOwner();
+		m_listener->onWebViewPageLoaded(false, "", *m_owner);
+	}
+	return false;
 }
 
 void WebViewImpl::framePlaced(const std::string& origin)
 {
+	if (!takePageAction())
+		return;
 	// Enough for the frames of any page; past them the log says there are more.
 	const size_t MAX_FRAME_ORIGINS = 8;
 	const std::string shown = origin.substr(0, MAX_CALLER_LENGTH);
@@ -391,17 +474,13 @@ void WebViewImpl::framePlaced(const std::string& origin)
 		m_moreFrameOrigins = true;
 }
 
-void WebViewImpl::noteRefusal(bool oversized)
+void WebViewImpl::noteRefusal(Refusal why)
 {
 	// Enough callers for any game; a page that goes through more origins
 	// only to be logged again is counted with the rest.
 	const size_t MAX_CALLERS = 64;
 	++m_refusedCalls;
-	const std::string uri = m_backend->currentUri();
-	std::string caller = originOf(uri);
-	if (caller.empty())
-		caller = uri.substr(0, std::min(uri.find(':'), uri.size())) + ":";
-	caller.resize(std::min(caller.size(), MAX_CALLER_LENGTH));
+	std::string caller = pageName();
 	// The call came from the page or from one of its frames: the page engine
 	// does not tell which.
 	std::string frames;
@@ -410,16 +489,21 @@ void WebViewImpl::noteRefusal(bool oversized)
 	if (m_moreFrameOrigins)
 		frames += " and others";
 	caller += frames;
-	auto known = m_unreportedRefusals.find({caller, oversized});
+	auto known = m_unreportedRefusals.find({caller, why});
 	if (known == m_unreportedRefusals.end() && m_unreportedRefusals.size() >= MAX_CALLERS)
-		known = m_unreportedRefusals.emplace(std::make_pair("other pages", false), 0).first;
+		known = m_unreportedRefusals.emplace(std::make_pair("other pages", NOT_TRUSTED), 0).first;
 	if (known != m_unreportedRefusals.end())
 	{
 		++known->second;
 		return;
 	}
-	m_unreportedRefusals.emplace(std::make_pair(caller, oversized), 0);
-	if (oversized)
+	m_unreportedRefusals.emplace(std::make_pair(caller, why), 0);
+	if (why == LEFT)
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+			"Dropped a call from JavaScript of the page the game left for another (%s); more of its calls are "
+			"counted",
+			caller.c_str());
+	else if (why == OVERSIZED)
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 			"Refused a call from JavaScript longer than %zu bytes, unread (%s); more of its calls are counted",
 			WebViewScripts::MAX_CALL_BYTES, caller.c_str());
@@ -435,7 +519,11 @@ void WebViewImpl::reportRefusals()
 	for (auto& refusals : m_unreportedRefusals)
 		if (refusals.second > 0)
 		{
-			if (refusals.first.second)
+			if (refusals.first.second == LEFT)
+				lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
+					"Dropped %d more calls from JavaScript of %s, a page the game left", refusals.second,
+					refusals.first.first.c_str());
+			else if (refusals.first.second == OVERSIZED)
 				lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 					"Refused %d more calls from JavaScript of %s (longer than %zu bytes)", refusals.second,
 					refusals.first.first.c_str(), WebViewScripts::MAX_CALL_BYTES);
@@ -479,6 +567,7 @@ void WebViewImpl::bridgePlaced(const std::string& token, const std::string& docu
 	if (token.empty() || (token != m_offered && token != m_placed))
 		return;
 	m_placed = token;
+	m_leaving = false;
 	m_token = isTrusted(documentUri) ? token : std::string();
 	m_bridged = true;
 	if (token == m_offered)

@@ -69,6 +69,23 @@ public:
 	/** Calls from JavaScript refused since the view was made. */
 	int refusedCalls() const { return m_refusedCalls; }
 
+	/**
+	 * The navigations (of the page and of the frames in it, the bridge's
+	 * calls among them) and new frame documents that a page's process may
+	 * send the game. The page engine keeps a part of each in the game's
+	 * process until the page's process ends (4 to 8 KB for a frame made and
+	 * dropped, as a call makes one, 5 KB for a change of location.hash),
+	 * and a page can send thousands a second: past this many the page's
+	 * process is ended, which gives that memory back, the page is reported
+	 * as not loaded, and what it sent after is dropped. A page calling the
+	 * game once a second gets there after more than four hours.
+	 */
+	static constexpr int PAGE_ACTION_BOUND = 15000;
+
+	/** Replaces the bound for the views' counts from now on (tests); returns the previous one. */
+	static int setPageActionBound(int bound);
+	static int pageActionBound();
+
 	/** How often the calls refused to one caller since the last word of it are logged as a count. */
 	static constexpr double REFUSAL_REPORT_SECONDS = 10;
 
@@ -124,12 +141,29 @@ private:
 	 * it: a caller is the origin of the page, with those of its frames, and
 	 * whether its calls were too long to be read.
 	 */
-	std::map<std::pair<std::string, bool>, int> m_unreportedRefusals;
+	std::map<std::pair<std::string, int>, int> m_unreportedRefusals;
 	/** The origins of the frames in the main frame's document, the first 8 of them, and whether there were more. */
 	std::set<std::string> m_frameOrigins;
 	bool m_moreFrameOrigins;
 	int m_refusedCalls;
 	double m_lastRefusalReport;
+	/** The game asked for another page, and no document has taken the bridge since. */
+	bool m_leaving;
+	/** What the page's process sent since it started (see PAGE_ACTION_BOUND). */
+	int m_pageActions;
+	/** The page was ended for sending too much; the game has not asked for another since. */
+	bool m_pageEnded;
+
+	/** Why a call was not taken. */
+	enum Refusal
+	{
+		/** The page or frame was not loaded by the game, or lacks the token. */
+		NOT_TRUSTED,
+		/** Too long to be read. */
+		OVERSIZED,
+		/** From the page the game left for another. */
+		LEFT,
+	};
 
 	bool isTrusted(const std::string& uri) const;
 	/**
@@ -143,8 +177,17 @@ private:
 	 * refusal of each caller is logged, the rest are counted and logged as a
 	 * count now and then, and when the view goes.
 	 */
-	void noteRefusal(bool oversized);
+	void noteRefusal(Refusal why);
 	void reportRefusals();
+	/** The game asked for another page: nothing of the one shown reaches it any more. */
+	void leavePage();
+	/**
+	 * Counts one more thing the page sent; false when it was one too many,
+	 * and the page was stopped (see PAGE_ACTION_BOUND).
+	 */
+	bool takePageAction();
+	/** The page shown, as the log names it: its origin, or its scheme. */
+	std::string pageName() const;
 	/** Gives the documents to come the bridge with a new token. */
 	void offerBridge();
 	void dispatchViewCall(const std::string& name);

@@ -24,6 +24,7 @@ public:
 	Impl(const std::string& opener = "xdg-open", const std::string& query = "xdg-mime");
 
 	bool openURL(const std::string& url);
+	bool openURLWithoutWaiting(const std::string& url);
 	bool canOpenProgram(const std::string& url);
 
 	/**

@@ -1,6 +1,8 @@
 #include "LauncherImpl.h"
 #include "ChildProcess_linux.h"
 
+#include <lang/log.h>
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pf
@@ -120,6 +123,30 @@ bool Launcher::Impl::openURL(const std::string& url)
 	return outcome == ChildProcess::SUCCEEDED || outcome == ChildProcess::STILL_RUNNING;
 }
 
+bool Launcher::Impl::openURLWithoutWaiting(const std::string& url)
+{
+	if (!isOpenable(url))
+		return false;
+	pid_t pid;
+	if (!ChildProcess::spawn({m_opener, url}, -1, pid))
+		return false;
+	// The opener may stay until the program it started ends; it has the URL
+	// either way. Only an opener that fails is worth a word.
+	const std::string opener = m_opener;
+	std::thread([pid, opener] {
+		int status = 0;
+		pid_t ended;
+		while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR)
+		{
+		}
+		if (ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+			lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The opener %s failed to open a URL (%s %d)", opener.c_str(),
+				WIFEXITED(status) ? "exit status" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+	}).detach();
+	return true;
+}
+
 bool Launcher::Impl::canOpenProgram(const std::string& url)
 {
 	// The scheme is checked above, so it is safe as one argument.
@@ -185,6 +212,11 @@ Launcher::~Launcher()
 bool Launcher::openURL(const std::string& url)
 {
 	return m_impl->openURL(url);
+}
+
+bool Launcher::openURLWithoutWaiting(const std::string& url)
+{
+	return m_impl->openURLWithoutWaiting(url);
 }
 
 bool Launcher::canOpenProgram(const std::string& url)

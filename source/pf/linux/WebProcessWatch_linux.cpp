@@ -1,4 +1,7 @@
 #include "WebProcessWatch_linux.h"
+#include "WebViewContext_linux.h"
+
+#include <lang/log.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +12,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -81,18 +85,29 @@ std::string statusField(const std::string& status, const char* name)
 	return std::string();
 }
 
-// A web process of this process, not yet ended: its own memory (see
-// BOUND_MB) in kB; -1 for any other process.
-long webProcessMemoryKb(pid_t pid)
+// The page engine's processes that are watched.
+enum Kind
 {
+	OTHER,
+	WEB,
+	NETWORK,
+};
+
+// A process of the page engine's of this process, not yet ended: its own
+// memory (see BOUND_MB) in kB, and its kind; -1 for any other process.
+long engineProcessMemoryKb(pid_t pid, Kind& kind)
+{
+	kind = OTHER;
 	std::string status;
 	if (!readProcFile("/proc/" + std::to_string(pid) + "/status", status))
 		return -1;
 	// The kernel keeps 15 characters of a program's name.
-	if (statusField(status, "Name") != "WebKitWebProces" ||
+	const std::string name = statusField(status, "Name");
+	if ((name != "WebKitWebProces" && name != "WebKitNetworkPr") ||
 		std::atol(statusField(status, "PPid").c_str()) != static_cast<long>(::getpid()) ||
 		statusField(status, "State").compare(0, 1, "Z") == 0)
 		return -1;
+	kind = name == "WebKitWebProces" ? WEB : NETWORK;
 	long kb = 0;
 	for (const char* field : {"RssAnon", "RssShmem", "VmSwap"})
 		kb += std::atol(statusField(status, field).c_str());
@@ -127,7 +142,8 @@ std::vector<pid_t> candidates(double now)
 			{
 				char* end = nullptr;
 				const long pid = std::strtol(entry->d_name, &end, 10);
-				if (pid > 0 && *end == '\0' && webProcessMemoryKb(static_cast<pid_t>(pid)) >= 0)
+				Kind kind;
+				if (pid > 0 && *end == '\0' && engineProcessMemoryKb(static_cast<pid_t>(pid), kind) >= 0)
 					s_walked.push_back(static_cast<pid_t>(pid));
 			}
 			::closedir(proc);
@@ -136,20 +152,82 @@ std::vector<pid_t> candidates(double now)
 	return s_walked;
 }
 
-// Kills the process when it still is one of our web processes past the
-// bound: the descriptor holds the process while it is checked, so that a
-// process that ended and whose pid went to another one is never hit.
-bool killPastBound(pid_t pid, long& kb)
+// Kills the process when it still is one of our engine's processes past
+// the bound: the descriptor holds the process while it is checked, so that
+// a process that ended and whose pid went to another one is never hit.
+bool killPastBound(int pidfd, pid_t pid, long& kb)
+{
+	Kind kind;
+	kb = engineProcessMemoryKb(pid, kind);
+	return kb >= WebProcessWatch::BOUND_MB * 1024 && ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
+}
+
+int openPidfd(pid_t pid)
 {
 	// Called as system calls: glibc 2.36 declares its wrappers without C linkage.
-	const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-	if (fd < 0)
-		return false;
-	kb = webProcessMemoryKb(pid);
-	const bool killed =
-		kb >= WebProcessWatch::BOUND_MB * 1024 && ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0;
-	::close(fd);
-	return killed;
+	return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The network processes seen running, each held by a descriptor that tells
+// when it ends, whoever ends it (this watch, the page engine at its own
+// memory limit, a crash); the memory each had when last read, and whether
+// this watch killed it. The page engine runs one at a time, and starts a
+// new one when it is needed again.
+struct NetworkProcess
+{
+	pid_t pid;
+	int pidfd;
+	long kb;
+	bool killed;
+};
+std::vector<NetworkProcess> s_network;
+unsigned s_networkEnds = 0;
+// Enough for the page engine's one network process and the ones it starts
+// after an end: an end is seen within a reading.
+const size_t MAX_NETWORK_PROCESSES = 8;
+
+void watchNetworkProcess(pid_t pid, long kb)
+{
+	for (NetworkProcess& known : s_network)
+		if (known.pid == pid)
+		{
+			known.kb = kb;
+			return;
+		}
+	if (s_network.size() >= MAX_NETWORK_PROCESSES)
+		return;
+	const int fd = openPidfd(pid);
+	if (fd >= 0)
+		s_network.push_back({pid, fd, kb, false});
+}
+
+// The network processes that ended since the last reading: each is told
+// once, with why, and counted.
+void noteNetworkEnds()
+{
+	for (size_t i = 0; i < s_network.size();)
+	{
+		pollfd ended = {s_network[i].pidfd, POLLIN, 0};
+		if (::poll(&ended, 1, 0) != 1)
+		{
+			++i;
+			continue;
+		}
+		const NetworkProcess& gone = s_network[i];
+		if (gone.killed)
+			lang::log::log("WebView", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The page engine's network process held %ld MB, past the memory bound of %ld MB: it was killed, and "
+				"the pages it served are ended and reported as not loaded",
+				gone.kb / 1024, WebProcessWatch::BOUND_MB);
+		else
+			lang::log::log("WebView", __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The page engine's network process ended (it held %ld MB when last read; the page engine ends it "
+				"past %u MB): the pages it served are ended and reported as not loaded",
+				gone.kb / 1024, WebViewContext::MEMORY_LIMIT_MB);
+		::close(gone.pidfd);
+		s_network.erase(s_network.begin() + static_cast<long>(i));
+		++s_networkEnds;
+	}
 }
 
 } // namespace
@@ -162,14 +240,40 @@ void WebProcessWatch::check()
 	s_lastCheck = now;
 	for (pid_t pid : candidates(now))
 	{
-		long kb = webProcessMemoryKb(pid);
-		if (kb < BOUND_MB * 1024 || !killPastBound(pid, kb))
+		Kind kind;
+		long kb = engineProcessMemoryKb(pid, kind);
+		if (kind == NETWORK)
+			watchNetworkProcess(pid, kb);
+		if (kb < BOUND_MB * 1024)
 			continue;
+		const int pidfd = openPidfd(pid);
+		if (pidfd < 0)
+			continue;
+		const bool killed = killPastBound(pidfd, pid, kb);
+		::close(pidfd);
+		if (!killed)
+			continue;
+		if (kind == NETWORK)
+		{
+			for (NetworkProcess& known : s_network)
+				if (known.pid == pid)
+				{
+					known.kb = kb;
+					known.killed = true;
+				}
+			continue;
+		}
 		// The view whose page it was tells it, when it hears its process ended.
 		while (!s_kills.empty() && now - s_kills.front().when > CLAIM_SECONDS)
 			s_kills.pop_front();
 		s_kills.push_back({kb / 1024, now});
 	}
+	noteNetworkEnds();
+}
+
+unsigned WebProcessWatch::networkProcessEnds()
+{
+	return s_networkEnds;
 }
 
 bool WebProcessWatch::claimKill(long& megabytes)

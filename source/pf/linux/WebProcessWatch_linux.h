@@ -5,8 +5,9 @@ namespace pf
 {
 
 /**
- * Holds the web processes of this process to a memory bound from outside.
- * WebKit's own limit (WebViewWindow::MEMORY_LIMIT_MB) is measured inside the
+ * Holds the page engine's processes of this process (its web processes and
+ * its network process) to a memory bound from outside.
+ * WebKit's own limit (WebViewContext::MEMORY_LIMIT_MB) is measured inside the
  * web process, on its main thread between two of its tasks: a script that
  * allocates in a loop and never returns is never measured there, and grows
  * until the machine has no memory left. Here the frame loop reads each web
@@ -37,8 +38,21 @@ public:
 	 */
 	static constexpr double CHECK_SECONDS = 0.05;
 
-	/** From each frame: reads the web processes when a reading is due and kills the ones past the bound. */
+	/**
+	 * From each frame: reads the page engine's processes when a reading is
+	 * due, kills the ones past the bound, and notes the network processes
+	 * that ended.
+	 */
 	static void check();
+
+	/**
+	 * How many of the page engine's network processes ended so far (killed
+	 * here, ended by the page engine at its own limit, crashed); each end
+	 * is logged once, with why. The network process serves every page, and
+	 * a page may have made it grow: a view that sees this change ends its
+	 * page and reports it as not loaded.
+	 */
+	static unsigned networkProcessEnds();
 
 	/**
 	 * A view's web process ended unexpectedly. True when this watch killed

@@ -1,5 +1,6 @@
 #include "../detail/WebViewBackend.h"
 #include "../null/NullWebViewBackend.h"
+#include "WebProcessWatch_linux.h"
 #include "WebViewWindow_linux.h"
 
 #include <gdk/gdkx.h>
@@ -69,6 +70,8 @@ void WebViewBackend::drainEvents()
 	while (g_main_context_iteration(nullptr, FALSE) && std::chrono::steady_clock::now() < end)
 	{
 	}
+	// Once a frame, views or not: the page engine's processes outlive them.
+	WebProcessWatch::check();
 }
 
 WebViewBackend::Factory WebViewBackend::setFactory(Factory factory)

@@ -2,47 +2,33 @@
 #include "../detail/WebViewScripts.h"
 #include "GameWindow_linux.h"
 #include "WebProcessWatch_linux.h"
-#include "../detail/WebViewImpl.h"
+#include "WebViewContext_linux.h"
+#include "WebViewSignal_linux.h"
 
-#include <io/AppDataFolder.h>
-#include <io/detail/Roots.h>
 #include <lang/log.h>
 
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <exception>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace pf
 {
 
+// A script of the game's run in the page, and its answer once it came.
+struct WebViewEvaluation
+{
+	bool done = false;
+	bool hasValue = false;
+	std::string text;
+};
+
 namespace
 {
 
-const char* const TAG = "WebView";
-
-// The page engine's signals may reach our listeners, and a listener may drop
-// the view. While any handler runs, a window is destroyed only afterwards.
-int s_signalDepth = 0;
-
-struct SignalScope
-{
-	SignalScope() { ++s_signalDepth; }
-	~SignalScope() { --s_signalDepth; }
-};
-
-// The bridge's own messages come from a script world of their own, which
-// the page's scripts cannot reach: they can neither forge them nor stop them.
-const char* const BRIDGE_WORLD = "quarry-bridge";
-const char* const BRIDGE_HANDLER = "quarryBridge";
+const char* const TAG = WebViewSignal::TAG;
 
 gboolean destroyLater(gpointer window)
 {
@@ -56,227 +42,10 @@ gboolean destroyLater(gpointer window)
 	return G_SOURCE_REMOVE;
 }
 
-std::string scriptString(const std::string& text)
-{
-	static const char HEX[] = "0123456789abcdef";
-	std::string quoted = "'";
-	for (unsigned char c : text)
-	{
-		if (c < 0x20 || c == '\\' || c == '\'' || c == '<' || c == '>')
-		{
-			quoted += "\\x";
-			quoted += HEX[c >> 4];
-			quoted += HEX[c & 15];
-		}
-		else
-			quoted += static_cast<char>(c);
-	}
-	return quoted + "'";
-}
-
-// Runs in the bridge's world of each new main-frame document, at its start:
-// tells the view which token the document got, then its title when it is
-// shown, after the page's own load handlers and before the load is reported.
-std::string placingScript(const std::string& token)
-{
-	return std::string("(function() {"
-		"  var channel = window.webkit.messageHandlers.") + BRIDGE_HANDLER + ";"
-		"  var token = " + scriptString(token) + ";"
-		"  channel.postMessage('placed\\t' + token + '\\t' + document.URL);"
-		"  window.addEventListener('pageshow', function() {"
-		"    channel.postMessage('shown\\t' + token + '\\t' + document.title);"
-		"  });"
-		"})();";
-}
-
-// Runs in the bridge's world of each new document of a frame inside the
-// main frame's document, at its start: tells the view the frame's origin.
-// The page engine does not tell which frame made a call; the calls a view
-// refuses are logged with the origins of the frames that could have.
-std::string frameScript()
-{
-	return std::string("(function() {"
-		"  if (window === window.top) return;"
-		"  window.webkit.messageHandlers.") + BRIDGE_HANDLER + ".postMessage("
-		"    'frame\\t\\t' + (window.origin || location.origin));"
-		"})();";
-}
-
-void closeFolder(gpointer descriptor)
-{
-	::close(GPOINTER_TO_INT(descriptor) - 1);
-}
-
-// The folder "webkit" of the data root is reached as every other file of it:
-// from the folder the run holds, wherever it has moved, never through a link
-// put at "webkit". The folder is held open as long as the page engine may
-// use it, and the engine's processes (children of this one, of the same
-// user) reach it through this process's descriptor. Where it cannot be used
-// the pages keep their data for the run only, and the log says why.
-WebKitWebsiteDataManager* websiteDataManager()
-{
-	const char* const NAME = "webkit";
-	int folder = io::AppDataFolder::openFolder(NAME, 0700);
-	int error = errno;
-	// The engine gives no word of a folder it may not write: it keeps nothing.
-	if (folder >= 0 && ::faccessat(folder, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
-	{
-		error = errno;
-		::close(folder);
-		folder = -1;
-	}
-	if (folder < 0)
-	{
-		if (error == ENOTDIR)
-			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-				"The pages' storage and caches last for this run only: %s is no folder (a link there is not "
-				"followed)",
-				io::AppDataFolder::pathOf(NAME).c_str());
-		else
-			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-				"The pages' storage and caches last for this run only: %s cannot be used (%s, errno %d)",
-				io::AppDataFolder::pathOf(NAME).c_str(), std::strerror(error), error);
-		return webkit_website_data_manager_new_ephemeral();
-	}
-	const std::string base = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(folder);
-	const std::string cache = base + "/cache";
-	WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-		"base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-	g_object_set_data_full(G_OBJECT(data), "quarry-webkit-folder", GINT_TO_POINTER(folder + 1), closeFolder);
-	return data;
-}
-
-// What a log line names a page by: its origin (never its path, query or
-// user name), or its scheme where it has none; never more than a line.
-std::string pageForLog(const char* uri)
-{
-	const std::string whole = uri != nullptr ? uri : "";
-	std::string name = WebViewImpl::originOf(whole);
-	if (name.empty())
-		name = whole.substr(0, std::min(whole.find(':'), whole.size())) + ":";
-	name.resize(std::min<size_t>(name.size(), 200));
-	return name;
-}
-
-// Nothing a page sends is saved: a page that asks for a download (a
-// response served as an attachment, one the view cannot show, a link with
-// "download") would otherwise have WebKit write it into the user's folder
-// under the server's name. The first refusal of a view is logged, the rest
-// are counted and the count logged when the view goes.
-const char* const REFUSED_DOWNLOADS = "quarry-refused-downloads";
-
-void noteRefusedDownload(WebKitWebView* view, const std::string& uri, const char* what)
-{
-	const int before = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), REFUSED_DOWNLOADS));
-	if (before < G_MAXINT)
-		g_object_set_data(G_OBJECT(view), REFUSED_DOWNLOADS, GINT_TO_POINTER(before + 1));
-	if (before == 0)
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"Refused %s from %s: a page saves nothing; more refused downloads of this view are counted", what,
-			pageForLog(uri.c_str()).c_str());
-}
-
-gboolean waitForever(WebKitDownload*, gchar*, gpointer)
-{
-	// No destination is ever given: the download waits for one until the
-	// cancel ends it.
-	return TRUE;
-}
-
-void refuseDownload(WebKitWebContext*, WebKitDownload* download, gpointer)
-{
-	g_signal_connect(download, "decide-destination", G_CALLBACK(waitForever), nullptr);
-	webkit_download_cancel(download);
-	WebKitWebView* view = webkit_download_get_web_view(download);
-	const gchar* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-	if (view != nullptr)
-		noteRefusedDownload(view, uri != nullptr ? uri : "", "a download");
-}
-
-// Whether the response asks to be saved rather than shown, as the page
-// engine reads its Content-Disposition: "attachment" before any parameter.
-bool isAttachment(WebKitURIResponse* response)
-{
-	SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-	const char* value = headers != nullptr ? soup_message_headers_get_list(headers, "Content-Disposition") : nullptr;
-	if (value == nullptr)
-		return false;
-	std::string type(value, std::strcspn(value, ";"));
-	const size_t first = type.find_first_not_of(" \t");
-	const size_t last = type.find_last_not_of(" \t");
-	type = first == std::string::npos ? std::string() : type.substr(first, last - first + 1);
-	return g_ascii_strcasecmp(type.c_str(), "attachment") == 0;
-}
-
-// A context for the views of a data root: their web processes held to the
-// memory limit, and no download ever saved.
-WebKitWebContext* newContext(WebKitWebsiteDataManager* data)
-{
-	WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-	webkit_memory_pressure_settings_set_memory_limit(memory, WebViewWindow::MEMORY_LIMIT_MB);
-	// Each threshold must lie between its neighbours when it is set.
-	webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
-	webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
-	webkit_memory_pressure_settings_set_kill_threshold(memory, 1);
-	// WebKit reads the memory every 30 s unless told otherwise: a page
-	// allocating 100 MB/s would pass the limit by gigabytes meanwhile.
-	webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
-	WebKitWebContext* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-		"memory-pressure-settings", memory, nullptr));
-	webkit_memory_pressure_settings_free(memory);
-	g_signal_connect(context, "download-started", G_CALLBACK(refuseDownload), nullptr);
-	return context;
-}
-
-// The website data of the pages (storage, caches, HSTS) lives in the data
-// root of the run, in its folder "webkit", like the game's own saves: a run
-// on another root neither sees nor leaves any elsewhere. One context serves
-// every view of a root.
-WebKitWebContext* contextForDataRoot()
-{
-	static WebKitWebContext* s_context = nullptr;
-	static std::string s_base;
-	std::error_code ignored;
-	const std::string root = io::detail::appdataPath();
-	const std::string base =
-		(std::filesystem::absolute(root.empty() ? "." : root, ignored) / "webkit").lexically_normal().string();
-	if (s_context == nullptr || base != s_base)
-	{
-		if (s_context != nullptr)
-			g_object_unref(s_context);
-		WebKitWebsiteDataManager* data = websiteDataManager();
-		s_context = newContext(data);
-		g_object_unref(data);
-		s_base = base;
-	}
-	return s_context;
-}
-
-// Handlers run inside GLib's C code: nothing may be thrown through it.
-template <class F>
-void guarded(const char* what, F f)
-{
-	try
-	{
-		f();
-	}
-	catch (const std::exception& e)
-	{
-		lang::log::log(TAG, __FILE__, what, __LINE__, lang::log::ERROR, "Error: %s", e.what());
-	}
-}
-
-struct Evaluation
-{
-	bool done = false;
-	bool hasValue = false;
-	std::string text;
-};
-
 void evaluated(GObject* view, GAsyncResult* result, gpointer data)
 {
-	std::unique_ptr<std::shared_ptr<Evaluation>> pending(static_cast<std::shared_ptr<Evaluation>*>(data));
-	Evaluation& e = **pending;
+	std::unique_ptr<std::shared_ptr<WebViewEvaluation>> pending(static_cast<std::shared_ptr<WebViewEvaluation>*>(data));
+	WebViewEvaluation& e = **pending;
 	GError* error = nullptr;
 	JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
 	if (value != nullptr)
@@ -316,9 +85,12 @@ const double STOP_GRACE_SECONDS = 2;
 } // namespace
 
 WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client) :
-	m_client(client), m_window(nullptr), m_content(nullptr), m_view(nullptr), m_bridge(nullptr), m_placing(nullptr),
-	m_shown(false), m_x(x), m_y(y), m_visible(false), m_failed(false), m_loading(false), m_refusedMainResponse(false),
-	m_transientFor(0), m_loadStart(0), m_loadBound(0), m_givenUp(false), m_stopPending(false), m_stopAskedAt(0), m_asked(0)
+	m_client(client), m_window(nullptr), m_bridge(client), m_view(nullptr), m_x(x), m_y(y), m_visible(false),
+	m_failed(false), m_loading(false), m_transientFor(0), m_loadStart(0), m_loadBound(0), m_givenUp(false),
+	m_stopPending(false), m_stopAskedAt(0), m_request{Request::URI, std::string(), std::string()},
+	m_lastHtml{Request::HTML, std::string(), std::string()}, m_requestPending(false), m_requestRetried(false),
+	m_hasPage(false), m_playerPressed(false), m_networkEnds(WebProcessWatch::networkProcessEnds()),
+	m_unansweredTold(false)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
 	g_object_ref_sink(m_window);
@@ -328,34 +100,23 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	gtk_window_set_default_size(GTK_WINDOW(m_window), width, height);
 	gtk_widget_set_size_request(m_window, width, height);
 
-	m_content = webkit_user_content_manager_new();
-	g_signal_connect(m_content, (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
-		G_CALLBACK(onBridgeMessage), this);
-	webkit_user_content_manager_register_script_message_handler_in_world(m_content, BRIDGE_HANDLER, BRIDGE_WORLD);
-	WebKitUserScript* frames = webkit_user_script_new_for_world(frameScript().c_str(),
-		WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, nullptr,
-		nullptr);
-	webkit_user_content_manager_add_script(m_content, frames);
-	webkit_user_script_unref(frames);
-	m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contextForDataRoot(),
-		"user-content-manager", m_content, nullptr));
+	m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebViewContext::forDataRoot(),
+		"user-content-manager", m_bridge.content(), nullptr));
 	// A page brought back from the back-forward cache would keep the bridge
 	// of its first visit, whose token is dead by then: it loads anew.
 	webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), FALSE);
 	gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 	gtk_widget_show(GTK_WIDGET(m_view));
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-	// After onDecidePolicy, which leaves the responses to the handlers after it.
-	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecideResponse), this);
 	g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
-	// The page engine's own answers to these would show a dialog and wait
-	// for the player: the print dialog runs a loop of its own inside the
-	// frame, the others hold the page (and its load) until answered.
-	g_signal_connect(m_view, "print", G_CALLBACK(onPrint), this);
-	g_signal_connect(m_view, "script-dialog", G_CALLBACK(onScriptDialog), this);
-	g_signal_connect(m_view, "authenticate", G_CALLBACK(onAuthenticate), this);
+	// Before the page engine's own handlers of the player's input.
+	g_signal_connect(m_view, "button-press-event", G_CALLBACK(onPlayerPress), this);
+	g_signal_connect(m_view, "key-press-event", G_CALLBACK(onPlayerPress), this);
+	g_signal_connect(m_view, "touch-event", G_CALLBACK(onPlayerPress), this);
+	// After onDecidePolicy, which leaves the responses to the handlers after it.
+	m_guards.reset(new WebViewGuards(m_view));
 	gtk_widget_realize(m_window);
 	place();
 }
@@ -363,17 +124,9 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 WebViewWindow::~WebViewWindow()
 {
 	g_signal_handlers_disconnect_by_data(m_view, this);
-	g_signal_handlers_disconnect_by_data(m_content, this);
-	g_object_unref(m_content);
-	for (WebKitUserScript* script : {m_bridge, m_placing})
-		if (script != nullptr)
-			webkit_user_script_unref(script);
-	const int refused = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m_view), REFUSED_DOWNLOADS));
-	if (refused > 1)
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING, "Refused %d more downloads",
-			refused - 1);
+	m_guards.reset();
 	gtk_widget_hide(m_window);
-	if (s_signalDepth > 0)
+	if (WebViewSignal::running())
 		g_idle_add(destroyLater, m_window);
 	else
 		destroyLater(m_window);
@@ -381,20 +134,70 @@ WebViewWindow::~WebViewWindow()
 
 void WebViewWindow::loadUri(const std::string& uri)
 {
-	endStuckPage();
-	webkit_web_view_load_uri(m_view, uri.c_str());
+	ask(Request{Request::URI, uri, std::string()});
 }
 
 void WebViewWindow::loadHtml(const std::string& html, const std::string& baseUri)
 {
-	endStuckPage();
-	webkit_web_view_load_html(m_view, html.c_str(), baseUri.c_str());
+	m_lastHtml = Request{Request::HTML, baseUri, html};
+	ask(m_lastHtml);
 }
 
 void WebViewWindow::reload()
 {
+	ask(Request{Request::RELOAD, std::string(), std::string()});
+}
+
+void WebViewWindow::ask(const Request& request)
+{
 	endStuckPage();
-	webkit_web_view_reload(m_view);
+	m_request = request;
+	m_requestPending = true;
+	m_requestRetried = false;
+	// The clock of the load starts here: a process that never takes the
+	// request would otherwise keep the game waiting for ever.
+	m_loading = true;
+	m_failed = false;
+	m_givenUp = false;
+	m_loadStart = steadySeconds();
+	m_loadBound = loadBound();
+	send(m_request);
+}
+
+void WebViewWindow::send(const Request& request)
+{
+	switch (request.kind)
+	{
+	case Request::URI:
+		webkit_web_view_load_uri(m_view, request.uri.c_str());
+		break;
+	case Request::HTML:
+		webkit_web_view_load_html(m_view, request.html.c_str(), request.uri.c_str());
+		break;
+	case Request::RELOAD:
+		webkit_web_view_reload(m_view);
+		break;
+	}
+}
+
+bool WebViewWindow::endPage()
+{
+	m_hasPage = false;
+	if (m_requestPending && !m_requestRetried)
+	{
+		// The game's request was never the ended page's: it goes on.
+		m_requestRetried = true;
+		webkit_web_view_terminate_web_process(m_view);
+		send(retryOf(m_request));
+		return true;
+	}
+	// The page is gone, with whatever it was loading; nothing of it is told.
+	m_loading = false;
+	m_requestPending = false;
+	m_stopPending = false;
+	m_failed = true;
+	webkit_web_view_terminate_web_process(m_view);
+	return false;
 }
 
 void WebViewWindow::setOpacity(float alpha)
@@ -419,19 +222,32 @@ void WebViewWindow::setOpacity(float alpha)
 
 bool WebViewWindow::evaluate(const std::string& script, std::string& result)
 {
-	auto pending = std::make_shared<Evaluation>();
-	GCancellable* cancel = g_cancellable_new();
+	// A page busy in a script of its own answers nothing: its view waits
+	// once, and not again until the page has answered that script.
+	if (m_unanswered && !m_unanswered->done)
+	{
+		if (!m_unansweredTold)
+			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+				"The page %s has not answered a script run %g s ago: scripts are not run there until it does",
+				WebViewSignal::pageName(webkit_web_view_get_uri(m_view)).c_str(), EVALUATE_TIMEOUT_MILLIS / 1000.0);
+		m_unansweredTold = true;
+		return false;
+	}
+	m_unanswered.reset();
+	m_unansweredTold = false;
+	auto pending = std::make_shared<WebViewEvaluation>();
 	webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-		nullptr, cancel, evaluated, new std::shared_ptr<Evaluation>(pending));
+		nullptr, nullptr, evaluated, new std::shared_ptr<WebViewEvaluation>(pending));
 	bool timedOut = false;
 	guint timer = g_timeout_add(EVALUATE_TIMEOUT_MILLIS, evaluationTimedOut, &timedOut);
 	while (!pending->done && !timedOut)
 		g_main_context_iteration(nullptr, TRUE);
+	// Not cancelled when it timed out: its answer tells when the page is
+	// free again.
 	if (!timedOut)
 		g_source_remove(timer);
 	else
-		g_cancellable_cancel(cancel);
-	g_object_unref(cancel);
+		m_unanswered = pending;
 	if (!pending->done || !pending->hasValue)
 		return false;
 	result = pending->text;
@@ -446,29 +262,14 @@ void WebViewWindow::evaluateAsync(const std::string& script)
 
 void WebViewWindow::setBridge(const std::string& script, const std::string& token)
 {
-	WebKitUserScript* bridge = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-		WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-	WebKitUserScript* placing = webkit_user_script_new_for_world(placingScript(token).c_str(),
-		WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, nullptr,
-		nullptr);
-	// The new pair goes in before the old one goes out: a document made in
-	// between gets both, and the later one is what its scripts see.
-	webkit_user_content_manager_add_script(m_content, bridge);
-	webkit_user_content_manager_add_script(m_content, placing);
-	for (WebKitUserScript* old : {m_bridge, m_placing})
-		if (old != nullptr)
-		{
-			webkit_user_content_manager_remove_script(m_content, old);
-			webkit_user_script_unref(old);
-		}
-	m_bridge = bridge;
-	m_placing = placing;
+	m_bridge.set(script, token);
 }
 
 std::string WebViewWindow::title() const
 {
-	if (m_shown)
-		return m_shownTitle;
+	std::string shown;
+	if (m_bridge.shownTitle(shown))
+		return shown;
 	const gchar* title = webkit_web_view_get_title(m_view);
 	return title != nullptr ? title : "";
 }
@@ -483,35 +284,93 @@ void WebViewWindow::poll()
 {
 	if (m_visible)
 		place();
-	WebProcessWatch::check();
-	if (m_stopPending && steadySeconds() - m_stopAskedAt > STOP_GRACE_SECONDS)
-		endStuckPage();
-	if (m_loading && steadySeconds() - m_loadStart > m_loadBound)
+	if (WebProcessWatch::networkProcessEnds() != m_networkEnds)
 	{
-		// A file that streams for ever, a script that never returns: the
-		// page is stopped, and the game hears of it as of a page that did
-		// not load. Nothing more of this load is told.
+		m_networkEnds = WebProcessWatch::networkProcessEnds();
+		pageLostItsNetworkProcess();
+		return;
+	}
+	const double now = steadySeconds();
+	if (m_stopPending && now - m_stopAskedAt > STOP_GRACE_SECONDS)
+		endStuckPage();
+	if (m_requestPending && !m_requestRetried && now - m_loadStart > TAKE_BOUND_SECONDS)
+	{
+		// A process busy in a script of the page, or sending more than the
+		// game takes, never starts the load: the request goes to a new one.
+		m_requestRetried = true;
+		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+			"The page %s did not take the game's request for another page within %g s: its process was ended, "
+			"and the request goes to a new one",
+			WebViewSignal::pageName(m_shownUri.c_str()).c_str(), TAKE_BOUND_SECONDS);
+		webkit_web_view_terminate_web_process(m_view);
+		send(retryOf(m_request));
+		return;
+	}
+	if ((m_loading || m_requestPending) && now - m_loadStart > m_loadBound)
+	{
+		// A file that streams for ever, a script that never returns, a
+		// process that never took the request: the page is stopped, and the
+		// game hears of it as of a page that did not load. Nothing more of
+		// this load is told.
+		const bool taken = !m_requestPending;
 		m_loading = false;
+		m_requestPending = false;
 		m_givenUp = true;
 		m_stopPending = true;
-		m_stopAskedAt = steadySeconds();
+		m_stopAskedAt = now;
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 			"The page %s did not load within %g s: stopped, and reported as not loaded",
-			pageForLog(webkit_web_view_get_uri(m_view)).c_str(), m_loadBound);
-		webkit_web_view_stop_loading(m_view);
-		SignalScope scope;
-		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+			WebViewSignal::pageName(webkit_web_view_get_uri(m_view)).c_str(), m_loadBound);
+		// A process that never took the load takes no stop either.
+		if (taken)
+			webkit_web_view_stop_loading(m_view);
+		else
+			endStuckPage();
+		WebViewSignal signal;
+		WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 		return;
 	}
 	// A load the engine gave up without a word (a redirect to a file: URL)
 	// ends here; one that failed or finished was told within the same turn
 	// as its end.
-	if (m_loading && !webkit_web_view_is_loading(m_view))
+	if (m_loading && !m_requestPending && !webkit_web_view_is_loading(m_view))
 	{
 		m_loading = false;
-		SignalScope scope;
-		guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+		WebViewSignal signal;
+		WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 	}
+}
+
+WebViewWindow::Request WebViewWindow::retryOf(const Request& request) const
+{
+	// A new process has no page to reload: it loads the page shown anew,
+	// from the text the game gave when the game loaded that text.
+	if (request.kind != Request::RELOAD || m_shownUri.empty())
+		return request;
+	if (!m_lastHtml.uri.empty() && m_shownUri == m_lastHtml.uri)
+		return m_lastHtml;
+	return Request{Request::URI, m_shownUri, std::string()};
+}
+
+void WebViewWindow::pageLostItsNetworkProcess()
+{
+	// The network process serves every page of the run: the pages lost
+	// their storage, their blobs and their loads with it, and one of them
+	// may be why it ended. Each is ended, and reported as not loaded; a
+	// request of the game's that its page's process had not started goes
+	// to a new one.
+	if (!m_hasPage)
+		return;
+	const bool toldAlready = m_givenUp && !m_loading;
+	const std::string page = WebViewSignal::pageName(m_shownUri.c_str());
+	const bool requestGoesOn = endPage();
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
+		"The page %s lost the page engine's network process: its process was ended, %s", page.c_str(),
+		requestGoesOn ? "the game's request for another page goes to a new one" : "the page is reported as not loaded");
+	if (requestGoesOn || toldAlready)
+		return;
+	WebViewSignal signal;
+	WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 }
 
 void WebViewWindow::endStuckPage()
@@ -523,16 +382,10 @@ void WebViewWindow::endStuckPage()
 	if (!m_stopPending)
 		return;
 	m_stopPending = false;
-	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-		"The page %s did not stop: its process was ended", pageForLog(webkit_web_view_get_uri(m_view)).c_str());
+	m_hasPage = false;
+	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING, "The page %s did not stop: its process was ended",
+		WebViewSignal::pageName(webkit_web_view_get_uri(m_view)).c_str());
 	webkit_web_view_terminate_web_process(m_view);
-}
-
-bool WebViewWindow::firstAsked(Asked asked)
-{
-	const bool first = (m_asked & asked) == 0;
-	m_asked |= asked;
-	return first;
 }
 
 void WebViewWindow::place()
@@ -566,7 +419,7 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 {
 	if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
 		return FALSE;
-	SignalScope scope;
+	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
 	WebKitNavigationAction* action =
 		webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -577,17 +430,23 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 		::strnlen(uri, WebViewScripts::MAX_CALL_BYTES + 1) > WebViewScripts::MAX_CALL_BYTES)
 	{
 		webkit_policy_decision_ignore(decision);
-		guarded(__func__, [&] { self->m_client->oversizedCall(); });
+		WebViewSignal::guarded(__func__, [&] { self->m_client->oversizedCall(); });
 		return TRUE;
 	}
 	const std::string url = uri != nullptr ? uri : "";
-	const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+	// Only the player clicks links: a navigation of a link that the page's
+	// script started is the page's own, as are all but the first one that
+	// the page starts from a click of the player's.
+	const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+		webkit_navigation_action_is_user_gesture(action) && self->m_playerPressed;
+	if (linkClicked)
+		self->m_playerPressed = false;
 	// A view dropped by the listener is destroyed after this handler; the
 	// decision object stays valid until then.
 	g_object_ref(decision);
 	WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(self->m_view));
 	bool allow = false;
-	guarded(__func__, [&] { allow = self->m_client->decideNavigation(url, linkClicked); });
+	WebViewSignal::guarded(__func__, [&] { allow = self->m_client->decideNavigation(url, linkClicked); });
 	if (!allow)
 		webkit_policy_decision_ignore(decision);
 	else if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
@@ -604,27 +463,43 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 	return TRUE;
 }
 
+gboolean WebViewWindow::onPlayerPress(GtkWidget*, GdkEvent* event, gpointer data)
+{
+	const GdkEventType type = gdk_event_get_event_type(event);
+	if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)
+		static_cast<WebViewWindow*>(data)->m_playerPressed = true;
+	return FALSE;
+}
+
 void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
-	SignalScope scope;
+	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
 	if (event == WEBKIT_LOAD_STARTED)
 	{
+		// The game's request was taken; its clock runs from the ask. A load
+		// the page started itself runs from now.
+		if (!self->m_requestPending)
+		{
+			self->m_loadStart = steadySeconds();
+			self->m_loadBound = loadBound();
+		}
+		self->m_requestPending = false;
+		self->m_hasPage = true;
 		self->m_failed = false;
 		self->m_loading = true;
-		self->m_refusedMainResponse = false;
-		self->m_loadStart = steadySeconds();
-		self->m_loadBound = loadBound();
 		self->m_givenUp = false;
 		self->m_stopPending = false;
-		self->m_asked = 0;
+		self->m_guards->newLoad();
 	}
 	else if (event == WEBKIT_LOAD_COMMITTED)
 	{
-		self->m_placedToken.clear();
-		self->m_shownTitle.clear();
-		self->m_shown = false;
-		guarded(__func__, [&] { self->m_client->loadCommitted(); });
+		// An ended process leaves the view without a URI: a reload sent to a
+		// new one needs it.
+		const gchar* uri = webkit_web_view_get_uri(self->m_view);
+		self->m_shownUri = uri != nullptr ? uri : "";
+		self->m_bridge.documentCommitted();
+		WebViewSignal::guarded(__func__, [&] { self->m_client->loadCommitted(); });
 	}
 	else if (event == WEBKIT_LOAD_FINISHED)
 	{
@@ -632,13 +507,13 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 		self->m_stopPending = false;
 		// A load given up on was reported already, as not loaded.
 		if (!self->m_failed && !self->m_givenUp)
-			guarded(__func__, [&] { self->m_client->loadFinished(); });
+			WebViewSignal::guarded(__func__, [&] { self->m_client->loadFinished(); });
 	}
 }
 
 gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
 {
-	SignalScope scope;
+	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
 	if (self->m_givenUp)
 	{
@@ -651,33 +526,10 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 	if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
 		failure = LOAD_CANCELLED;
 	else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
-		!self->m_refusedMainResponse)
+		!self->m_guards->refusedMainResponse())
 		failure = LOAD_REFUSED;
-	guarded(__func__, [&] { self->m_client->loadFailed(failure); });
+	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(failure); });
 	// No error page: the game decides what to show.
-	return TRUE;
-}
-
-gboolean WebViewWindow::onDecideResponse(WebKitWebView* view, WebKitPolicyDecision* decision,
-	WebKitPolicyDecisionType type, gpointer data)
-{
-	if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-		return FALSE;
-	WebKitResponsePolicyDecision* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-	const char* what = nullptr;
-	if (isAttachment(webkit_response_policy_decision_get_response(response)))
-		what = "a response served as an attachment";
-	else if (!webkit_response_policy_decision_is_mime_type_supported(response))
-		what = "a response of a type the view cannot show";
-	// The page engine shows the rest.
-	if (what == nullptr)
-		return FALSE;
-	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	if (webkit_response_policy_decision_is_main_frame_main_resource(response))
-		self->m_refusedMainResponse = true;
-	const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-	noteRefusedDownload(view, uri != nullptr ? uri : "", what);
-	webkit_policy_decision_ignore(decision);
 	return TRUE;
 }
 
@@ -686,134 +538,42 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 	// Only the view's end asks for it, and then nobody is to be told.
 	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
 		return;
-	SignalScope scope;
+	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	const std::string page = pageForLog(self->currentUri().c_str());
+	const std::string page = WebViewSignal::pageName(self->m_shownUri.c_str());
+	// A page the game has left for another, which its process never took:
+	// the game's request goes to a new process, once, as for a process that
+	// does not take it in time.
+	const bool resend = self->m_requestPending && !self->m_requestRetried;
+	const char* outcome =
+		resend ? "the game's request for another page goes to a new one" : "the page is reported as not loaded";
 	long megabytes = 0;
 	if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"The page %s passed the memory limit of %u MB: its web process was ended, the page is reported as not "
-			"loaded",
-			page.c_str(), MEMORY_LIMIT_MB);
+			"The page %s passed the memory limit of %u MB: its web process was ended, %s", page.c_str(),
+			WebViewContext::MEMORY_LIMIT_MB, outcome);
 	else if (WebProcessWatch::claimKill(megabytes))
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"The page %s held %ld MB, past the memory bound of %ld MB: its web process was killed, the page is "
-			"reported as not loaded",
-			page.c_str(), megabytes, WebProcessWatch::BOUND_MB);
+			"The page %s held %ld MB, past the memory bound of %ld MB: its web process was killed, %s", page.c_str(),
+			megabytes, WebProcessWatch::BOUND_MB, outcome);
 	else
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
-			"The web process of the page %s crashed: the page is reported as not loaded", page.c_str());
+			"The web process of the page %s crashed: %s", page.c_str(), outcome);
+	self->m_hasPage = false;
+	if (resend)
+	{
+		self->m_requestRetried = true;
+		self->send(self->retryOf(self->m_request));
+		return;
+	}
 	// The page is gone: whatever its load was, it is not told again. The
 	// next load starts a new process. A load given up on was told already.
 	self->m_failed = true;
 	self->m_loading = false;
+	self->m_requestPending = false;
 	if (self->m_givenUp)
 		return;
-	guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
-}
-
-void WebViewWindow::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data)
-{
-	SignalScope scope;
-	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	JSCValue* value = webkit_javascript_result_get_js_value(message);
-	if (value == nullptr || !jsc_value_is_string(value))
-		return;
-	char* text = jsc_value_to_string(value);
-	const std::string line = text != nullptr ? text : "";
-	g_free(text);
-	// "placed" or "shown", a tab, the token, a tab, the document's URL or title.
-	const size_t first = line.find('\t');
-	const size_t second = first == std::string::npos ? std::string::npos : line.find('\t', first + 1);
-	if (second == std::string::npos)
-		return;
-	const std::string kind = line.substr(0, first);
-	const std::string token = line.substr(first + 1, second - first - 1);
-	const std::string rest = line.substr(second + 1);
-	if (kind == "placed")
-	{
-		self->m_placedToken = token;
-		self->m_shownTitle.clear();
-		self->m_shown = false;
-		guarded(__func__, [&] { self->m_client->bridgePlaced(token, rest); });
-	}
-	else if (kind == "shown" && token == self->m_placedToken)
-	{
-		self->m_shownTitle = rest;
-		self->m_shown = true;
-	}
-	else if (kind == "frame")
-		guarded(__func__, [&] { self->m_client->framePlaced(rest); });
-}
-
-gboolean WebViewWindow::onPrint(WebKitWebView* view, WebKitPrintOperation*, gpointer data)
-{
-	SignalScope scope;
-	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	if (self->firstAsked(ASKED_PRINT))
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
-			"The page %s asked to print: there is no printing, nothing was shown",
-			pageForLog(webkit_web_view_get_uri(view)).c_str());
-	return TRUE;
-}
-
-gboolean WebViewWindow::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data)
-{
-	SignalScope scope;
-	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	// Answered as a player who closes each dialog at once would. The page
-	// may always be left: a page does not hold the game's next page.
-	const char* kind = "alert";
-	const char* answer = "dismissed";
-	switch (webkit_script_dialog_get_dialog_type(dialog))
-	{
-	case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-		kind = "confirm";
-		answer = "cancelled";
-		webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-		break;
-	case WEBKIT_SCRIPT_DIALOG_PROMPT:
-		// Without a text set, the page's prompt gets null, as from a cancel.
-		kind = "prompt";
-		answer = "cancelled";
-		break;
-	case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-		webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-		// Asked as the view goes elsewhere: its URI is already the next page's.
-		if (self->firstAsked(ASKED_DIALOG))
-			lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
-				"A page opened a script dialog to be stayed on as the view went to %s: left without showing it",
-				pageForLog(webkit_web_view_get_uri(view)).c_str());
-		return TRUE;
-	default:
-		break;
-	}
-	if (self->firstAsked(ASKED_DIALOG))
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
-			"The page %s opened a script dialog (%s): %s without showing it; the page's other dialogs are answered "
-			"alike",
-			pageForLog(webkit_web_view_get_uri(view)).c_str(), kind, answer);
-	return TRUE;
-}
-
-gboolean WebViewWindow::onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer data)
-{
-	SignalScope scope;
-	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	// As a player who cancels the dialog: the page gets the server's answer
-	// to the request without credentials (its "401" page) and goes on. A
-	// cancelled request would end the load without any page instead.
-	if (self->firstAsked(ASKED_AUTHENTICATION))
-	{
-		const gchar* host = webkit_authentication_request_get_host(request);
-		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
-			"The page %s met an authentication request of %s: cancelled without showing it, the page goes on "
-			"without credentials",
-			pageForLog(webkit_web_view_get_uri(view)).c_str(),
-			std::string(host != nullptr ? host : "").substr(0, 200).c_str());
-	}
-	webkit_authentication_request_authenticate(request, nullptr);
-	return TRUE;
+	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
 }
 
 } // pf

@@ -2,12 +2,18 @@
 #define PF_LINUX_WEBVIEWWINDOW_H
 
 #include "../detail/WebViewBackend.h"
+#include "WebViewBridge_linux.h"
+#include "WebViewGuards_linux.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 namespace pf
 {
+
+struct WebViewEvaluation;
 
 /**
  * A WebKitWebView in an undecorated GTK window kept over the game's SDL
@@ -27,6 +33,7 @@ public:
 	void loadUri(const std::string& uri) override;
 	void loadHtml(const std::string& html, const std::string& baseUri) override;
 	void reload() override;
+	bool endPage() override;
 	void setOpacity(float alpha) override;
 	bool evaluate(const std::string& script, std::string& result) override;
 	void evaluateAsync(const std::string& script) override;
@@ -35,40 +42,26 @@ public:
 	std::string currentUri() const override;
 	void poll() override;
 
-	/** How long evaluate waits for the page's answer. */
-	static constexpr int EVALUATE_TIMEOUT_MILLIS = 5000;
-
 	/**
-	 * WebKit's memory limit of a web process (MB): past half of it the page
-	 * engine releases caches, past three quarters all it can spare, and
-	 * past the limit it ends the process. A small page holds some 50 MB of
-	 * its own and one holding 200 MB stays; a page allocating without end
-	 * is stopped at a cost any machine running the game bears, where
-	 * WebKit's default (the machine's memory up to 3 GB, read every 30 s,
-	 * never ending the process) let one reach 9 GB. WebProcessWatch holds
-	 * the pages that never give their thread back.
+	 * How long evaluate waits for the page's answer, in the frame: a page
+	 * answers a script of the game's in milliseconds unless a script of its
+	 * own keeps it busy, and a frame must not wait for that.
 	 */
-	static constexpr unsigned MEMORY_LIMIT_MB = 384;
+	static constexpr int EVALUATE_TIMEOUT_MILLIS = 2000;
+
 
 private:
 	Client* m_client;
 	GtkWidget* m_window;
-	WebKitUserContentManager* m_content;
+	WebViewBridge m_bridge;
 	WebKitWebView* m_view;
-	WebKitUserScript* m_bridge;
-	WebKitUserScript* m_placing;
-	/** The bridge token of the main frame's document, and the title it had when shown. */
-	std::string m_placedToken;
-	std::string m_shownTitle;
-	bool m_shown;
+	std::unique_ptr<WebViewGuards> m_guards;
 	int m_x;
 	int m_y;
 	bool m_visible;
 	bool m_failed;
 	/** A load of the main frame started and has not been reported finished or failed. */
 	bool m_loading;
-	/** The main frame's response in the current load was refused: its failure is told as such. */
-	bool m_refusedMainResponse;
 	unsigned long m_transientFor;
 	/** When the load of the main frame started (steady clock, seconds), and the bound it got then. */
 	double m_loadStart;
@@ -78,36 +71,57 @@ private:
 	/** The load given up on was asked to stop (when: seconds) and has not ended yet. */
 	bool m_stopPending;
 	double m_stopAskedAt;
-	/** What the page of the current load asked of the player and was told already (Asked bits). */
-	unsigned m_asked;
 
-	/** What a page may ask of the player; each is answered without showing anything. */
-	enum Asked
+	/** What the game asked the view to load. */
+	struct Request
 	{
-		ASKED_PRINT = 1,
-		ASKED_DIALOG = 2,
-		ASKED_AUTHENTICATION = 4,
+		enum Kind
+		{
+			URI,
+			/** html with uri as its base. */
+			HTML,
+			RELOAD,
+		} kind;
+		std::string uri;
+		std::string html;
 	};
-
+	/** The game's last request, and the last HTML it loaded. */
+	Request m_request;
+	Request m_lastHtml;
+	/** The game's last request has not been started by the page's process yet. */
+	bool m_requestPending;
+	/** It went to a new process already. */
+	bool m_requestRetried;
+	/** The URI of the document that last took the main frame. */
+	std::string m_shownUri;
+	/** The view has a page: a load started since its process last ended. */
+	bool m_hasPage;
+	/** The player pressed a button or a key in the view since the last link click was taken. */
+	bool m_playerPressed;
+	/** The ends of the page engine's network process that this view has been told of. */
+	unsigned m_networkEnds;
+	/** A script the page did not answer within EVALUATE_TIMEOUT_MILLIS, and whether the log told it. */
+	std::shared_ptr<WebViewEvaluation> m_unanswered;
+	bool m_unansweredTold;
 	/** Moves the window to the rectangle over the game window and stacks it above. */
 	void place();
 	/** Ends the process of a page given up on whose load has not ended. */
 	void endStuckPage();
-	/** True the first time the page of the current load asks this: that time is logged, the others not. */
-	bool firstAsked(Asked asked);
+	/** Starts the clock of the game's request and sends it to the page engine. */
+	void ask(const Request& request);
+	void send(const Request& request);
+	/** The request as a new process takes it. */
+	Request retryOf(const Request& request) const;
+	/** The network process that served the page ended. */
+	void pageLostItsNetworkProcess();
 
 	static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 		WebKitPolicyDecisionType type, gpointer self);
+	static gboolean onPlayerPress(GtkWidget* widget, GdkEvent* event, gpointer self);
 	static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
 		gpointer self);
-	static gboolean onDecideResponse(WebKitWebView* view, WebKitPolicyDecision* decision,
-		WebKitPolicyDecisionType type, gpointer self);
 	static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
-	static void onBridgeMessage(WebKitUserContentManager* content, WebKitJavascriptResult* message, gpointer self);
-	static gboolean onPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
-	static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
-	static gboolean onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
 };
 
 } // pf

@@ -13,6 +13,7 @@ public:
 	void loadUri(const std::string&) override {}
 	void loadHtml(const std::string&, const std::string&) override {}
 	void reload() override {}
+	bool endPage() override { return false; }
 	void setOpacity(float) override {}
 	bool evaluate(const std::string&, std::string&) override { return false; }
 	void evaluateAsync(const std::string&) override {}

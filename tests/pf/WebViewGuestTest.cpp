@@ -1,0 +1,485 @@
+// A page is the game's guest, tried with WebKitGTK under the test runner's
+// X server: what it does without the player stays in the view, nothing it
+// causes waits in the frame, what it sends the game is bounded, the game's
+// requests of a view are always answered, and the page engine's processes
+// are held to their bounds.
+#include "FakeWebViewBackend.h"
+#include "TempAppData.h"
+#include "WebViewWindowHarness.h"
+#include "pf/detail/WebViewImpl.h"
+#include "pf/linux/LauncherImpl.h"
+#include "pf/linux/WebProcessWatch_linux.h"
+#include "support/LoopbackServer.h"
+
+#include <pf/Launcher.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sys/stat.h>
+
+namespace
+{
+
+using namespace pftest;
+
+// Records the link clicks the game hears, and answers each as the game's
+// link callback set to open links in the system browser does.
+struct BrowserLinkListener : LoadListener
+{
+	std::vector<std::string> links;
+
+	int onWebViewLinkClicked(const std::string& url, pf::WebView&) override
+	{
+		links.push_back(url);
+		return LOAD_PAGE_INTO_EXTERNAL_BROWSER;
+	}
+};
+
+// The lines of a file; none when it is missing.
+std::vector<std::string> linesOf(const std::string& path)
+{
+	std::vector<std::string> lines;
+	std::ifstream in(path);
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+// A link to the shop that the page's script clicks, in a frame of the page,
+// so that the page stays to click the next one.
+std::string linksScript(const std::string& shop)
+{
+	return "function clickLink(n) {\n"
+		   "  var a = document.createElement('a');\n"
+		   "  a.href = '" + shop + "' + n; a.target = 'f';\n"
+		   "  document.body.appendChild(a); a.click();\n"
+		   "}\n";
+}
+
+// A page's script clicking links needs the player: without a click of the
+// player's, not one of them reaches the game's link callback or the system
+// browser; a click of the player's from which the page clicks five links
+// reaches them once. The browser's opener takes seconds to answer, as a
+// desktop's may: the frames never wait for it, and an opener that fails is
+// logged.
+TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
+{
+	pftest::TempAppData scratch;
+	const std::string opened = scratch.path("opened");
+	scratch.write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\nsleep \"$QUARRY_OPENER_SECONDS\"\n"
+		"exit \"$QUARRY_OPENER_EXIT\"\n");
+	::chmod(scratch.path("opener").c_str(), 0755);
+
+	nettest::LoopbackServer shop([](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><body>item</body></html>";
+		return reply;
+	});
+	const std::string item = shop.url("/item");
+	pftest::ScratchBundle bundle;
+	bundle.write("web/auto.html",
+		"<html><head><title>Auto</title></head><body><iframe name='f'></iframe><script>\n" + linksScript(item) +
+		"var n = 0;\n"
+		"window.onload = function() { var t = setInterval(function() {\n"
+		"  clickLink(n);\n"
+		"  if (++n == 40) { clearInterval(t); callNativeFunction('clicked'); }\n"
+		"}, 50); };\n"
+		"</script></body></html>\n");
+	bundle.write("web/player.html",
+		"<html><head><title>Player</title></head><body style='margin:0'><iframe name='f'></iframe>\n"
+		"<div id='all' style='position:fixed;left:0;top:0;width:100%;height:100%'></div><script>\n" +
+		linksScript(item) +
+		"document.getElementById('all').addEventListener('click', function() {\n"
+		"  for (var i = 0; i < 5; ++i) clickLink(i);\n"
+		"  callNativeFunction('clicked');\n"
+		"});\n"
+		"</script></body></html>\n");
+	struct Case
+	{
+		const char* what;
+		const char* page;
+		bool playerClicks;
+		const char* openerExit;
+		size_t links;
+	};
+	const Case cases[] = {
+		{"forty links clicked by the page's script", "web/auto.html", false, "0", 0},
+		{"five links clicked from one click of the player's", "web/player.html", true, "0", 1},
+		{"a link clicked by the player, an opener that fails", "web/player.html", true, "3", 1},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		std::remove(opened.c_str());
+		::setenv("QUARRY_OPENER_EXIT", c.openerExit, 1);
+		// A failing opener ends after a second, so that its failure is seen soon.
+		::setenv("QUARRY_OPENER_SECONDS", c.openerExit[0] == '0' ? "8" : "1", 1);
+		const Cost cost;
+		const double caseStart = secondsNow();
+		BrowserLinkListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->impl().setLauncher(new pf::Launcher(new pf::Launcher::Impl(scratch.path("opener"), "false")));
+		view->loadLocalUrl(c.page);
+		double longest = 0;
+		// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
+		view->show();
+		if (c.playerClicks)
+		{
+			ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty() && view->impl().alpha() == 1.0f; })) << c.what;
+			ASSERT_TRUE(clickShownPage(50, 50)) << c.what << ": no page shown";
+		}
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("clicked") > 0; }, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what;
+		// Time for the openers to start, and for a failing one to end.
+		const double after = secondsNow();
+		pumpUntil([&] {
+			return secondsNow() - after > 2 &&
+				(c.openerExit[0] == '0' || !log.eventsWithTag("pf").empty() || secondsNow() - after > 20);
+		}, testsupport::HANG_BOUND.count(), &longest);
+		std::cout << c.what << " (" << secondsNow() - caseStart << " s): " << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		EXPECT_EQ(c.links, listener.links.size()) << c.what << [&] {
+			std::string all;
+			for (const std::string& link : listener.links)
+				all += " " + link;
+			return all;
+		}();
+		EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
+		if (c.links > 0)
+		{
+			EXPECT_EQ(item + "0", listener.links[0]) << c.what;
+		}
+		int failures = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("pf"))
+			failures += e.message.find("failed to open a URL (exit status 3)") != std::string::npos;
+		EXPECT_EQ(c.openerExit[0] == '0' ? 0 : 1, failures) << c.what;
+	}
+	::unsetenv("QUARRY_OPENER_SECONDS");
+	::unsetenv("QUARRY_OPENER_EXIT");
+}
+
+// The game's own process: its peak memory since the last reset, in MB.
+long gamePeakMegabytes()
+{
+	return static_cast<long>(testsupport::residentPeakBytes() >> 20);
+}
+
+// A page sending without end (calls of the bridge, frames made and dropped,
+// changes of location.hash) is stopped once it sent the game its bound: its
+// process ends, the game hears of a page that did not load, the log says so
+// once, the frames keep turning, and the game's memory stays within 150 MB
+// of what a small page takes. Each kind keeps some of each thing sent in
+// the game's process until then.
+TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
+{
+	// The frame loop takes a few hundred a second from a page that sends
+	// without end: the real bound takes a minute or more to reach, and the
+	// game's memory grows with each (68 MB at most at the real bound, for
+	// calls of the bridge, where it grew without end before). The test's
+	// bound is smaller, its memory check scaled to it.
+	const int bound = 2000;
+	struct RestoreBound
+	{
+		int previous;
+		~RestoreBound() { pf::WebViewImpl::setPageActionBound(previous); }
+	} restore{pf::WebViewImpl::setPageActionBound(bound)};
+	const double scale = double(bound) / pf::WebViewImpl::PAGE_ACTION_BOUND;
+	struct Case
+	{
+		const char* what;
+		// Run every millisecond from the page's load on.
+		const char* flood;
+	};
+	const Case cases[] = {
+		{"a small page", nullptr},
+		{"calls of the bridge", "for (var i = 0; i < 200; ++i) callNativeFunction('flood');"},
+		{"frames made and dropped", "for (var i = 0; i < 200; ++i) {"
+			" var f = document.createElement('iframe'); document.body.appendChild(f); f.remove(); }"},
+		{"changes of location.hash", "for (var i = 0; i < 200; ++i) location.hash = 'h' + (n++);"},
+	};
+	long smallPageGrowth = -1;
+	for (const Case& c : cases)
+	{
+		log.clear();
+		pftest::ScratchBundle bundle;
+		bundle.write("web/flood.html",
+			"<html><head><title>Flood</title></head><body><script>\nvar n = 0;\n"
+			"window.onload = function() { callNativeFunction('loaded');" +
+			(c.flood != nullptr ? std::string(" setInterval(function() { ") + c.flood + " }, 1);" : std::string()) +
+			" };\n</script></body></html>\n");
+		const Cost cost;
+		const long residentBefore = static_cast<long>(testsupport::residentBytes() >> 20);
+		const double start = secondsNow();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadLocalUrl("web/flood.html");
+		double longest = 0;
+		auto stopped = [&] {
+			int n = 0;
+			for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+				n += e.message.find("sent the game more than " + std::to_string(bound)) != std::string::npos;
+			return n;
+		};
+		if (c.flood == nullptr)
+		{
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("loaded") > 0; })) << c.what;
+			pumpFor(3);
+			smallPageGrowth = gamePeakMegabytes() - residentBefore;
+		}
+		else
+		{
+			ASSERT_TRUE(pumpUntil([&] { return stopped() > 0; }, testsupport::HANG_BOUND.count(), &longest))
+				<< c.what << ": never stopped; " << listener.messages.size() << " calls heard";
+			const size_t callsAtStop = listener.messages.size();
+			// What the page sent after is dropped: no more calls, no more reports.
+			pumpUntil([] { return false; }, 3, &longest);
+			EXPECT_EQ(callsAtStop, listener.messages.size()) << c.what;
+			EXPECT_EQ(1, stopped()) << c.what;
+			ASSERT_EQ(2u, listener.loads.size()) << c.what;
+			EXPECT_TRUE(listener.loads[0].ok) << c.what;
+			EXPECT_FALSE(listener.loads[1].ok) << c.what;
+		}
+		const long growth = gamePeakMegabytes() - residentBefore;
+		std::cout << c.what << ": " << listener.messages.size() << " calls heard, stopped after "
+				  << secondsNow() - start << " s, the game grew by " << growth << " MB at its peak; "
+				  << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+#if !defined(__SANITIZE_ADDRESS__)
+		// The sanitizer's own memory (its quarantine of freed blocks) would be counted.
+		if (c.flood != nullptr && smallPageGrowth >= 0)
+		{
+			EXPECT_LT(growth - smallPageGrowth, 150 * scale + 10) << c.what << ": " << growth << " MB against " << smallPageGrowth
+													 << " MB for a small page";
+		}
+#endif
+		// The view goes on: the game's next page loads.
+		bundle.write("web/next.html", "<html><head><title>Next</title></head><body></body></html>\n");
+		const size_t before = listener.loads.size();
+		view->loadLocalUrl("web/next.html");
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > before; })) << c.what << ": the next page";
+		EXPECT_TRUE(listener.loads.back().ok) << c.what;
+		EXPECT_EQ("Next", listener.loads.back().title) << c.what;
+	}
+}
+
+// The game's request of a view is taken whatever the page shown does: once
+// the game asks, none of that page's calls reaches it, and a page busy for
+// good in a script of its own (or sending in a loop that never yields) has
+// its process ended after a short bound, so that the request loads in a new
+// one. Each is logged once.
+TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
+{
+	pftest::ScratchBundle bundle;
+	bundle.write("web/next.html",
+		"<html><head><title>Next</title></head><body><script>callNativeFunction('next');</script></body></html>\n");
+	nettest::LoopbackServer server([](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><head><title>Served</title></head><body></body></html>";
+		return reply;
+	});
+	struct Case
+	{
+		const char* what;
+		// Started once the page loaded.
+		const char* script;
+		// How the game asks: "url", "local" or "reload".
+		const char* ask;
+		const char* title;
+		// Whether the process is ended for not taking the request: 1 yes, 0
+		// no, -1 either (a page that makes frames in a loop that never
+		// yields may pass its memory bound first, which sends the request
+		// to a new process all the same).
+		int ended;
+	};
+	const Case cases[] = {
+		{"calls without a pause, then another page", "setInterval(function() {"
+			" for (var i = 0; i < 20; ++i) callNativeFunction('old ' + (n++)); }, 5);", "local", "Next", 0},
+		{"busy for good, then another page", "while (true) {}", "url", "Served", 1},
+		{"busy for good, then a page of the bundle", "while (true) {}", "local", "Next", 1},
+		{"busy for good, then a reload", "while (true) {}", "reload", "Busy", 1},
+		{"calls in a loop that never yields, then another page", "while (true) callNativeFunction('old ' + (n++));",
+			"url", "Served", -1},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		bundle.write("web/busy.html",
+			"<html><head><title>Busy</title></head><body><script>\nvar n = 0;\n"
+			"window.onload = function() { callNativeFunction('loaded'); setTimeout(function() { " +
+			std::string(c.script) + " }, 100); };\n</script></body></html>\n");
+		const Cost cost;
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->loadLocalUrl("web/busy.html");
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("loaded") > 0; })) << c.what;
+		pumpFor(1.5);
+		const size_t loadsBefore = listener.loads.size();
+		const size_t callsBefore = listener.messages.size();
+		const double asked = secondsNow();
+		if (std::string(c.ask) == "url")
+			view->loadUrl(server.url("/served"));
+		else if (std::string(c.ask) == "local")
+			view->loadLocalUrl("web/next.html");
+		else
+			view->reload();
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > loadsBefore; }, 40, &longest))
+			<< c.what << ": the request was never answered";
+		const double answered = listener.loadTimes.back() - asked;
+		pumpFor(1);
+		std::cout << c.what << ": answered after " << answered << " s; " << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		ASSERT_EQ(loadsBefore + 1, listener.loads.size()) << c.what;
+		EXPECT_TRUE(listener.loads.back().ok) << c.what << [&] {
+			std::string lines;
+			for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+				lines += "\n  " + e.message;
+			return lines;
+		}();
+		EXPECT_EQ(c.title, listener.loads.back().title) << c.what;
+		// Nothing the old page sent after the ask reached the game.
+		for (size_t i = callsBefore; i < listener.messages.size(); ++i)
+			EXPECT_NE(0u, listener.messages[i].rfind("old", 0)) << c.what << ": " << listener.messages[i];
+		int ended = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			ended += e.message.find("did not take the game's request") != std::string::npos;
+		if (c.ended >= 0)
+		{
+			EXPECT_EQ(c.ended, ended) << c.what;
+		}
+		if (c.ended == 1)
+		{
+			EXPECT_GE(answered, pf::WebViewBackend::TAKE_BOUND_SECONDS) << c.what;
+		}
+	}
+}
+
+// The page engine's processes of this process whose name starts so (the
+// kernel keeps 15 characters of it).
+std::set<pid_t> engineProcesses(const char* name)
+{
+	std::set<pid_t> pids;
+	std::error_code ignored;
+	for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored))
+	{
+		const std::string pid = entry.path().filename().string();
+		if (pid.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::ifstream in(entry.path() / "status");
+		std::string line, shown;
+		long parent = 0;
+		while (std::getline(in, line))
+			if (line.rfind("Name:", 0) == 0)
+				shown = line.substr(line.find_first_not_of(" \t", 5));
+			else if (line.rfind("PPid:", 0) == 0)
+				parent = std::atol(line.c_str() + 5);
+		if (parent == ::getpid() && shown.rfind(name, 0) == 0)
+			pids.insert(static_cast<pid_t>(std::stol(pid)));
+	}
+	return pids;
+}
+
+// A page that keeps handing the page engine's network process blobs to hold
+// is stopped there too: the network process is held to the memory bound of
+// the web processes, and when it ends the pages it served (every page of
+// the run) are ended and reported as not loaded, the log says why, and the
+// views go on. The test kills a network process past twice the bound, far
+// below what would trouble the machine, and fails.
+TEST_F(WebViewWindowTest, TheNetworkProcessIsHeldToItsBound)
+{
+	const long HARD_BOUND_MB = 2 * pf::WebProcessWatch::BOUND_MB;
+	std::atomic<bool> stop(false);
+	std::atomic<long> peak(0);
+	std::atomic<bool> killed(false);
+	std::thread watch([&] {
+		while (!stop)
+		{
+			for (pid_t pid : engineProcesses("WebKitNetwork"))
+			{
+				const long own = ownMegabytes(pid);
+				peak = std::max(peak.load(), own);
+				if (own > HARD_BOUND_MB && ::kill(pid, SIGKILL) == 0)
+					killed = true;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+	});
+	struct StopWatch
+	{
+		std::atomic<bool>& stop;
+		std::thread& watch;
+		~StopWatch()
+		{
+			stop = true;
+			watch.join();
+		}
+	} stopWatch{stop, watch};
+
+	pftest::ScratchBundle bundle;
+	bundle.write("web/quiet.html", "<html><head><title>Quiet</title></head><body></body></html>\n");
+	bundle.write("web/blobs.html",
+		"<html><head><title>Blobs</title></head><body><script>\n"
+		"var kept = [];\n"
+		"window.onload = function() { setInterval(function() {\n"
+		"  var bytes = new Uint8Array(16 * 1024 * 1024);\n"
+		"  for (var i = 0; i < bytes.length; i += 4096) bytes[i] = i & 255;\n"
+		"  kept.push(new Blob([bytes]));\n"
+		"}, 100); };\n"
+		"</script></body></html>\n");
+	const Cost cost;
+	const double start = secondsNow();
+	LoadListener quietListener, hogListener;
+	lang::Ptr<pf::WebView> quiet = new pf::WebView(0, 0, 320, 240);
+	quiet->setListener(&quietListener);
+	quiet->loadLocalUrl("web/quiet.html");
+	double longest = 0;
+	ASSERT_TRUE(pumpUntil([&] { return !quietListener.loads.empty(); }));
+	lang::Ptr<pf::WebView> hog = new pf::WebView(0, 0, 320, 240);
+	hog->setListener(&hogListener);
+	// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
+	hog->show();
+	hog->loadLocalUrl("web/blobs.html");
+	ASSERT_TRUE(pumpUntil([&] { return hogListener.loads.size() >= 2; }, testsupport::HANG_BOUND.count(), &longest))
+		<< "the page keeping blobs was never stopped; the network process reached " << peak << " MB";
+	EXPECT_TRUE(hogListener.loads[0].ok);
+	EXPECT_FALSE(hogListener.loads[1].ok);
+	// Once stopped, nothing more grows.
+	const double stoppedAt = secondsNow();
+	pumpUntil([] { return false; }, 4, &longest);
+	std::cout << "a page keeping a 16 MB blob every 100 ms: stopped after " << stoppedAt - start
+			  << " s, network process peak " << peak << " MB; " << cost.describe(longest) << std::endl;
+	EXPECT_FALSE(killed) << "the network process reached " << peak << " MB";
+	EXPECT_LT(longest, FRAME_BOUND_SECONDS);
+	EXPECT_EQ(2u, hogListener.loads.size());
+	ASSERT_EQ(2u, quietListener.loads.size());
+	EXPECT_FALSE(quietListener.loads[1].ok);
+	int ends = 0, pages = 0;
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+	{
+		ends += e.message.find("The page engine's network process") == 0;
+		pages += e.message.find("lost the page engine's network process") != std::string::npos;
+	}
+	EXPECT_GE(ends, 1);
+	EXPECT_EQ(2, pages);
+	for (pid_t pid : engineProcesses("WebKitNetwork"))
+		EXPECT_LT(ownMegabytes(pid), pf::WebProcessWatch::BOUND_MB / 2);
+
+	// The views go on.
+	for (auto* view : {&quiet, &hog})
+	{
+		LoadListener& listener = view == &quiet ? quietListener : hogListener;
+		const size_t before = listener.loads.size();
+		(*view)->loadLocalUrl("web/quiet.html");
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > before; }));
+		EXPECT_TRUE(listener.loads.back().ok);
+		EXPECT_EQ("Quiet", listener.loads.back().title);
+	}
+}
+
+} // namespace
