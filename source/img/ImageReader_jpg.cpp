@@ -60,7 +60,9 @@ void outputMessage(j_common_ptr)
 
 // Whether the count bytes before the marker that libjpeg has just found
 // (0xFF bytes that fill the way to it aside) are zeros. The source points
-// at the marker, or just past a fill of the buffer in its way.
+// at the marker, or just past a fill of the buffer in its way. The look
+// back reaches one fill of the buffer before the current one (4 KiB at
+// least): bytes beyond it are not known to be zeros.
 bool zerosBefore(const Decoder& d, size_t count)
 {
 	const JpegDecoder::SourceManager& src = d.source;
