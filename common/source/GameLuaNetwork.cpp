@@ -16,6 +16,9 @@
 #include <map>
 #include <mutex>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -133,6 +136,25 @@ void decodeAdImage(const std::string& file, io::FileFormat format, const std::at
 	pixels.resize(pixelFormat.getMemoryUsage(width, height));
 	reader.readSurface(pixels.data(), static_cast<int>(pixelFormat.getMemoryUsage(width, 1)), width, height,
 		pixelFormat, nullptr, gr::SurfaceFormat());
+}
+
+/**
+ * Gives the pages of freed memory back to the system, once an
+ * advertisement is in place and the one it replaced is gone. The graphics
+ * driver keeps a copy of the texture, 16 MiB at the menu's largest size,
+ * which it allocates itself; having seen blocks of that size freed, the
+ * allocator serves them from its heap instead of mapping them apart. The
+ * frames' small allocations then settle in the space that a replaced image
+ * left, the next image no longer fits there, and every advertisement shown
+ * kept up to another 16 MiB resident (over 1 GB after 54). The driver's
+ * buffers are not ours to place, so the pages freed are handed back
+ * instead, every arena's, in about a millisecond once an advertisement.
+ */
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+	malloc_trim(0);
+#endif
 }
 
 /** The text with control characters and non-ASCII bytes as '?', for a log line. */
@@ -455,6 +477,7 @@ void GameLua::createMainMenuAdImage()
 
 		lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(image);
 		sheet->createSprite("MAIN_MENU_AD_IMAGE", 0, 0, width, height, width / 2, height / 2);
+		// The advertisement shown before, if any, is released here.
 		m_resources->addSpriteSheet("MAIN_MENU_AD_SHEET", sheet);
 	}
 	catch (const lang::Exception& e)
@@ -469,6 +492,8 @@ void GameLua::createMainMenuAdImage()
 			"Main menu ad image not usable: too large");
 		return;
 	}
+	std::vector<uint8_t>().swap(pixels);
+	giveBackFreedMemory();
 	setBoolean("mainMenuAdReadyToBeShown", true);
 }
 

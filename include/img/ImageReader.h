@@ -96,11 +96,17 @@ public:
 		bool pixelsOnly = false;
 
 		/**
-		 * Refuses a PNG or JPEG file that did not arrive whole and sound,
-		 * naming the damage in the library's words: a file cut short,
-		 * corrupt data, restart markers out of order, a bad checksum,
-		 * data past the image. Without it the libraries mend what they
-		 * can, warn, and the read goes on.
+		 * Refuses a PNG or JPEG file whose damage lost or changed pixels,
+		 * naming it in the library's words: a file cut short, corrupt
+		 * data, restart markers out of order, a bad checksum of a chunk
+		 * that makes the pixels, too much or too little image data, a
+		 * transparency dropped. What the libraries warn about but leaves
+		 * every pixel as the file has it is read as it is: bytes skipped
+		 * in a JPEG's header, zeros padding its scans, a bad checksum of a
+		 * PNG chunk that the pixels do not need, a chunk that the image's
+		 * type ignores. A palette's tRNS chunk longer than the palette,
+		 * which libpng drops, is kept for the palette's colours. Without
+		 * it the libraries mend what they can, warn, and the read goes on.
 		 */
 		bool refuseDamage = false;
 	};

@@ -11,8 +11,11 @@
 //
 // libjpeg mends what it can of a damaged file (a file cut short, corrupt
 // data, restart markers out of order) with a warning and reads on; a
-// caller that wants files whole and sound has the first warning end the
-// read, in libjpeg's words.
+// caller that wants files whole and sound has the first warning that lost
+// or changed pixels end the read, in libjpeg's words. Warnings that leave
+// every pixel as the file has it (bytes skipped in the header, zeros that
+// pad a scan's data, a JFIF version of the future) let the read go on:
+// viewers show such files, and servers send them.
 //
 // libjpeg's error exit would end the process; ours records the message and
 // jumps back into the small function that made the libjpeg call. Those
@@ -55,11 +58,75 @@ void outputMessage(j_common_ptr)
 	// are silent: decoding goes on.
 }
 
-// Warnings are damage that libjpeg would mend: the caller refuses it.
+// Whether the count bytes before the marker that libjpeg has just found
+// (0xFF bytes that fill the way to it aside) are zeros. The source points
+// at the marker, or just past a fill of the buffer in its way. The look
+// back reaches one fill of the buffer before the current one (4 KiB at
+// least): bytes beyond it are not known to be zeros.
+bool zerosBefore(const Decoder& d, size_t count)
+{
+	const JpegDecoder::SourceManager& src = d.source;
+	size_t inBuffer = size_t(src.pub.next_input_byte - src.buffer);
+	size_t inPrevious = src.previousBytes;
+	auto before = [&]() -> int {
+		if (inBuffer > 0)
+			return src.buffer[--inBuffer];
+		if (inPrevious > 0)
+			return src.previous[--inPrevious];
+		return -1;
+	};
+	int c = before();
+	while (c == 0xFF)
+		c = before();
+	for (size_t i = 0; i < count; ++i, c = before())
+		if (c != 0)
+			return false;
+	return true;
+}
+
+// Whether libjpeg's warning leaves every pixel as the file has it. Anything
+// not known to be harmless counts as damage.
+bool keepsPixels(const Decoder& d, const jpeg_error_mgr& err)
+{
+	switch (err.msg_code)
+	{
+	case JWRN_EXTRANEOUS_DATA:
+	{
+		// Bytes skipped on the way to a marker are never decoded. In the
+		// header, before any scan data, they change nothing. After a
+		// scan's data they are what its decoding left unused: zeros are
+		// padding (cameras write it before the end of the file), other
+		// bytes are data that the decoder read otherwise than it was
+		// written, which corrupt data does (a flipped bit, noise). A
+		// restart marker stands inside a scan, where nothing pads.
+		const int marker = err.msg_parm.i[1];
+		if (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)
+			return false;
+		return !d.started || zerosBefore(d, size_t(err.msg_parm.i[0]));
+	}
+	case JWRN_JFIF_MAJOR:
+		// A JFIF version libjpeg does not know: the marker says nothing of
+		// how the pixels decode.
+		return true;
+	default:
+		// A file cut short or data corrupt (filled in), restart markers out
+		// of order (resynchronised), scan parameters or a progression that
+		// do not fit, a colour transform guessed.
+		return false;
+	}
+}
+
+// Warnings that lost or changed pixels are damage that libjpeg would mend:
+// the caller refuses it.
 void refuseWarnings(j_common_ptr cinfo, int level)
 {
 	if (level >= 0)
 		return;
+	if (keepsPixels(*decoderOf(cinfo), *cinfo->err))
+	{
+		++cinfo->err->num_warnings;
+		return;
+	}
 	Decoder* d = decoderOf(cinfo);
 	d->error.message[0] = 0;
 	(*cinfo->err->format_message)(cinfo, d->error.message);
@@ -78,6 +145,9 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 	Decoder* d = decoderOf(reinterpret_cast<j_common_ptr>(cinfo));
 	int count = 0;
 	bool failed = false;
+	std::memcpy(d->source.previous, d->source.buffer, d->source.bufferBytes);
+	d->source.previousBytes = d->source.bufferBytes;
+	d->source.bufferBytes = 0;
 	try
 	{
 		count = d->stream->read(d->source.buffer, int(sizeof(d->source.buffer)));
@@ -105,6 +175,7 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 	}
 	d->source.pub.next_input_byte = d->source.buffer;
 	d->source.pub.bytes_in_buffer = size_t(count);
+	d->source.bufferBytes = size_t(count);
 	d->source.startOfFile = false;
 	return TRUE;
 }
@@ -248,6 +319,8 @@ void ImageReader::readHeader_jpg()
 	d.stream = m_stream;
 	d.source.owner = &d;
 	d.source.startOfFile = true;
+	d.source.bufferBytes = 0;
+	d.source.previousBytes = 0;
 	d.source.pub.next_input_byte = nullptr;
 	d.source.pub.bytes_in_buffer = 0;
 	d.source.pub.init_source = initSource;

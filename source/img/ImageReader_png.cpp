@@ -20,7 +20,11 @@
 // after the last row. libpng would otherwise inflate every compressed
 // chunk before the header is complete, and inflate whatever follows the
 // last row to its end, gigabytes from a few megabytes. Such a caller may
-// also have libpng's warnings (damage it mends or skips) end the read.
+// also have libpng's warnings (damage it mends or skips) end the read when
+// they lost or changed pixels: a bad checksum of a chunk that the pixels
+// do not need, or a chunk that the image's type ignores, leaves them as
+// they are. A palette's transparency longer than the palette, which libpng
+// drops whole, is kept for the palette's colours, as viewers show it.
 #include "PngDecoder.h"
 #include <img/ImageReader.h>
 #include <io/IOException.h>
@@ -53,11 +57,59 @@ void pngError(png_structp png, png_const_charp message)
 	png_longjmp(png, 1);
 }
 
+// 'tRNS' as libpng names the chunk.
+const png_uint_32 CHUNK_tRNS = 0x74524E53;
+
+/**
+ * Whether libpng's warning, "<chunk>: <what>", leaves every pixel as the
+ * file has it. The reader uses no ancillary chunk but tRNS (no gamma,
+ * colour profile or background is applied), so losing another one to a
+ * bad checksum changes nothing; anything not known to be harmless counts
+ * as damage.
+ */
+bool keepsPixels(PngDecoder* d, png_structp png, const char* message)
+{
+	const std::string text(message);
+	if (text.size() < 6 || text.compare(4, 2, ": ") != 0)
+		return false;
+	const std::string chunk = text.substr(0, 4);
+	const std::string what = text.substr(6);
+	const bool ancillary = chunk[0] >= 'a' && chunk[0] <= 'z';
+	const int colorType = png_get_color_type(png, d->info);
+	if (what == "CRC error")
+		return ancillary && chunk != "tRNS";
+	// A palette in a grey image, or a malformed suggested palette of a
+	// truecolour one: the pixels never go through it.
+	if (chunk == "PLTE")
+		return what == "ignored in grayscale PNG" ||
+			(what == "invalid" && colorType != PNG_COLOR_TYPE_PALETTE);
+	if (chunk != "tRNS")
+		return false;
+	// The image has alpha of its own.
+	if (what == "invalid with alpha channel")
+		return true;
+	// Longer than the palette: the entries past it belong to no pixel, and
+	// the reader keeps the others (the checksum was right: a wrong one is
+	// a warning of its own, before this one).
+	png_colorp palette = nullptr;
+	int colours = 0;
+	if (what == "invalid" && colorType == PNG_COLOR_TYPE_PALETTE &&
+		png_get_PLTE(png, d->info, &palette, &colours) && colours > 0 &&
+		d->transparencyBytes > png_uint_32(colours))
+	{
+		d->transparencyCut = true;
+		return true;
+	}
+	return false;
+}
+
 void pngWarning(png_structp png, png_const_charp message)
 {
 	// Otherwise what libpng mends or skips is accepted silently.
 	PngDecoder* d = static_cast<PngDecoder*>(png_get_error_ptr(png));
 	if (!d || !d->refuseDamage)
+		return;
+	if (keepsPixels(d, png, message ? message : ""))
 		return;
 	std::snprintf(d->message, sizeof(d->message), "%s", message ? message : "");
 	png_longjmp(png, 1);
@@ -96,6 +148,15 @@ void pngReadData(png_structp png, png_bytep data, png_size_t length)
 	// Outside the handler: the jump must not leave a live exception behind.
 	if (failed)
 		png_error(png, "stream read failed");
+	// Kept for a tRNS chunk longer than the palette, which libpng drops.
+	if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_DATA &&
+		png_get_io_chunk_type(png) == CHUNK_tRNS)
+	{
+		const size_t kept = std::min<size_t>(d->transparencyBytes, sizeof(d->transparency));
+		std::memcpy(d->transparency + kept, data, std::min(sizeof(d->transparency) - kept, length));
+		// A chunk's length fits 31 bits.
+		d->transparencyBytes += png_uint_32(length);
+	}
 }
 
 bool pngReadInfo(PngDecoder* d, png_uint_32 maxSide)
@@ -131,9 +192,12 @@ int pngPrepare(PngDecoder* d, PngTransform* t)
 {
 	if (setjmp(png_jmpbuf(d->png)))
 		return 0;
-	// Small depths become 8 bits (palettes RGB, with alpha from tRNS); the
-	// reader's formats hold 8-bit channels.
-	if (d->bitDepth < 8)
+	// Small depths become 8 bits (palettes RGB, with alpha from tRNS, or
+	// indices where the reader keeps the alpha itself); the reader's
+	// formats hold 8-bit channels.
+	if (d->bitDepth < 8 && d->paletteIndices)
+		png_set_packing(d->png);
+	else if (d->bitDepth < 8)
 		png_set_expand(d->png);
 	if (d->bitDepth == 16)
 		png_set_strip_16(d->png);
@@ -252,8 +316,10 @@ void ImageReader::readHeader_png()
 		m_format = gr::SurfaceFormat::SURFACE_B8G8R8;
 		break;
 	case PNG_COLOR_TYPE_PALETTE:
-		if (d.bitDepth == 8)
+		// libpng's expansion knows nothing of a transparency it dropped.
+		if (d.bitDepth == 8 || d.transparencyCut)
 		{
+			d.paletteIndices = true;
 			m_format = gr::SurfaceFormat::SURFACE_P8;
 			m_paletteFormat = gr::SurfaceFormat::SURFACE_A8R8G8B8;
 		}
@@ -290,6 +356,9 @@ void ImageReader::readHeader_png()
 		if (png_get_tRNS(d.png, d.info, &alpha, &alphaCount, nullptr) && alpha)
 			for (int i = 0; i < alphaCount && i < 256; ++i)
 				m_palette[i * 4 + 3] = alpha[i];
+		else if (d.transparencyCut)
+			for (int i = 0; i < paletteSize && i < 256; ++i)
+				m_palette[i * 4 + 3] = d.transparency[i];
 	}
 
 	m_width = int(d.width);

@@ -36,6 +36,10 @@ public:
 		JpegDecoder* owner;
 		bool startOfFile;
 		JOCTET buffer[4096];
+		size_t bufferBytes;
+		/** The fill before the current one, for a look back at bytes libjpeg skipped. */
+		JOCTET previous[4096];
+		size_t previousBytes;
 	};
 
 	jpeg_decompress_struct cinfo;
@@ -55,7 +59,7 @@ public:
 	bool budgeted = false;
 	/** The read went past its budget: the reason of the failure. */
 	bool overBudget = false;
-	/** A warning of libjpeg (damage it would mend) ends the read. */
+	/** A warning of libjpeg that lost or changed pixels (damage it would mend) ends the read. */
 	bool refuseDamage = false;
 	/** The read ended on such a warning, kept in error.message. */
 	bool damaged = false;

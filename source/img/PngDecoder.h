@@ -37,8 +37,19 @@ public:
 	bool overBudget = false;
 	/** Chunks that do not make the pixels are skipped, and the image data ends with the last row. */
 	bool pixelsOnly = false;
-	/** A warning of libpng (damage it would mend or skip) ends the read. */
+	/** A warning of libpng that lost or changed pixels (damage it would mend or skip) ends the read. */
 	bool refuseDamage = false;
+	/** The first bytes of the file's tRNS chunk, as they were read. */
+	png_byte transparency[256] = {};
+	/** Bytes of the tRNS chunk read so far. */
+	png_uint_32 transparencyBytes = 0;
+	/**
+	 * libpng dropped a palette's tRNS chunk longer than the palette; the
+	 * reader keeps its first entries, one for each colour of the palette.
+	 */
+	bool transparencyCut = false;
+	/** The rows are read as palette indices of 8 bits, which the reader expands itself. */
+	bool paletteIndices = false;
 	/** The rows are being read: reads from now on are image data. */
 	bool readingRows = false;
 	/** Bytes read after the last row was complete. */

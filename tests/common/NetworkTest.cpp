@@ -30,6 +30,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <zlib.h>
 
 namespace coretest
 {
@@ -751,6 +752,66 @@ TEST_F(NetworkTest, AnAdImageThatDidNotArriveWholeAndSoundIsNotOffered)
 		const std::vector<std::string> lines = loggedStartingWith(refused);
 		ASSERT_EQ(1u, lines.size());
 		EXPECT_EQ(c.refusal, lines[0].substr(0, c.refusal.size())) << lines[0];
+	}
+}
+
+/** A 4 x 2 picture of an 8-bit palette of four colours, with a tRNS chunk of the alphas. */
+pngforge::Bytes paletteFile(const pngforge::Bytes& alphas)
+{
+	pngforge::Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+	pngforge::chunk(file, "IHDR", {0, 0, 0, 4, 0, 0, 0, 2, 8, 3, 0, 0, 0});
+	pngforge::chunk(file, "PLTE", {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90});
+	pngforge::chunk(file, "tRNS", alphas);
+	const pngforge::Bytes rows = {0, 0, 1, 2, 3, 0, 3, 2, 1, 0};
+	uLongf size = compressBound(uLong(rows.size()));
+	pngforge::Bytes data(size);
+	compress(data.data(), &size, rows.data(), uLong(rows.size()));
+	data.resize(size);
+	pngforge::chunk(file, "IDAT", data);
+	pngforge::chunk(file, "IEND", {});
+	return file;
+}
+
+// What the libraries warn about but read with every pixel intact, as
+// viewers show it and servers send it, is offered: the picture is the
+// intact file's.
+TEST_F(NetworkTest, AnAdImageReadWithEveryPixelIntactIsOffered)
+{
+	const jpegforge::Bytes jpeg = jpegforge::encoded(64, 64, 3, texture(64, 64), nullptr);
+	const std::string png = pictureFile(io::FileFormat::PNG);
+	std::vector<pngforge::Chunk> withText = pngforge::chunksOf(pngforge::Bytes(png.begin(), png.end()));
+	withText.insert(withText.end() - 2, {"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}, false});
+	const pngforge::Bytes translucent = paletteFile({0, 80, 160, 255});
+	const struct
+	{
+		const char* what;
+		std::vector<uint8_t> file;
+		std::vector<uint8_t> intact;
+		const char* type;
+		io::FileFormat kind;
+	} cases[] = {
+		{"JPEG with 3 bytes before a table", jpegforge::bytesBefore(jpeg, 0xDB, 3, 0x55), jpeg, "image/jpeg",
+			io::FileFormat::JPG},
+		{"JPEG with 193 zeros of padding before its end", jpegforge::bytesBefore(jpeg, 0xD9, 193, 0), jpeg,
+			"image/jpeg", io::FileFormat::JPG},
+		{"PNG whose text chunk's CRC is wrong", pngforge::fileOf(withText),
+			std::vector<uint8_t>(png.begin(), png.end()), "image/png", io::FileFormat::PNG},
+		{"PNG whose tRNS is longer than its palette", paletteFile({0, 80, 160, 255, 7, 9}), translucent, "image/png",
+			io::FileFormat::PNG},
+	};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		offerAd("/mended" + std::to_string(++n), std::string(c.file.begin(), c.file.end()), c.type);
+
+		EXPECT_EQ("true", eval("mainMenuAdReadyToBeShown"));
+		EXPECT_EQ(std::vector<std::string>(), loggedStartingWith("Main menu ad image not usable"));
+		game::SpriteSheet* sheet = resources->getSpriteSheet("MAIN_MENU_AD_SHEET");
+		ASSERT_NE(nullptr, sheet);
+		MemoryImage* image = dynamic_cast<MemoryImage*>(sheet->getImage());
+		ASSERT_NE(nullptr, image);
+		EXPECT_EQ(decoded(std::string(c.intact.begin(), c.intact.end()), c.kind, image->format()), image->pixels);
 	}
 }
 

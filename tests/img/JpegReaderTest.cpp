@@ -201,6 +201,151 @@ TEST(JpegReader, DamageThatLibjpegMendsRefusesAFileThatMustBeSound)
 	}
 }
 
+namespace
+{
+
+/** The pixels of a 64 x 64 colour file, read as a caller from outside reads it; "" or the failure. */
+std::string readSound(const Bytes& file, Bytes& out)
+{
+	img::ImageReader::Limits limits;
+	limits.refuseDamage = true;
+	out.assign(64 * 64 * 3, 0);
+	return ioFailure([&] {
+		img::ImageReader reader(new NamedStream(file, "j.jpg"), io::FileFormat::JPG, limits);
+		reader.readSurface(out.data(), 64 * 3, 64, 64, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+	});
+}
+
+/** The same, the read going on past every warning. */
+Bytes readMended(const Bytes& file)
+{
+	Bytes out(64 * 64 * 3, 0);
+	img::ImageReader reader(new NamedStream(file, "j.jpg"), io::FileFormat::JPG);
+	reader.readSurface(out.data(), 64 * 3, 64, 64, SurfaceFormat::SURFACE_B8G8R8, nullptr, SurfaceFormat());
+	return out;
+}
+
+/**
+ * The first file, scanning the first restart interval, in which one
+ * flipped bit leaves bytes of the interval unused: libjpeg decodes the
+ * interval from the wrong bits, ends it early and skips the rest.
+ */
+Bytes flippedBeforeRestart(const Bytes& file)
+{
+	const size_t end = jpegforge::markerAt(file, 0xD0);
+	for (size_t at = jpegforge::scanData(file); at < end; ++at)
+	{
+		if (file[at] == 0xFF || file[at - 1] == 0xFF || file[at] == 0xFE)
+			continue;
+		Bytes flipped = file;
+		flipped[at] ^= 0x01;
+		Bytes out;
+		if (readSound(flipped, out).find("extraneous bytes before marker 0xd0") != std::string::npos)
+			return flipped;
+	}
+	return Bytes();
+}
+
+} // namespace
+
+// libjpeg warns about more than it mends: bytes skipped on the way to a
+// marker outside a scan's data (3 left over before a table, padding that
+// cameras write before the end) or a JFIF version it does not know leave
+// every pixel as the file has it, and a caller that wants files whole and
+// sound reads them as they are. What lost or changed pixels (data cut
+// short or filled in, restart markers out of order, an interval read
+// short of its data, scan parameters or a progression that do not fit, a
+// colour transform guessed) is refused by name.
+TEST(JpegReader, OnlyWarningsThatLostOrChangedPixelsRefuseASoundFile)
+{
+	const Bytes pixels = noise(64, 64);
+	const Bytes file = jpegFile(64, 64, 3, pixels, 90);
+	const Bytes withRestarts = jpegforge::encoded(64, 64, 3, pixels,
+		[](jpeg_compress_struct& cinfo) { cinfo.restart_interval = 1; });
+	const Bytes progressive = jpegFile(64, 64, 3, pixels, 90, true);
+	const Bytes adobe = jpegforge::encoded(64, 64, 3, pixels,
+		[](jpeg_compress_struct& cinfo) {
+			// Without JFIF's marker, which would take precedence.
+			cinfo.write_JFIF_header = FALSE;
+			cinfo.write_Adobe_marker = TRUE;
+		});
+	const size_t scan = jpegforge::scanData(file);
+	Bytes cutWithEnd(file.begin(), file.begin() + long(scan + (file.size() - scan) / 2));
+	append(cutWithEnd, {0xFF, 0xD9});
+	// Stuffed 0xFF bytes: longer than any code of the tables.
+	Bytes onesScan(file.begin(), file.begin() + long(scan));
+	for (int i = 0; i < 200; ++i)
+		append(onesScan, {0xFF, 0x00});
+	append(onesScan, {0xFF, 0xD9});
+	// Before the marker that ends the first scan.
+	Bytes betweenScans = progressive;
+	for (size_t i = jpegforge::scanData(progressive); i + 1 < progressive.size(); ++i)
+		if (progressive[i] == 0xFF && progressive[i + 1] != 0)
+		{
+			betweenScans.insert(betweenScans.begin() + long(i), 40, 0);
+			break;
+		}
+	const Bytes flipped = flippedBeforeRestart(withRestarts);
+	ASSERT_FALSE(flipped.empty()) << "no bit of the first interval leaves bytes of it unused";
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		Bytes intact;       // the file the pixels must equal when offered
+		std::string damage; // empty: offered; else the start of libjpeg's words for it
+		bool mendedOtherwise; // refused: libjpeg would make other pixels of it than the intact file's
+	} cases[] = {
+		{"3 bytes before a table", jpegforge::bytesBefore(file, 0xDB, 3, 0x55), file, "", false},
+		{"193 zeros of padding before the end", jpegforge::bytesBefore(file, 0xD9, 193, 0), file, "", false},
+		{"zeros and fill bytes before the end", jpegforge::bytesBefore(jpegforge::bytesBefore(file, 0xD9, 5000, 0),
+			0xD9, 7, 0xFF), file, "", false},
+		{"zeros between the scans of a progressive file", betweenScans, progressive, "", false},
+		{"JFIF version 2.01", jpegforge::jfifVersion(file, 2, 1), file, "", false},
+		{"header alone", Bytes(file.begin(), file.begin() + long(scan)), file, "Premature end of JPEG file", true},
+		{"scan cut in half, then the end", cutWithEnd, file, "Corrupt JPEG data: premature end of data segment",
+			true},
+		{"noise as scan data", jpegforge::noisyScan(file, 20000), file, "Corrupt JPEG data: ", true},
+		{"scan data of 1-bits only", onesScan, file, "Corrupt JPEG data: bad Huffman code", true},
+		{"restart interval 20 bytes short", jpegforge::bytesCutBefore(withRestarts, 0xD0, 20), withRestarts,
+			"Corrupt JPEG data: premature end of data segment", true},
+		{"a bit flipped in a restart interval", flipped, withRestarts, "Corrupt JPEG data: ", true},
+		{"zeros before a restart marker", jpegforge::bytesBefore(withRestarts, 0xD0, 8, 0), withRestarts,
+			"Corrupt JPEG data: 8 extraneous bytes before marker 0xd0", false},
+		{"restart markers out of order", jpegforge::restartsSwapped(withRestarts), withRestarts,
+			"Corrupt JPEG data: found marker 0xd1 instead of RST0", true},
+		{"Huffman-coded file said to be arithmetic-coded", jpegforge::relabelledArithmetic(file), file,
+			"Corrupt JPEG data: ", true},
+		// libjpeg decodes such a scan as if its parameters fitted.
+		{"sequential scan with a spectral selection", jpegforge::scanParameters(file, 0, 62, 0), file,
+			"Invalid SOS parameters for sequential JPEG", false},
+		// The flat picture's last scan refines nothing a second time.
+		{"one refinement scan too many", jpegforge::progressive(64, 64, 3, 1), jpegforge::progressive(64, 64, 3),
+			"Inconsistent progression sequence", false},
+		{"unknown Adobe colour transform", jpegforge::adobeTransform(adobe, 7), adobe,
+			"Unknown Adobe color transform code 7", false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Bytes intact;
+		ASSERT_EQ("no exception", readSound(c.intact, intact));
+		Bytes out;
+		const std::string failure = readSound(c.file, out);
+		if (c.damage.empty())
+		{
+			EXPECT_EQ("no exception", failure);
+			EXPECT_TRUE(intact == out) << "the pixels differ from the intact file's";
+			continue;
+		}
+		const std::string start = "JPEG j.jpg is damaged: " + c.damage;
+		EXPECT_EQ(start, failure.substr(0, start.size())) << failure;
+		if (c.mendedOtherwise)
+		{
+			EXPECT_FALSE(intact == readMended(c.file)) << "the mended pixels are the intact file's";
+		}
+	}
+}
+
 TEST(JpegReader, FileCutInTheScanDecodesWithTheRestFilledIn)
 {
 	const Bytes pixels = gradient(64, 64);

@@ -7,7 +7,9 @@
 #include <png.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <zlib.h>
 
 using namespace imgtest;
 using gr::SurfaceFormat;
@@ -504,23 +506,15 @@ TEST(PngReader, AFileFromOutsideIsReadForItsPixelsOnly)
 
 // libpng mends or skips some damage with a warning and reads on: the
 // game's own files read as before, a caller that wants files whole and
-// sound gets the warning as the failure.
+// sound gets the warning as the failure where it changed the pixels.
 TEST(PngReader, DamageThatLibpngWarnsAboutRefusesAFileThatMustBeSound)
 {
-	Bytes badTextCrc;
-	{
-		pngforge::Spec spec;
-		spec.before.push_back({"tEXt", Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}});
-		badTextCrc = pngforge::file(spec);
-		badTextCrc[33 + 8 + 10] ^= 0x01; // the tEXt chunk's CRC, after the signature and IHDR
-	}
 	const struct
 	{
 		const char* what;
 		Bytes file;
 		std::string failure;
 	} cases[] = {
-		{"a text chunk's CRC wrong", badTextCrc, "PNG reading failed while loading \"p.png\": tEXt: CRC error"},
 		{"10 bytes past the last row", pastLastRow(8, 10),
 			"PNG reading failed while loading \"p.png\": IDAT: Too much image data"},
 	};
@@ -535,5 +529,156 @@ TEST(PngReader, DamageThatLibpngWarnsAboutRefusesAFileThatMustBeSound)
 			img::ImageReader reader(new NamedStream(c.file, "p.png"), io::FileFormat::PNG, outside());
 			readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8);
 		}));
+	}
+}
+
+namespace
+{
+
+using pngforge::Chunk;
+
+/** A 4 x 2 picture of the four colours of a palette, of the bit depth, with a tRNS chunk of the alphas. */
+Bytes paletteFile(int bitDepth, const Bytes& alphas)
+{
+	const Bytes rows = bitDepth == 8 ? Bytes{0, 1, 2, 3} : bitDepth == 4 ? Bytes{0x01, 0x23} : Bytes{0x1B};
+	return pngFile(withTransparency(withPalette(png(4, 2, bitDepth, 3, {rows, rows}),
+		{200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90}), alphas));
+}
+
+/** The chunks of the file, with those of a type changed by edit (an empty type: the chunk goes). */
+Bytes edited(const Bytes& file, const std::string& type, const std::function<void(Chunk&)>& edit)
+{
+	std::vector<Chunk> chunks;
+	for (Chunk c : pngforge::chunksOf(file))
+	{
+		if (c.type == type)
+			edit(c);
+		if (!c.type.empty())
+			chunks.push_back(c);
+	}
+	return pngforge::fileOf(chunks);
+}
+
+/** The file with the chunk put before the first chunk of the type. */
+Bytes inserted(const Bytes& file, const std::string& before, const Chunk& chunk)
+{
+	std::vector<Chunk> chunks = pngforge::chunksOf(file);
+	for (size_t i = 0; i < chunks.size(); ++i)
+		if (chunks[i].type == before)
+		{
+			chunks.insert(chunks.begin() + long(i), chunk);
+			break;
+		}
+	return pngforge::fileOf(chunks);
+}
+
+/** The A8B8G8R8 pixels of the file read with the limits; "no exception" or the failure. */
+std::string readPixels(const Bytes& file, const img::ImageReader::Limits& limits, Bytes& pixels)
+{
+	pixels.clear();
+	return ioFailure([&] {
+		img::ImageReader reader(new NamedStream(file, "p.png"), io::FileFormat::PNG, limits);
+		pixels = readLevels(reader, SurfaceFormat::SURFACE_A8B8G8R8).at(0);
+	});
+}
+
+} // namespace
+
+// Of what libpng warns about, a caller that wants files whole and sound
+// is refused only what lost or changed pixels. A bad checksum of a chunk
+// that the pixels do not need, a palette in a grey image, a malformed
+// suggested palette of a truecolour one or a transparency chunk in an
+// image with alpha of its own leave the pixels as the file has them. A
+// palette's transparency longer than the palette, which libpng drops
+// whole, is kept for the palette's colours: the pixels are those of the
+// file with the chunk cut to the palette. A transparency libpng drops or
+// ignores otherwise, a bad checksum of a chunk that makes the pixels, and
+// image data that is damaged, too long or too short are refused by name.
+TEST(PngReader, OnlyWarningsThatLostOrChangedPixelsRefuseASoundFile)
+{
+	const Bytes alphas = {0, 80, 160, 255};
+	const Bytes pal8 = paletteFile(8, alphas);
+	const Bytes pal4 = paletteFile(4, alphas);
+	const Bytes pal2 = paletteFile(2, alphas);
+	const Bytes grey = pngFile(png(4, 2, 8, 0, {{0, 60, 120, 250}, {1, 2, 3, 4}}));
+	const Bytes rgb = pngFile(png(2, 2, 8, 2, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}));
+	const Bytes rgba = pngFile(png(2, 2, 8, 6, {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}));
+	const Chunk text = {"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}, false};
+	const Chunk gamma = {"gAMA", {0, 0, 0xB1, 0x8F}, false};
+	const Chunk privateChunk = {"prVt", Bytes(100, 0x42), false};
+	auto longer = [&](size_t entries) {
+		return [entries](Chunk& c) {
+			c.data.resize(entries, 0x33);
+		};
+	};
+	const auto wrongCrc = [](Chunk& c) { c.crcRight = false; };
+	const auto gone = [](Chunk& c) { c.type.clear(); };
+	const auto adlerWrong = [](Chunk& c) { c.data.back() ^= 0x01; };
+	const auto shortOfARow = [](Chunk& c) {
+		// The image data of a row less, its checksum left as it was.
+		Bytes raw(5, 0);
+		uLongf size = compressBound(uLong(raw.size()));
+		c.data.assign(size, 0);
+		compress(c.data.data(), &size, raw.data(), uLong(raw.size()));
+		c.data.resize(size);
+	};
+	const std::string failed = "PNG reading failed while loading \"p.png\": ";
+	const struct
+	{
+		const char* what;
+		Bytes file;
+		Bytes intact;         // the file the pixels must equal when offered
+		std::string failure;  // empty: offered; else the start of the failure
+		bool readOtherwise;   // refused: read on, libpng gives pixels other than the intact file's
+	} cases[] = {
+		{"a text chunk's CRC wrong", inserted(pal8, "IDAT", text), pal8, "", false},
+		{"a gamma chunk's CRC wrong", inserted(rgba, "IDAT", gamma), rgba, "", false},
+		{"a private chunk's CRC wrong", inserted(rgba, "IDAT", privateChunk), rgba, "", false},
+		{"8-bit palette, tRNS of 6 entries for 4 colours", edited(pal8, "tRNS", longer(6)), pal8, "", false},
+		{"8-bit palette, tRNS of 256 entries for 4 colours", edited(pal8, "tRNS", longer(256)), pal8, "", false},
+		{"8-bit palette, tRNS of 300 bytes for 4 colours", edited(pal8, "tRNS", longer(300)), pal8, "", false},
+		{"4-bit palette, tRNS of 16 entries for 4 colours", edited(pal4, "tRNS", longer(16)), pal4, "", false},
+		{"2-bit palette, tRNS of 5 entries for 4 colours", edited(pal2, "tRNS", longer(5)), pal2, "", false},
+		{"a palette in a grey image", inserted(grey, "IDAT", {"PLTE", {1, 2, 3}, true}), grey, "", false},
+		{"a suggested palette of 7 bytes", inserted(rgb, "IDAT", {"PLTE", {1, 2, 3, 4, 5, 6, 7}, true}), rgb, "",
+			false},
+		{"tRNS in an image with alpha", inserted(rgba, "IDAT", {"tRNS", {0, 1, 0, 2, 0, 3}, true}), rgba, "", false},
+		{"the tRNS chunk's CRC wrong", edited(pal8, "tRNS", wrongCrc), pal8, failed + "tRNS: CRC error", true},
+		{"a long tRNS chunk's CRC wrong", edited(edited(pal8, "tRNS", longer(6)), "tRNS", wrongCrc), pal8,
+			failed + "tRNS: CRC error", true},
+		{"tRNS before the palette", inserted(edited(pal8, "tRNS", gone), "PLTE", {"tRNS", alphas, true}), pal8,
+			failed + "tRNS: out of place", true},
+		{"tRNS twice", inserted(pal8, "IDAT", {"tRNS", {255, 255, 255, 255}, true}), pal8,
+			failed + "tRNS: duplicate", false},
+		{"RGB tRNS of 4 bytes", inserted(rgb, "IDAT", {"tRNS", {0, 1, 0, 2}, true}), rgb, failed + "tRNS: invalid",
+			false},
+		{"the palette's CRC wrong", edited(pal8, "PLTE", wrongCrc), pal8, failed + "PLTE: CRC error", false},
+		{"the image data's CRC wrong", edited(pal8, "IDAT", wrongCrc), pal8, failed + "IDAT: CRC error", false},
+		{"the image data's checksum wrong", edited(pal8, "IDAT", adlerWrong), pal8,
+			failed + "IDAT: incorrect data check", false},
+		{"image data a row short", edited(pal8, "IDAT", shortOfARow), pal8, failed + "Not enough image data", false},
+		{"10 bytes of image data past the last row", pastLastRow(8, 10), pastLastRow(8, 0),
+			failed + "IDAT: Too much image data", false},
+		{"cut in the image data", Bytes(pal8.begin(), pal8.end() - 20), pal8, "Failed to read ", false},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Bytes intact;
+		ASSERT_EQ("no exception", readPixels(c.intact, outside(), intact));
+		Bytes pixels;
+		const std::string failure = readPixels(c.file, outside(), pixels);
+		if (c.failure.empty())
+		{
+			EXPECT_EQ("no exception", failure);
+			EXPECT_TRUE(intact == pixels) << "the pixels differ from the intact file's";
+			continue;
+		}
+		EXPECT_EQ(c.failure, failure.substr(0, c.failure.size())) << failure;
+		if (c.readOtherwise)
+		{
+			EXPECT_EQ("no exception", readPixels(c.file, img::ImageReader::Limits(), pixels));
+			EXPECT_FALSE(intact == pixels) << "read on, the pixels are the intact file's";
+		}
 	}
 }

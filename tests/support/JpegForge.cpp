@@ -1,4 +1,5 @@
 #include "JpegForge.h"
+#include <cstring>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,77 @@ Bytes relabelledArithmetic(const Bytes& file)
 			return relabelled;
 		}
 	throw std::runtime_error("no baseline frame header");
+}
+
+size_t markerAt(const Bytes& file, uint8_t code)
+{
+	// Inside scan data every 0xFF is followed by 0x00 (or a restart
+	// marker), so the first 0xFF followed by the code is the marker.
+	for (size_t i = 2; i + 1 < file.size(); ++i)
+		if (file[i] == 0xFF && file[i + 1] == code)
+			return i;
+	throw std::runtime_error("no such marker");
+}
+
+Bytes bytesBefore(const Bytes& file, uint8_t code, size_t count, uint8_t value)
+{
+	Bytes padded = file;
+	padded.insert(padded.begin() + long(markerAt(file, code)), count, value);
+	return padded;
+}
+
+Bytes bytesCutBefore(const Bytes& file, uint8_t code, size_t count)
+{
+	const size_t at = markerAt(file, code);
+	if (count > at)
+		throw std::runtime_error("fewer bytes before the marker");
+	Bytes cut = file;
+	cut.erase(cut.begin() + long(at - count), cut.begin() + long(at));
+	return cut;
+}
+
+Bytes scanParameters(const Bytes& file, uint8_t ss, uint8_t se, uint8_t ahAl)
+{
+	// Ss, Se and Ah/Al are the last three bytes of the scan's header.
+	const size_t data = scanData(file);
+	Bytes changed = file;
+	changed[data - 3] = ss;
+	changed[data - 2] = se;
+	changed[data - 1] = ahAl;
+	return changed;
+}
+
+namespace
+{
+
+/** Offset of the identifier of the first APPn marker of the code that starts with it. */
+size_t applicationData(const Bytes& file, uint8_t code, const char* identifier)
+{
+	const size_t length = std::strlen(identifier);
+	for (size_t i = 2; i + 4 + length < file.size(); ++i)
+		if (file[i] == 0xFF && file[i + 1] == code && std::memcmp(&file[i + 4], identifier, length) == 0)
+			return i + 4;
+	throw std::runtime_error(std::string("no ") + identifier + " marker");
+}
+
+} // namespace
+
+Bytes jfifVersion(const Bytes& file, uint8_t major, uint8_t minor)
+{
+	// "JFIF\0", then the version.
+	const size_t at = applicationData(file, 0xE0, "JFIF") + 5;
+	Bytes changed = file;
+	changed[at] = major;
+	changed[at + 1] = minor;
+	return changed;
+}
+
+Bytes adobeTransform(const Bytes& file, uint8_t transform)
+{
+	// "Adobe", the version, two words of flags, then the transform.
+	Bytes changed = file;
+	changed[applicationData(file, 0xEE, "Adobe") + 11] = transform;
+	return changed;
 }
 
 } // jpegforge

@@ -71,6 +71,31 @@ Bytes restartsSwapped(const Bytes& file);
 /** A baseline file, Huffman-coded, whose frame header claims arithmetic coding. */
 Bytes relabelledArithmetic(const Bytes& file);
 
+/**
+ * Offset of the first marker of the code (0xD0 for RST0, 0xD9 for EOI,
+ * 0xDB for DQT), at its 0xFF, from the start of the file; throws where
+ * there is none.
+ */
+size_t markerAt(const Bytes& file, uint8_t code);
+
+/** The file with count bytes of value inserted before its first marker of the code. */
+Bytes bytesBefore(const Bytes& file, uint8_t code, size_t count, uint8_t value);
+
+/** The file without the count bytes before its first marker of the code. */
+Bytes bytesCutBefore(const Bytes& file, uint8_t code, size_t count);
+
+/**
+ * The first scan's header with its spectral selection, successive
+ * approximation or both changed: ss, se and the byte of ah and al.
+ */
+Bytes scanParameters(const Bytes& file, uint8_t ss, uint8_t se, uint8_t ahAl);
+
+/** The JFIF marker's version (major, minor) changed; the file must have one. */
+Bytes jfifVersion(const Bytes& file, uint8_t major, uint8_t minor);
+
+/** The Adobe marker's colour transform code changed; the file must have one. */
+Bytes adobeTransform(const Bytes& file, uint8_t transform);
+
 } // jpegforge
 
 #endif

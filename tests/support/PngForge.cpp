@@ -166,4 +166,41 @@ Bytes file(const Spec& spec)
 	return out;
 }
 
+std::vector<Chunk> chunksOf(const Bytes& file)
+{
+	std::vector<Chunk> chunks;
+	for (size_t at = 8; at < file.size();)
+	{
+		if (at + 12 > file.size())
+			throw std::runtime_error("a chunk cut short");
+		const size_t length = (size_t(file[at]) << 24) | (size_t(file[at + 1]) << 16) |
+			(size_t(file[at + 2]) << 8) | size_t(file[at + 3]);
+		if (length > file.size() - at - 12)
+			throw std::runtime_error("a chunk cut short");
+		Chunk c;
+		c.type.assign(file.begin() + long(at + 4), file.begin() + long(at + 8));
+		c.data.assign(file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
+		const uint32_t stored = (uint32_t(file[at + 8 + length]) << 24) | (uint32_t(file[at + 9 + length]) << 16) |
+			(uint32_t(file[at + 10 + length]) << 8) | uint32_t(file[at + 11 + length]);
+		c.crcRight = stored == uint32_t(crc32(0, file.data() + at + 4, uInt(length + 4)));
+		chunks.push_back(c);
+		at += 12 + length;
+	}
+	return chunks;
+}
+
+Bytes fileOf(const std::vector<Chunk>& chunks)
+{
+	Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+	for (const Chunk& c : chunks)
+	{
+		if (c.type.size() != 4)
+			throw std::runtime_error("a chunk type has four letters");
+		chunk(out, c.type.c_str(), c.data);
+		if (!c.crcRight)
+			out.back() ^= 0x01;
+	}
+	return out;
+}
+
 } // pngforge

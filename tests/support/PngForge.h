@@ -56,6 +56,20 @@ struct Spec
  */
 Bytes file(const Spec& spec);
 
+/** A chunk of a file: its type, its data and whether its CRC is right. */
+struct Chunk
+{
+	std::string type;
+	Bytes data;
+	bool crcRight = true;
+};
+
+/** The chunks of a file after its signature, in order; throws on a file cut short. */
+std::vector<Chunk> chunksOf(const Bytes& file);
+
+/** A signature and the chunks, each CRC right or, where asked, wrong. */
+Bytes fileOf(const std::vector<Chunk>& chunks);
+
 } // pngforge
 
 #endif
