@@ -1546,7 +1546,10 @@ TEST_F(EndToEnd, BadCommandLineExitsWithUsage)
 // folder of the user's account; a user whose account names none (here one
 // with no account at all) is refused at the start with the reason, as a
 // bad option is, and nothing is made in the folder the program was started
-// in. A root given on the command line needs no home folder.
+// in. So is one whose home folder does not exist, which is not made: the
+// one nobody's account names (/nonexistent on Debian), and a HOME naming a
+// missing folder, also for root, who could make it. A root given on the
+// command line needs no home folder.
 TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 {
 	const uid_t stranger = 4000000;
@@ -1559,31 +1562,66 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 	const std::string whyNot = whyItCannotRunAs(stranger, stranger);
 	if (!whyNot.empty())
 		GTEST_SKIP() << "the program cannot be run as uid " << stranger << " here: " << whyNot;
+	// The home folder nobody's account names, where it names one that does
+	// not exist.
+	std::string nobodysHome;
+	if (const passwd* account = getpwuid(NOBODY))
+	{
+		struct stat info;
+		if (account->pw_dir && account->pw_dir[0] == '/' && stat(account->pw_dir, &info) != 0 && errno == ENOENT)
+			nobodysHome = account->pw_dir;
+	}
+	const std::string noAccount = "No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
+		std::to_string(stranger) + " names no home folder; give one with --data-root DIR\n";
 	struct Case
 	{
 		std::string name;
-		// The environment's HOME; none when null.
+		uid_t user;
+		// The environment's HOME; none when null; MISSING for one in the
+		// folder the program starts in that is not there.
 		const char* home;
 		// A root given on the command line, in the test's folder.
 		bool givesRoot;
+		// The line that refuses the run.
+		std::string said;
 	};
+	const char* const MISSING = "MISSING";
+	const uid_t self = geteuid();
 	const Case cases[] = {
-		{"no HOME", nullptr, false},
-		{"an empty HOME", "", false},
-		{"a relative HOME", "home", false},
-		{"no HOME, a root given", nullptr, true},
+		{"no HOME", stranger, nullptr, false, noAccount},
+		{"an empty HOME", stranger, "", false, noAccount},
+		{"a relative HOME", stranger, "home", false, noAccount},
+		{"no HOME, a root given", stranger, nullptr, true, ""},
+		{"nobody, whose account names a home folder that does not exist", NOBODY, nullptr, false,
+			"No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
+				std::to_string(NOBODY) + " names the home folder " + nobodysHome + ", which does not exist; give one "
+				"with --data-root DIR\n"},
+		{"nobody with its account's HOME", NOBODY, nobodysHome.c_str(), false,
+			"No data root: XDG_DATA_HOME names no absolute folder and HOME names the folder " + nobodysHome +
+				", which does not exist; give one with --data-root DIR\n"},
+		{"root with HOME naming a missing folder", self, MISSING, false,
+			"No data root: XDG_DATA_HOME names no absolute folder and HOME names the folder START/missing, which does "
+			"not exist; give one with --data-root DIR\n"},
 	};
 	const std::string output = dir + "/out.txt";
+	std::string notRun;
 	int row = 0;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		if (c.user == NOBODY && nobodysHome.empty())
+		{
+			notRun += "\n  " + c.name + ": nobody's account here names no missing home folder";
+			continue;
+		}
 		const std::string start = dir + "/start" + std::to_string(++row);
 		ASSERT_EQ(mkdir(start.c_str(), 0700), 0);
-		ASSERT_EQ(chown(start.c_str(), stranger, stranger), 0);
+		ASSERT_EQ(chown(start.c_str(), c.user, c.user), 0);
 		const std::string root = start + "/given";
 		std::vector<std::string> args = {"/usr/bin/env", "-C", start, "-u", "HOME", "-u", "XDG_DATA_HOME"};
-		if (c.home)
+		if (c.home == MISSING)
+			args.push_back("HOME=" + start + "/missing");
+		else if (c.home)
 			args.push_back("HOME=" + std::string(c.home));
 		args.push_back(copyPath());
 		if (c.givesRoot)
@@ -1595,7 +1633,7 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 		argv.push_back(nullptr);
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
 		const int code =
-			waitFor(testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), stranger, stranger));
+			waitFor(testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), c.user, c.user));
 		const std::string log = readFile(output);
 		if (c.givesRoot)
 		{
@@ -1606,16 +1644,18 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 		else
 		{
 			EXPECT_EQ(code, 2) << log;
-			EXPECT_NE(log.find("No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
-						  std::to_string(stranger) + " names no home folder; give one with --data-root DIR\n"),
-				std::string::npos)
-				<< log;
+			std::string said = c.said;
+			if (said.find("START") != std::string::npos)
+				said.replace(said.find("START"), 5, start);
+			EXPECT_NE(log.find(said), std::string::npos) << log;
 			EXPECT_NE(log.find("--data-root DIR"), std::string::npos) << log;
 			EXPECT_TRUE(appLines(log).empty()) << log;
 		}
 		EXPECT_EQ(namesIn(start), c.givesRoot ? std::vector<std::string>{"given"} : std::vector<std::string>{})
 			<< "made in the folder the program started in";
 	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
 }
 
 } // namespace
