@@ -818,6 +818,11 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		if (c.byNobody && self != 0)
+		{
+			notRun += "\n  " + c.name + ": running the program as nobody needs root";
+			continue;
+		}
 		const std::string folder = dir + "/row" + std::to_string(++row);
 		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 		const std::string target = folder + "/capture.png";
@@ -1177,7 +1182,7 @@ TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
 			ASSERT_EQ(symlink(link.second.c_str(), (folder + "/" + link.first).c_str()), 0);
 		if (!c.readOnly.empty())
 		{
-			ASSERT_EQ(mkdir((folder + "/" + c.readOnly).c_str(), 0755), 0);
+			ASSERT_EQ(mkdir((folder + "/" + c.readOnly).c_str(), 0555), 0);
 		}
 		if (c.restricted)
 		{
@@ -1276,8 +1281,7 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 		const uid_t fileOwner = c.owner == RUNNER ? runner.uid() : c.owner;
 		const gid_t fileGroup = c.group == RUNNER ? runner.gid() : c.group;
 		const gid_t runnerGroup = c.runnerGroup == RUNNER ? runner.group : c.runnerGroup;
-		if ((fileOwner != runner.uid() || fileGroup != runner.gid() || runnerGroup != runner.group) &&
-			!runner.othersFiles)
+		if ((c.owner != RUNNER || c.group != RUNNER || c.runnerGroup != RUNNER) && !runner.othersFiles)
 		{
 			notRun += "\n  " + c.name + ": giving a file to another user or group than the runner's needs root";
 			continue;
