@@ -1,11 +1,13 @@
 // What a test changes on the whole machine (a kernel setting, a FUSE
-// mount, a tmpfs) is undone also when the test's process dies without
-// running a destructor, as when CTest ends a test past its time.
+// mount, a tmpfs, a copy of a program under /tmp) is undone also when the
+// test's process dies without running a destructor, as when CTest ends a
+// test past its time.
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
 #include "support/FuseFolder.h"
 #include "support/KernelSetting.h"
+#include "support/ProgramCopy.h"
 #include "support/SmallDisk.h"
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -117,6 +119,7 @@ const Change CHANGES[] = {
 	{"setting", "a kernel setting"},
 	{"fuse", "a FUSE folder"},
 	{"disk", "a tmpfs of its own"},
+	{"copy", "a copy of a program another user may run"},
 };
 
 // kill -9 of the test's process tree and group, while it holds each change:
@@ -167,8 +170,13 @@ TEST(CleanupGuard, AKilledTestLeavesNoChangeOfTheMachineBehind)
 		ASSERT_TRUE(ready && !said.empty()) << "the child held nothing\n" << testsupport::readFile(dir + "/log");
 		const std::string path = said;
 		const std::string what = c.what;
+		// The folder of the copy, which goes with it.
+		const std::string copyFolder = path.substr(0, path.rfind('/'));
+		struct stat info;
 		if (what == "setting")
 			EXPECT_EQ(std::atoi(testsupport::readFile(settingPath).c_str()), std::atoi(value.c_str()));
+		else if (what == "copy")
+			EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
 		else
 			EXPECT_TRUE(mountedAt(path)) << path;
 
@@ -179,17 +187,21 @@ TEST(CleanupGuard, AKilledTestLeavesNoChangeOfTheMachineBehind)
 		const auto undone = [&] {
 			if (what == "setting")
 				return testsupport::readFile(settingPath) == before;
-			struct stat info;
+			if (what == "copy")
+				return stat(copyFolder.c_str(), &info) != 0;
 			return !mountedAt(path) && (what != "disk" || stat(path.c_str(), &info) != 0);
 		};
 		const bool wasUndone = testsupport::waitUntil(undone, UNDONE_BOUND);
 		EXPECT_TRUE(wasUndone) << (what == "setting" ? settingPath + " is " + testsupport::readFile(settingPath) + ", was " + before
+								   : what == "copy"  ? copyFolder + " is still there"
 													 : path + " is still mounted or there");
 		// Undone here when it was not, for the machine's sake.
 		if (!wasUndone)
 		{
 			if (what == "setting")
 				std::ofstream(settingPath) << before;
+			else if (what == "copy")
+				std::system(("rm -rf '" + copyFolder + "'").c_str());
 			else
 			{
 				umount2(path.c_str(), MNT_DETACH);
@@ -218,6 +230,7 @@ TEST(CleanupGuardChild, DISABLED_HoldsAChangeUntilKilled)
 	std::unique_ptr<testsupport::KernelSetting> setting;
 	std::unique_ptr<testsupport::FuseFolder> fuse;
 	std::unique_ptr<testsupport::SmallDisk> disk;
+	std::unique_ptr<testsupport::ProgramCopy> copy;
 	std::string held;
 	std::string whyNot;
 	if (std::string(what) == "setting")
@@ -233,11 +246,19 @@ TEST(CleanupGuardChild, DISABLED_HoldsAChangeUntilKilled)
 		held = fuse->mounted() ? fuse->path() : "";
 		whyNot = fuse->whyNot();
 	}
-	else
+	else if (std::string(what) == "disk")
 	{
 		disk.reset(new testsupport::SmallDisk());
 		held = disk->mounted() ? disk->dir() : "";
 		whyNot = disk->whyNot();
+	}
+	else
+	{
+		// Any file serves as the program: only where its copy goes counts.
+		std::ofstream(folder + "/program") << "#!/bin/sh\n";
+		copy.reset(new testsupport::ProgramCopy(folder + "/program"));
+		held = copy->made() ? copy->path() : "";
+		whyNot = copy->whyNot();
 	}
 	std::ofstream(folder + "/held.new") << (held.empty() ? "not held: " + whyNot : held);
 	ASSERT_EQ(std::rename((folder + "/held.new").c_str(), (folder + "/held").c_str()), 0);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <lang/Exception.h>
 #include <cstdlib>
+#include <fstream>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using framework::CommandLine;
@@ -33,17 +35,36 @@ struct SavedVariable
 	}
 };
 
+/** A fresh folder under /tmp, removed with what is in it when the object goes. */
+struct TempFolder
+{
+	std::string path;
+	TempFolder()
+	{
+		char name[] = "/tmp/quarry-cmdline-XXXXXX";
+		if (mkdtemp(name))
+			path = name;
+	}
+	~TempFolder()
+	{
+		if (!path.empty())
+			std::system(("rm -rf '" + path + "'").c_str());
+	}
+};
+
 TEST(CommandLine, DefaultsFollowTheDesktopConventions)
 {
 	SavedVariable home("HOME"), xdg("XDG_DATA_HOME");
+	const TempFolder player;
+	ASSERT_FALSE(player.path.empty());
 	setenv("XDG_DATA_HOME", "/xdg/data", 1);
 	CommandLine line = parse({});
 	EXPECT_EQ(line.launch.appDataRoot, "/xdg/data/quarry");
 	setenv("XDG_DATA_HOME", "relative", 1); // not absolute: ignored, as the convention says
-	setenv("HOME", "/home/player", 1);
-	EXPECT_EQ(parse({}).launch.appDataRoot, "/home/player/.local/share/quarry");
+	setenv("HOME", player.path.c_str(), 1);
+	EXPECT_EQ(parse({}).launch.appDataRoot, player.path + "/.local/share/quarry");
 	unsetenv("XDG_DATA_HOME");
-	EXPECT_EQ(parse({}).launch.appDataRoot, "/home/player/.local/share/quarry");
+	EXPECT_EQ(parse({}).launch.appDataRoot, player.path + "/.local/share/quarry");
 
 	const std::string bundle = line.launch.bundleRoot;
 	EXPECT_EQ(bundle.substr(bundle.size() - 5), "/data");
@@ -59,8 +80,10 @@ TEST(CommandLine, DefaultsFollowTheDesktopConventions)
 TEST(CommandLine, WithoutHomeTheAccountsHomeFolderHoldsTheDataRoot)
 {
 	const passwd* account = getpwuid(geteuid());
-	if (account == nullptr || account->pw_dir == nullptr || account->pw_dir[0] != '/')
-		GTEST_SKIP() << "the tests' user " << geteuid() << " has no home folder in its account";
+	struct stat folder;
+	if (account == nullptr || account->pw_dir == nullptr || account->pw_dir[0] != '/' ||
+		stat(account->pw_dir, &folder) != 0 || !S_ISDIR(folder.st_mode))
+		GTEST_SKIP() << "the tests' user " << geteuid() << " has no home folder in its account, or not there";
 	const std::string expected = std::string(account->pw_dir) + "/.local/share/quarry";
 	SavedVariable home("HOME"), xdg("XDG_DATA_HOME");
 	const char* const homes[] = {nullptr, "", "player"};
@@ -78,6 +101,52 @@ TEST(CommandLine, WithoutHomeTheAccountsHomeFolderHoldsTheDataRoot)
 		// A root given, and the usage, need no home folder.
 		EXPECT_EQ(parse({"--data-root", "/d"}).launch.appDataRoot, "/d");
 		EXPECT_TRUE(parse({"--help"}).help);
+	}
+}
+
+// A home folder that does not exist (HOME naming a missing folder, or a
+// file) is no place for saves: the run is refused, asking for --data-root.
+// The folder XDG_DATA_HOME names is the data folder itself, taken missing
+// or not (the program makes it).
+TEST(CommandLine, AHomeFolderThatDoesNotExistHoldsNoDataRoot)
+{
+	SavedVariable home("HOME"), xdg("XDG_DATA_HOME");
+	const TempFolder there;
+	ASSERT_FALSE(there.path.empty());
+	const std::string file = there.path + "/file";
+	std::ofstream(file) << "not a folder";
+	struct Case
+	{
+		std::string name;
+		std::string home;
+		std::string why;
+	};
+	const Case cases[] = {
+		{"a missing folder", there.path + "/missing", "does not exist"},
+		{"a folder in a missing one", there.path + "/missing/home", "does not exist"},
+		{"a file", file, "is no folder"},
+		{"a folder in a file", file + "/home", "does not exist"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		setenv("HOME", c.home.c_str(), 1);
+		unsetenv("XDG_DATA_HOME");
+		try
+		{
+			parse({});
+			ADD_FAILURE() << "HOME=" << c.home << " was taken";
+		}
+		catch (const lang::Exception& e)
+		{
+			EXPECT_EQ(std::string(e.what()), "No data root: XDG_DATA_HOME names no absolute folder and HOME names the "
+											 "folder " + c.home + ", which " + c.why +
+					"; give one with --data-root DIR");
+		}
+		EXPECT_EQ(parse({"--data-root", "/d"}).launch.appDataRoot, "/d");
+		EXPECT_TRUE(parse({"--help"}).help);
+		setenv("XDG_DATA_HOME", (there.path + "/missing-data").c_str(), 1);
+		EXPECT_EQ(parse({}).launch.appDataRoot, there.path + "/missing-data/quarry");
 	}
 }
 

@@ -153,6 +153,25 @@ std::string aclGivingNobodyWhatTheGroupIsDenied()
 	return bytes;
 }
 
+/**
+ * A default ACL as its extended attribute holds it: the owner all, the user
+ * nobody all, the owning group read and enter, mask all, others nothing.
+ */
+std::string defaultAclGivingNobodyAll()
+{
+	struct Entry
+	{
+		uint16_t tag, permissions;
+		uint32_t id;
+	};
+	const uint32_t version = 2;
+	const uint32_t none = uint32_t(-1);
+	const Entry entries[] = {{0x01, 7, none}, {0x02, 7, NOBODY}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 0, none}};
+	std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+	bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+	return bytes;
+}
+
 /** The lines the test application logged, without the tag. */
 std::vector<std::string> appLines(const std::string& log)
 {
@@ -767,8 +786,10 @@ TEST_F(EndToEnd, CaptureFollowsALinkAsTheKernelDoes)
 
 // The file a capture replaces keeps its mode and its owner and group, also
 // through a link: a capture made by root of another user's private file
-// must not leave it root's and readable by everyone. A new file is made
-// as any other, by the runner's umask.
+// must not leave it root's and readable by everyone. A runner that may
+// not give the new file the older one's group (one it is not in) gives it
+// its own where the older file gives its group no more than others: no
+// one gains access. A new file is made as any other, by the runner's umask.
 TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 {
 	struct Case
@@ -778,13 +799,18 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 		uid_t owner;
 		mode_t mode;
 		bool throughLink;
+		// The older file's group where not -1, and whether nobody, who owns
+		// it, captures.
+		gid_t group;
+		bool byNobody;
 	};
 	const uid_t self = geteuid();
 	const Case cases[] = {
-		{"another user's private file", NOBODY, 0600, false},
-		{"a file of mode 0604", self, 0604, false},
-		{"a file of mode 0640 through a link", self, 0640, true},
-		{"no file before", uid_t(-1), 0640, false},
+		{"another user's private file", NOBODY, 0600, false, gid_t(-1), false},
+		{"a file of mode 0604", self, 0604, false, gid_t(-1), false},
+		{"a file of mode 0640 through a link", self, 0640, true, gid_t(-1), false},
+		{"no file before", uid_t(-1), 0640, false, gid_t(-1), false},
+		{"nobody's file of mode 0644 of a group nobody is not in, by nobody", NOBODY, 0644, false, 100, true},
 	};
 	const std::string output = dir + "/out.txt";
 	std::string notRun;
@@ -792,6 +818,11 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		if (c.byNobody && self != 0)
+		{
+			notRun += "\n  " + c.name + ": running the program as nobody needs root";
+			continue;
+		}
 		const std::string folder = dir + "/row" + std::to_string(++row);
 		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 		const std::string target = folder + "/capture.png";
@@ -802,7 +833,7 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 			std::ofstream(target) << "older";
 			if (c.owner != self)
 			{
-				group = NOBODY;
+				group = c.group != gid_t(-1) ? c.group : NOBODY;
 				if (chown(target.c_str(), c.owner, group) != 0)
 				{
 					notRun += "\n  " + c.name + ": giving a file to another user needs root";
@@ -816,10 +847,24 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 			capture = dir + "/link" + std::to_string(row) + ".png";
 			ASSERT_EQ(symlink(target.c_str(), capture.c_str()), 0);
 		}
+		if (c.byNobody)
+		{
+			// Its folder is nobody's, and nobody passes through the test's.
+			ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+			ASSERT_EQ(chown(folder.c_str(), NOBODY, NOBODY), 0);
+			const std::string whyNot = whyItCannotRunAs(NOBODY, NOBODY);
+			if (!whyNot.empty())
+			{
+				notRun += "\n  " + c.name + ": the program cannot be run as nobody here: " + whyNot;
+				continue;
+			}
+			// The group nobody's new file has.
+			group = NOBODY;
+		}
 		// 027 takes from a new file what 022, the usual one, leaves.
 		const mode_t umaskBefore = umask(027);
 		testsupport::ChildProcess program = spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
-			"--capture-file", capture}, output);
+			"--capture-file", capture}, output, c.byNobody ? NOBODY : uid_t(-1), c.byNobody ? NOBODY : gid_t(-1));
 		umask(umaskBefore);
 		EXPECT_EQ(waitFor(std::move(program)), 0) << readFile(output);
 		expectPictureOfFrame(target, 3);
@@ -837,20 +882,38 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 // The file a capture replaces keeps the access its ACL gives and the
 // extended attributes it has, also where the file system makes no unnamed
 // files (FUSE): the owning group an ACL denies does not gain the mask's
-// access, nor does a user it lets in lose it. Nothing the capture marks its
-// new file with stays on the file.
+// access, nor does a user it lets in lose it. A file without an ACL keeps
+// none in a folder whose default ACL would give the new file one (on the
+// test's disk, a tmpfs, through FUSE): no one the folder's ACL names gains
+// access. A new file made through FUSE gets the mode of a new file alone.
+// Nothing the capture marks its new file with stays on the file.
 TEST_F(EndToEnd, CaptureKeepsTheAclAndAttributesOfTheFileItReplaces)
 {
+	enum Disk
+	{
+		TEST_DISK,
+		TMPFS,
+		THROUGH_FUSE,
+	};
 	struct Case
 	{
 		std::string name;
 		bool acl;
-		bool fuse;
+		Disk disk;
+		// A default ACL on the folder that lets nobody in; the file then has
+		// no user attribute, which not every tmpfs keeps.
+		bool folderAcl;
+		// A file there before the capture.
+		bool older;
 	};
 	const Case cases[] = {
-		{"a file with an ACL and a user attribute", true, false},
-		{"a file with a user attribute", false, false},
-		{"a file with an ACL and a user attribute, through FUSE", true, true},
+		{"a file with an ACL and a user attribute", true, TEST_DISK, false, true},
+		{"a file with a user attribute", false, TEST_DISK, false, true},
+		{"a file with an ACL and a user attribute, through FUSE", true, THROUGH_FUSE, false, true},
+		{"a file without an ACL in a folder with a default ACL", false, TEST_DISK, true, true},
+		{"a file without an ACL in a folder with a default ACL, on a tmpfs", false, TMPFS, true, true},
+		{"a file without an ACL in a folder with a default ACL, through FUSE", false, THROUGH_FUSE, true, true},
+		{"no file before, in a folder with a default ACL, through FUSE", false, THROUGH_FUSE, true, false},
 	};
 	const std::string output = dir + "/out.txt";
 	std::string notRun;
@@ -858,39 +921,73 @@ TEST_F(EndToEnd, CaptureKeepsTheAclAndAttributesOfTheFileItReplaces)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		const std::string folder = dir + "/row" + std::to_string(++row);
+		std::optional<testsupport::SmallDisk> disk;
+		std::string folder = dir + "/row" + std::to_string(++row);
+		if (c.disk == TMPFS)
+		{
+			disk.emplace();
+			if (!disk->mounted())
+			{
+				notRun += "\n  " + c.name + ": " + disk->whyNot();
+				continue;
+			}
+			folder = disk->path("row");
+		}
 		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 		std::optional<testsupport::FuseFolder> fuse;
-		const std::string seen = seenThrough(folder, c.fuse, fuse);
+		const std::string seen = seenThrough(folder, c.disk == THROUGH_FUSE, fuse);
 		if (seen.empty())
 		{
 			notRun += "\n  " + c.name + ": " + fuse->whyNot();
 			continue;
 		}
 		const std::string target = folder + "/capture.png";
-		std::ofstream(target) << "older";
-		// The group nogroup where the test may give it (root), as measured.
-		const gid_t group = geteuid() == 0 ? NOBODY : getegid();
-		ASSERT_EQ(chown(target.c_str(), geteuid(), group), 0);
-		ASSERT_EQ(chmod(target.c_str(), c.acl ? 0600 : 0640), 0);
+		// The group nogroup where the test may give it (root), as measured;
+		// the test's own beside a default ACL, so that nobody is only named
+		// by that ACL.
+		const gid_t group = geteuid() == 0 && !c.folderAcl ? NOBODY : getegid();
+		if (c.older)
+		{
+			std::ofstream(target) << "older";
+			ASSERT_EQ(chown(target.c_str(), geteuid(), group), 0);
+			ASSERT_EQ(chmod(target.c_str(), c.acl ? 0600 : c.folderAcl ? 0660 : 0640), 0);
+		}
 		if (c.acl)
 		{
 			const std::string acl = aclGivingNobodyWhatTheGroupIsDenied();
 			ASSERT_EQ(setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
 				<< std::strerror(errno);
 		}
-		if (setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0)
+		if (c.older && !c.folderAcl && setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0)
 		{
 			notRun += "\n  " + c.name + ": the test's disk keeps no user attributes: " + std::strerror(errno);
 			continue;
 		}
+		if (c.folderAcl)
+		{
+			const std::string acl = defaultAclGivingNobodyAll();
+			if (setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+			{
+				notRun += "\n  " + c.name + ": the disk keeps no ACLs: " + std::strerror(errno);
+				continue;
+			}
+		}
 		const auto attributes = attributesOf(target);
-		struct stat before;
-		ASSERT_EQ(stat(target.c_str(), &before), 0);
+		struct stat before = {};
+		before.st_mode = 0640;
+		before.st_uid = geteuid();
+		before.st_gid = getegid();
+		if (c.older)
+		{
+			ASSERT_EQ(stat(target.c_str(), &before), 0);
+		}
 
-		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
-			"--capture-file", seen + "/capture.png"}, output));
-		EXPECT_EQ(code, 0) << readFile(output);
+		// 027 takes from a new file what 022, the usual one, leaves.
+		const mode_t umaskBefore = umask(027);
+		testsupport::ChildProcess program = spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", seen + "/capture.png"}, output);
+		umask(umaskBefore);
+		EXPECT_EQ(waitFor(std::move(program)), 0) << readFile(output);
 		expectPictureOfFrame(target, 3);
 		EXPECT_EQ(attributesOf(target), attributes);
 		struct stat after;
@@ -899,18 +996,23 @@ TEST_F(EndToEnd, CaptureKeepsTheAclAndAttributesOfTheFileItReplaces)
 		EXPECT_EQ(after.st_uid, before.st_uid);
 		EXPECT_EQ(after.st_gid, before.st_gid);
 		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
-		if (c.acl && geteuid() == 0)
+		if ((c.acl || c.folderAcl) && geteuid() == 0)
 		{
-			// The user the ACL lets in may still read and write it, for
-			// real; reached from its folder, whatever the folders above allow.
+			// The user the file's ACL lets in may still read and write it,
+			// for real, and the one its folder's ACL names alone may not;
+			// reached from its folder, whatever the folders above allow.
 			ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
 			const int place = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 			ASSERT_GE(place, 0);
 			testsupport::AsNobody nobody;
 			ASSERT_TRUE(nobody.switched()) << nobody.whyNot();
-			const int readable = openat(place, "capture.png", O_RDWR | O_CLOEXEC);
+			const int readable = openat(place, "capture.png", (c.acl ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+			const int error = errno;
 			close(place);
-			EXPECT_GE(readable, 0) << "nobody, whom the ACL lets read and write, cannot: " << std::strerror(errno);
+			if (c.acl)
+				EXPECT_GE(readable, 0) << "nobody, whom the ACL lets read and write, cannot: " << std::strerror(error);
+			else
+				EXPECT_LT(readable, 0) << "nobody, whom only the folder's default ACL names, may read it";
 			if (readable >= 0)
 				close(readable);
 		}
@@ -1080,7 +1182,7 @@ TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
 			ASSERT_EQ(symlink(link.second.c_str(), (folder + "/" + link.first).c_str()), 0);
 		if (!c.readOnly.empty())
 		{
-			ASSERT_EQ(mkdir((folder + "/" + c.readOnly).c_str(), 0755), 0);
+			ASSERT_EQ(mkdir((folder + "/" + c.readOnly).c_str(), 0555), 0);
 		}
 		if (c.restricted)
 		{
@@ -1119,8 +1221,12 @@ TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
 // A capture its runner may not make leaves the file there as it was, and
 // the run says why: a file the runner may not write is not replaced (as
 // one it could not open for writing never was); where the new file cannot
-// be put beside it (a folder the runner may not write, another user's file
-// in a sticky folder) the reason names the folder.
+// be put beside it (a folder the runner may not write) the reason names
+// the folder. Nor is a file replaced whose owner the runner may not give
+// the new file (another user's, in a sticky folder or one the runner's
+// group may write), or whose group it may not give where the group has
+// more than others: the file would leave its owner, or its group's access
+// go to the runner's group.
 TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 {
 	const Runner runner = Runner::restricted();
@@ -1133,50 +1239,64 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 		if (!whyNot.empty())
 			GTEST_SKIP() << "the program cannot be run as nobody here: " << whyNot;
 	}
+	// The runner's, in a row.
+	const uid_t RUNNER = uid_t(-1);
+	// Another user and a group the runner is not in, as the rows need them.
+	const uid_t OTHER_USER = 1;
+	const gid_t OTHER_GROUP = 100;
 	struct Case
 	{
 		std::string name;
 		mode_t folderMode;
-		// The older file's, else the runner's.
-		bool othersFile;
+		// The older file's owner and group, which the folder has too; the
+		// runner's where RUNNER.
+		uid_t owner;
+		gid_t group;
 		mode_t fileMode;
+		// The runner's group where not RUNNER.
+		gid_t runnerGroup;
 		// After the folder's path or the file's, in the reason.
 		bool namesFolder;
 		std::string reason;
 	};
+	const uid_t self = geteuid();
 	const Case cases[] = {
-		{"a file the runner may not write", 0700, false, 0444, false,
+		{"a file the runner may not write", 0700, RUNNER, RUNNER, 0444, RUNNER, false,
 			" for writing: Permission denied (errno 13); the older file there is kept"},
-		{"a folder the runner may not write", 0500, false, 0644, true, ": Permission denied (errno 13)"},
-		{"another user's file in a sticky folder", 01777, true, 0666, true, ": Operation not permitted (errno 1)"},
+		{"a folder the runner may not write", 0500, RUNNER, RUNNER, 0644, RUNNER, true, ": Permission denied (errno 13)"},
+		{"another user's file in a sticky folder", 01777, self, getegid(), 0666, RUNNER, false,
+			" the older one's owner (uid " + std::to_string(self) +
+				"): Operation not permitted (errno 1); the older file there is kept"},
+		{"another user's file the runner's group may write", 0775, OTHER_USER, OTHER_GROUP, 0664, OTHER_GROUP, false,
+			" the older one's owner (uid 1): Operation not permitted (errno 1); the older file there is kept"},
+		{"the runner's file of a group it is not in, which has more than others", 0700, RUNNER, OTHER_GROUP, 0640,
+			RUNNER, false,
+			" the older one's group (gid 100): Operation not permitted (errno 1); the older file there is kept"},
 	};
 	std::string notRun;
 	int row = 0;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		if (c.othersFile && !runner.othersFiles)
+		const uid_t fileOwner = c.owner == RUNNER ? runner.uid() : c.owner;
+		const gid_t fileGroup = c.group == RUNNER ? runner.gid() : c.group;
+		const gid_t runnerGroup = c.runnerGroup == RUNNER ? runner.group : c.runnerGroup;
+		if ((c.owner != RUNNER || c.group != RUNNER || c.runnerGroup != RUNNER) && !runner.othersFiles)
 		{
-			notRun += "\n  " + c.name + ": giving a file to another user than the runner needs root";
+			notRun += "\n  " + c.name + ": giving a file to another user or group than the runner's needs root";
 			continue;
 		}
 		const std::string folder = dir + "/row" + std::to_string(++row);
 		const std::string capture = folder + "/capture.png";
 		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
 		std::ofstream(capture) << "older";
-		// The folder is root's where the file is another user's, else the runner's.
-		const uid_t fileOwner = c.othersFile ? geteuid() : runner.uid();
-		const gid_t fileGroup = c.othersFile ? getegid() : runner.gid();
 		ASSERT_EQ(chown(capture.c_str(), fileOwner, fileGroup), 0);
 		ASSERT_EQ(chmod(capture.c_str(), c.fileMode), 0);
-		if (!c.othersFile)
-		{
-			ASSERT_EQ(chown(folder.c_str(), runner.uid(), runner.gid()), 0);
-		}
+		ASSERT_EQ(chown(folder.c_str(), fileOwner, fileGroup), 0);
 		ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
 		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
-			"--capture-file", capture}, output, runner.user, runner.group));
+			"--capture-file", capture}, output, runner.user, runnerGroup));
 		const std::string log = readFile(output);
 		EXPECT_EQ(code, 1) << log;
 		const std::string said = captureError(log);
@@ -1546,7 +1666,10 @@ TEST_F(EndToEnd, BadCommandLineExitsWithUsage)
 // folder of the user's account; a user whose account names none (here one
 // with no account at all) is refused at the start with the reason, as a
 // bad option is, and nothing is made in the folder the program was started
-// in. A root given on the command line needs no home folder.
+// in. So is one whose home folder does not exist, which is not made: the
+// one nobody's account names (/nonexistent on Debian), and a HOME naming a
+// missing folder, also for root, who could make it. A root given on the
+// command line needs no home folder.
 TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 {
 	const uid_t stranger = 4000000;
@@ -1559,31 +1682,66 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 	const std::string whyNot = whyItCannotRunAs(stranger, stranger);
 	if (!whyNot.empty())
 		GTEST_SKIP() << "the program cannot be run as uid " << stranger << " here: " << whyNot;
+	// The home folder nobody's account names, where it names one that does
+	// not exist.
+	std::string nobodysHome;
+	if (const passwd* account = getpwuid(NOBODY))
+	{
+		struct stat info;
+		if (account->pw_dir && account->pw_dir[0] == '/' && stat(account->pw_dir, &info) != 0 && errno == ENOENT)
+			nobodysHome = account->pw_dir;
+	}
+	const std::string noAccount = "No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
+		std::to_string(stranger) + " names no home folder; give one with --data-root DIR\n";
 	struct Case
 	{
 		std::string name;
-		// The environment's HOME; none when null.
+		uid_t user;
+		// The environment's HOME; none when null; MISSING for one in the
+		// folder the program starts in that is not there.
 		const char* home;
 		// A root given on the command line, in the test's folder.
 		bool givesRoot;
+		// The line that refuses the run.
+		std::string said;
 	};
+	const char* const MISSING = "MISSING";
+	const uid_t self = geteuid();
 	const Case cases[] = {
-		{"no HOME", nullptr, false},
-		{"an empty HOME", "", false},
-		{"a relative HOME", "home", false},
-		{"no HOME, a root given", nullptr, true},
+		{"no HOME", stranger, nullptr, false, noAccount},
+		{"an empty HOME", stranger, "", false, noAccount},
+		{"a relative HOME", stranger, "home", false, noAccount},
+		{"no HOME, a root given", stranger, nullptr, true, ""},
+		{"nobody, whose account names a home folder that does not exist", NOBODY, nullptr, false,
+			"No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
+				std::to_string(NOBODY) + " names the home folder " + nobodysHome + ", which does not exist; give one "
+				"with --data-root DIR\n"},
+		{"nobody with its account's HOME", NOBODY, nobodysHome.c_str(), false,
+			"No data root: XDG_DATA_HOME names no absolute folder and HOME names the folder " + nobodysHome +
+				", which does not exist; give one with --data-root DIR\n"},
+		{"root with HOME naming a missing folder", self, MISSING, false,
+			"No data root: XDG_DATA_HOME names no absolute folder and HOME names the folder START/missing, which does "
+			"not exist; give one with --data-root DIR\n"},
 	};
 	const std::string output = dir + "/out.txt";
+	std::string notRun;
 	int row = 0;
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		if (c.user == NOBODY && nobodysHome.empty())
+		{
+			notRun += "\n  " + c.name + ": nobody's account here names no missing home folder";
+			continue;
+		}
 		const std::string start = dir + "/start" + std::to_string(++row);
 		ASSERT_EQ(mkdir(start.c_str(), 0700), 0);
-		ASSERT_EQ(chown(start.c_str(), stranger, stranger), 0);
+		ASSERT_EQ(chown(start.c_str(), c.user, c.user), 0);
 		const std::string root = start + "/given";
 		std::vector<std::string> args = {"/usr/bin/env", "-C", start, "-u", "HOME", "-u", "XDG_DATA_HOME"};
-		if (c.home)
+		if (c.home == MISSING)
+			args.push_back("HOME=" + start + "/missing");
+		else if (c.home)
 			args.push_back("HOME=" + std::string(c.home));
 		args.push_back(copyPath());
 		if (c.givesRoot)
@@ -1595,7 +1753,7 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 		argv.push_back(nullptr);
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
 		const int code =
-			waitFor(testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), stranger, stranger));
+			waitFor(testsupport::ChildProcess::start(argv.data(), environ, output, std::string(), c.user, c.user));
 		const std::string log = readFile(output);
 		if (c.givesRoot)
 		{
@@ -1606,16 +1764,18 @@ TEST_F(EndToEnd, WithoutAHomeFolderTheRunAsksForADataRoot)
 		else
 		{
 			EXPECT_EQ(code, 2) << log;
-			EXPECT_NE(log.find("No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user " +
-						  std::to_string(stranger) + " names no home folder; give one with --data-root DIR\n"),
-				std::string::npos)
-				<< log;
+			std::string said = c.said;
+			if (said.find("START") != std::string::npos)
+				said.replace(said.find("START"), 5, start);
+			EXPECT_NE(log.find(said), std::string::npos) << log;
 			EXPECT_NE(log.find("--data-root DIR"), std::string::npos) << log;
 			EXPECT_TRUE(appLines(log).empty()) << log;
 		}
 		EXPECT_EQ(namesIn(start), c.givesRoot ? std::vector<std::string>{"given"} : std::vector<std::string>{})
 			<< "made in the folder the program started in";
 	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace testsupport
 
 /**
  * A process of its own that undoes a test's change to the whole machine (a
- * kernel setting, a mount) when the test's process ends without undoing it
+ * kernel setting, a mount, files under /tmp) when the test's process ends without undoing it
  * itself: a crash, kill -9, CTest's time-out. No destructor runs then, and
  * the change would stay for every later run and every other user of the
  * machine. The guard waits on a pipe from the test; when the pipe closes
@@ -45,6 +45,8 @@ public:
 			UNMOUNT,
 			/** Removes the empty folder at path. */
 			REMOVE_FOLDER,
+			/** Removes the file at path (a link there, not what it names). */
+			REMOVE_FILE,
 		};
 		Kind kind;
 		std::string path;
@@ -168,6 +170,9 @@ private:
 			break;
 		case Step::REMOVE_FOLDER:
 			rmdir(step.path.c_str());
+			break;
+		case Step::REMOVE_FILE:
+			unlink(step.path.c_str());
 			break;
 		}
 	}

@@ -3,6 +3,7 @@
 
 #include "support/BoundedWait.h"
 #include "support/ChildProcess.h"
+#include "support/CleanupGuard.h"
 #include "support/FileText.h"
 
 #include <cerrno>
@@ -27,9 +28,11 @@ namespace testsupport
  * folder under /tmp that every user may pass through. The program is built
  * in the checkout, which may sit in a folder only its owner may enter (a
  * clone into a `mktemp -d` folder, a checkout under /root), and another
- * user cannot reach it there. Removed when the object goes. made() is
- * false when no copy could be made, whyNot() saying why, for the test to
- * skip.
+ * user cannot reach it there. Removed when the object goes, and by a
+ * CleanupGuard when the test's process ends without its destructor (a
+ * crash, CTest's time-out): a copy of a test's program in /tmp for each
+ * killed run would pile up. made() is false when no copy could be made,
+ * whyNot() saying why, for the test to skip.
  */
 class ProgramCopy
 {
@@ -44,9 +47,20 @@ public:
 			return;
 		}
 		m_dir = pattern;
+		m_path = m_dir + "/" + fs::path(program).filename().string();
+		// Only what the copy puts there: a step over a file not made yet
+		// fails harmlessly.
+		if (!m_guard.start({{CleanupGuard::Step::REMOVE_FILE, m_path, std::string()},
+				{CleanupGuard::Step::REMOVE_FILE, helpOutput(), std::string()},
+				{CleanupGuard::Step::REMOVE_FOLDER, m_dir, std::string()}}))
+		{
+			m_whyNot = "cannot start the process that removes " + m_dir + ": " + m_guard.whyNot();
+			rmdir(m_dir.c_str());
+			m_dir.clear();
+			return;
+		}
 		// Others may pass through to the copy, not list what is there.
 		std::error_code error;
-		m_path = m_dir + "/" + fs::path(program).filename().string();
 		if (chmod(m_dir.c_str(), 0711) != 0)
 			m_whyNot = "cannot open " + m_dir + " to other users: " + std::strerror(errno);
 		else if (!fs::copy_file(program, m_path, error) || chmod(m_path.c_str(), 0755) != 0)
@@ -62,6 +76,7 @@ public:
 			std::error_code ignored;
 			std::filesystem::remove_all(m_dir, ignored);
 		}
+		m_guard.dismiss();
 	}
 
 	ProgramCopy(const ProgramCopy&) = delete;
@@ -81,7 +96,7 @@ public:
 	{
 		if (!m_made)
 			return m_whyNot;
-		const std::string output = m_dir + "/help.txt";
+		const std::string output = helpOutput();
 		std::vector<std::string> args = {m_path, "--help"};
 		std::vector<char*> argv;
 		for (std::string& a : args)
@@ -105,10 +120,14 @@ public:
 	}
 
 private:
+	/** Where whyItCannotRunAs() keeps what the copy said, for a moment. */
+	std::string helpOutput() const { return m_dir + "/help.txt"; }
+
 	std::string m_dir;
 	std::string m_path;
 	std::string m_whyNot;
 	bool m_made = false;
+	CleanupGuard m_guard;
 };
 
 } // namespace testsupport

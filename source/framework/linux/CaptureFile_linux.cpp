@@ -222,21 +222,45 @@ bool readAll(Read read, std::vector<char>& into)
 	return false;
 }
 
-// The access the older file gives (its ACL), and the extended attributes
-// it has that the runner may set, given to the new file; an empty string,
-// or the reason they cannot be given. The security modules' attributes
-// are theirs to set (a write into the file drops security.capability).
+// Where a file keeps the access control list that gives more than its mode.
+const char* const ACCESS_ACL = "system.posix_acl_access";
+
+// Takes from the new file the access control list a default one of its
+// folder gave it when it was made (0 then, or the errno): the kernel gives
+// one to a file made in such a folder, whatever the file replaced had.
+int removeAccessAcl(int descriptor)
+{
+	if (::fgetxattr(descriptor, ACCESS_ACL, nullptr, 0) < 0)
+		return errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;
+	return ::fremovexattr(descriptor, ACCESS_ACL) == 0 || errno == ENODATA ? 0 : errno;
+}
+
+// Whether the file open at descriptor (O_PATH) has an access control list,
+// or may have one as far as can be told.
+bool hasAccessAcl(int descriptor)
+{
+	return ::getxattr(reopened(descriptor).c_str(), ACCESS_ACL, nullptr, 0) >= 0 ||
+		(errno != ENODATA && errno != EOPNOTSUPP);
+}
+
+// The access the older file gives (its ACL, or none where it has none),
+// and the extended attributes it has that the runner may set, given to the
+// new file; an empty string, or the reason they cannot be given. The
+// security modules' attributes are theirs to set (a write into the file
+// drops security.capability).
 std::string giveAttributes(int older, int to, const std::string& path)
 {
 	const std::string source = reopened(older);
 	std::vector<char> names;
 	if (!readAll([&](char* list, size_t size) { return ::listxattr(source.c_str(), list, size); }, names))
 	{
-		// A file system without them has none to give.
+		// A file system without them has none to give, and gave the new
+		// file none.
 		if (errno == EOPNOTSUPP)
 			return std::string();
 		return "Failed to read the extended attributes of " + path + because(errno);
 	}
+	bool acl = false;
 	for (size_t at = 0; at < names.size();)
 	{
 		const std::string attribute(&names[at], ::strnlen(&names[at], names.size() - at));
@@ -244,7 +268,7 @@ std::string giveAttributes(int older, int to, const std::string& path)
 		if (attribute.empty() || attribute == PRIVILEGED_MARK || attribute == OWNERS_MARK ||
 			attribute.compare(0, 9, "security.") == 0)
 			continue;
-		const std::string what = attribute == "system.posix_acl_access"
+		const std::string what = attribute == ACCESS_ACL
 			? "access control list (" + attribute + ")"
 			: "extended attribute " + attribute;
 		std::vector<char> value;
@@ -258,7 +282,14 @@ std::string giveAttributes(int older, int to, const std::string& path)
 		}
 		if (::fsetxattr(to, attribute.c_str(), value.data(), value.size(), 0) != 0)
 			return "Failed to give the new file of " + path + " the older one's " + what + because(errno);
+		acl = acl || attribute == ACCESS_ACL;
 	}
+	// Without one, the older file gives no one more than its mode does: nor
+	// does the new file, whatever its folder's default ACL gave it.
+	if (!acl)
+		if (const int error = removeAccessAcl(to))
+			return "Failed to take from the new file of " + path +
+				" the access control list its folder gave it, which the older one has not" + because(error);
 	return std::string();
 }
 
@@ -421,10 +452,11 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	// allows): a capture killed on the way leaves nothing. It is made for
 	// the runner alone until it has the older file's access, and marked as
 	// a capture's before it has a name, or as soon as it is made. A copy
-	// holds it open and locked until it is in place. A named new file gets
-	// the mode of a new file at the end, from the mask alone: a folder's
-	// default ACL, which the kernel applies to a file made with that mode,
-	// does not reach it there.
+	// holds it open and locked until it is in place. Made for no older
+	// file, an unnamed new file gets what any new file there gets: the
+	// folder's default ACL, else the mode less the mask. A named one gets
+	// the mode of a new file at the end, from the mask alone: what the
+	// folder's default ACL gave it, made with another mode, is taken away.
 	const mode_t mode = reached >= 0 ? 0600 : 0666;
 	temporary = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 	if (temporary >= 0)
@@ -481,22 +513,47 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 	}
 	if (reached >= 0)
 	{
-		// The older file's owner and group where the runner may give them
-		// (root; a group of the runner's) first, so that the access its
+		// The older file's owner and group first, so that the access its
 		// ACL gives the owning group goes to that group alone; then the
 		// ACL and the other attributes; then its mode, which a change of
 		// owner would have cleared of its set-id bits, and whose group
-		// bits are the ACL's mask, which the ACL set already.
+		// bits are the ACL's mask, which the ACL set already. A runner
+		// other than root may give the new file neither another user nor
+		// a group not its own: the older file is kept rather than taken
+		// from its owner. Its group may be left out only where the older
+		// file gives it no more than others and has no ACL (whose owning
+		// group's entry would meet other people): the new file's group,
+		// the runner's, then gains nothing.
 		if (::fchown(temporary, file.st_uid, file.st_gid) != 0)
-			(void)::fchown(temporary, uid_t(-1), file.st_gid);
+		{
+			const int error = errno;
+			struct stat given;
+			if (::fstat(temporary, &given) != 0)
+				return giveUp("Failed to give the new file of " + path + " the older one's owner" + because(errno));
+			if (given.st_uid != file.st_uid)
+				return giveUp(lang::Format("Failed to give the new file of {0} the older one's owner (uid {1})", path,
+								  std::to_string(file.st_uid)).format() +
+					because(error));
+			const mode_t group = (file.st_mode >> 3) & 07;
+			const mode_t others = file.st_mode & 07;
+			if (given.st_gid != file.st_gid && ((group & ~others) != 0 || hasAccessAcl(reached)))
+				return giveUp(lang::Format("Failed to give the new file of {0} the older one's group (gid {1})", path,
+								  std::to_string(file.st_gid)).format() +
+					because(error));
+		}
 		const std::string refused = giveAttributes(reached, temporary, path);
 		if (!refused.empty())
 			return giveUp(refused);
 		if (::fchmod(temporary, file.st_mode & 07777) != 0)
 			return giveUp("Failed to give the new file of " + path + " the older one's mode" + because(errno));
 	}
-	else if (!temporaryName.empty() && ::fchmod(temporary, 0666 & ~creationMask()) != 0)
-		return giveUp("Failed to give the new file of " + path + " the mode of a new file" + because(errno));
+	else if (!temporaryName.empty())
+	{
+		const int error = removeAccessAcl(temporary);
+		if (error != 0 || ::fchmod(temporary, 0666 & ~creationMask()) != 0)
+			return giveUp("Failed to give the new file of " + path + " the mode of a new file" +
+				because(error != 0 ? error : errno));
+	}
 	// Synced before it takes the older file's place, which it then does
 	// whole; the descriptor, and with it the lock, is held until then.
 	if (::fsync(temporary) != 0)

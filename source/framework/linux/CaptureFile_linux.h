@@ -18,10 +18,11 @@ namespace framework
  * The file is the one an open of the path reaches: a link there is
  * followed by the kernel, by its rules (fs.protected_symlinks), and stays a
  * link; one to a file not yet there makes that file. The file replaced
- * keeps its mode, its ACL and the extended attributes the runner may set,
- * and its owner and group where the runner may give them; where the new
- * file cannot be given them, the file is not replaced. One the runner may
- * not write is not replaced either. The new file is made in the folder of
+ * keeps its mode, its ACL (none where it had none) and the extended
+ * attributes the runner may set, and its owner and group; where the new
+ * file cannot be given them, the file is not replaced, but for a group
+ * that had no more than others, which the runner's may take. One the
+ * runner may not write is not replaced either. The new file is made in the folder of
  * the file reached, which the runner must be let write, under a short name
  * of its own whatever the file's. It has no name until it is whole where
  * the file system allows, and is marked as a capture's before it has one

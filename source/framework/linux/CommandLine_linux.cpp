@@ -1,8 +1,10 @@
 #include "CommandLine_linux.h"
 #include <lang/Exception.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +38,21 @@ std::vector<gr::Context::PlatformType> parseRenderers(const std::string& option,
 	return list;
 }
 
+// How a home folder fails to be one: "does not exist", "is no folder", or
+// "" where it is one, or may be as far as can be told (one the program may
+// not look into is left to the data root's own checks). A home folder is
+// never made: an account without one names one that must not exist
+// (nobody's /nonexistent), and saves under a home folder the program made,
+// as root could, would be where no one looks for them. The folders under
+// it are made, as is a missing XDG_DATA_HOME, as the desktop's rules ask.
+std::string missingFolder(const char* home)
+{
+	struct stat info;
+	if (::stat(home, &info) == 0)
+		return S_ISDIR(info.st_mode) ? std::string() : "is no folder";
+	return errno == ENOENT || errno == ENOTDIR ? "does not exist" : std::string();
+}
+
 } // namespace
 
 std::string CommandLine::defaultAppDataRoot()
@@ -45,7 +62,15 @@ std::string CommandLine::defaultAppDataRoot()
 		return std::string(xdg) + "/quarry";
 	const char* home = getenv("HOME");
 	if (home && *home == '/')
+	{
+		const std::string missing = missingFolder(home);
+		if (!missing.empty())
+			throw lang::Exception(lang::Format(
+				"No data root: XDG_DATA_HOME names no absolute folder and HOME names the folder {0}, which {1}; "
+				"give one with --data-root DIR",
+				home, missing));
 		return std::string(home) + "/.local/share/quarry";
+	}
 	// Without HOME the home folder is the one the user's account names, as
 	// the desktop libraries take it; a root relative to whatever folder the
 	// program was started in would scatter the saves.
@@ -55,7 +80,15 @@ std::string CommandLine::defaultAppDataRoot()
 	const uid_t user = geteuid();
 	const int error = getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found);
 	if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
+	{
+		const std::string missing = missingFolder(found->pw_dir);
+		if (!missing.empty())
+			throw lang::Exception(lang::Format(
+				"No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user {0} names the "
+				"home folder {1}, which {2}; give one with --data-root DIR",
+				std::to_string(user), found->pw_dir, missing));
 		return std::string(found->pw_dir) + "/.local/share/quarry";
+	}
 	throw lang::Exception(lang::Format(
 		"No data root: HOME and XDG_DATA_HOME name no absolute folder and the account of user {0} names no home "
 		"folder{1}; give one with --data-root DIR",
@@ -78,7 +111,7 @@ const char* CommandLine::usage()
 		"  --data-root DIR         app-data folder (default $XDG_DATA_HOME/quarry, or\n"
 		"                          ~/.local/share/quarry where XDG_DATA_HOME is unset, empty\n"
 		"                          or relative; ~ is $HOME, or the account's home folder where\n"
-		"                          HOME is unset, empty or relative)\n"
+		"                          HOME is unset, empty or relative, and must exist)\n"
 		"  --bundle-root DIR       bundle folder (default: data beside the executable)\n"
 		"  --scale 1|2             device pixels per point (default 1)\n"
 		"  --renderer LIST         renderers to try instead of the configured ones: 1 = OpenGL ES 2.0,\n"
