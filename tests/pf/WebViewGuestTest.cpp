@@ -329,11 +329,19 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 			view->loadLocalUrl("web/next.html");
 		else
 			view->reload();
-		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > loadsBefore; }, 40, &longest))
-			<< c.what << ": the request was never answered";
-		const double answered = listener.loadTimes.back() - asked;
+		const bool answeredAtAll = pumpUntil([&] { return listener.loads.size() > loadsBefore; }, 40, &longest);
+		// Checked as a failure, and the next case tried all the same.
+		EXPECT_TRUE(answeredAtAll) << c.what << ": the request was never answered";
+		const double answered = answeredAtAll ? listener.loadTimes.back() - asked : -1;
 		pumpFor(1);
+		// Nothing the old page sent after the ask reached the game.
+		int oldAfterAsk = 0;
+		for (size_t i = callsBefore; i < listener.messages.size(); ++i)
+			oldAfterAsk += listener.messages[i].rfind("old", 0) == 0;
+		EXPECT_EQ(0, oldAfterAsk) << c.what << ": calls of the page left";
 		std::cout << c.what << ": answered after " << answered << " s; " << cost.describe(longest) << std::endl;
+		if (!answeredAtAll)
+			continue;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
 		ASSERT_EQ(loadsBefore + 1, listener.loads.size()) << c.what;
 		EXPECT_TRUE(listener.loads.back().ok) << c.what << [&] {
@@ -343,9 +351,6 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 			return lines;
 		}();
 		EXPECT_EQ(c.title, listener.loads.back().title) << c.what;
-		// Nothing the old page sent after the ask reached the game.
-		for (size_t i = callsBefore; i < listener.messages.size(); ++i)
-			EXPECT_NE(0u, listener.messages[i].rfind("old", 0)) << c.what << ": " << listener.messages[i];
 		int ended = 0;
 		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
 			ended += e.message.find("did not take the game's request") != std::string::npos;
@@ -358,31 +363,6 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 			EXPECT_GE(answered, pf::WebViewBackend::TAKE_BOUND_SECONDS) << c.what;
 		}
 	}
-}
-
-// The page engine's processes of this process whose name starts so (the
-// kernel keeps 15 characters of it).
-std::set<pid_t> engineProcesses(const char* name)
-{
-	std::set<pid_t> pids;
-	std::error_code ignored;
-	for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored))
-	{
-		const std::string pid = entry.path().filename().string();
-		if (pid.find_first_not_of("0123456789") != std::string::npos)
-			continue;
-		std::ifstream in(entry.path() / "status");
-		std::string line, shown;
-		long parent = 0;
-		while (std::getline(in, line))
-			if (line.rfind("Name:", 0) == 0)
-				shown = line.substr(line.find_first_not_of(" \t", 5));
-			else if (line.rfind("PPid:", 0) == 0)
-				parent = std::atol(line.c_str() + 5);
-		if (parent == ::getpid() && shown.rfind(name, 0) == 0)
-			pids.insert(static_cast<pid_t>(std::stol(pid)));
-	}
-	return pids;
 }
 
 // A page that keeps handing the page engine's network process blobs to hold

@@ -47,8 +47,10 @@ inline double secondsNow()
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The web processes that this process started and that still run.
-inline std::set<pid_t> webProcesses()
+// The page engine's processes that this process started and that still
+// run, of the program whose name starts so (the kernel keeps 15 characters
+// of it: "WebKitWebProces", "WebKitNetworkPr").
+inline std::set<pid_t> engineProcesses(const std::string& program)
 {
 	std::set<pid_t> pids;
 	std::error_code ignored;
@@ -68,10 +70,16 @@ inline std::set<pid_t> webProcesses()
 		char state = 0;
 		pid_t parent = 0;
 		rest >> state >> parent;
-		if (parent == ::getpid() && state != 'Z' && stat.compare(open + 1, 15, "WebKitWebProces") == 0)
+		if (parent == ::getpid() && state != 'Z' && stat.compare(open + 1, program.size(), program) == 0)
 			pids.insert(static_cast<pid_t>(std::stol(name)));
 	}
 	return pids;
+}
+
+// The web processes that this process started and that still run.
+inline std::set<pid_t> webProcesses()
+{
+	return engineProcesses("WebKitWebProces");
 }
 
 // Every load the view reports, and every message of the page.

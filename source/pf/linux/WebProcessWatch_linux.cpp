@@ -186,8 +186,14 @@ unsigned s_networkEnds = 0;
 // after an end: an end is seen within a reading.
 const size_t MAX_NETWORK_PROCESSES = 8;
 
+// The network processes of a context let go, which end with it as they
+// should; as long as they run they are not watched for their end.
+std::vector<pid_t> s_retired;
+
 void watchNetworkProcess(pid_t pid, long kb)
 {
+	if (std::find(s_retired.begin(), s_retired.end(), pid) != s_retired.end())
+		return;
 	for (NetworkProcess& known : s_network)
 		if (known.pid == pid)
 		{
@@ -238,7 +244,11 @@ void WebProcessWatch::check()
 	if (s_lastCheck >= 0 && now - s_lastCheck < CHECK_SECONDS)
 		return;
 	s_lastCheck = now;
-	for (pid_t pid : candidates(now))
+	const std::vector<pid_t> running = candidates(now);
+	s_retired.erase(std::remove_if(s_retired.begin(), s_retired.end(),
+						[&](pid_t pid) { return std::find(running.begin(), running.end(), pid) == running.end(); }),
+		s_retired.end());
+	for (pid_t pid : running)
 	{
 		Kind kind;
 		long kb = engineProcessMemoryKb(pid, kind);
@@ -269,6 +279,24 @@ void WebProcessWatch::check()
 		s_kills.push_back({kb / 1024, now});
 	}
 	noteNetworkEnds();
+}
+
+void WebProcessWatch::retireNetworkProcesses()
+{
+	for (const NetworkProcess& known : s_network)
+	{
+		::close(known.pidfd);
+		s_retired.push_back(known.pid);
+	}
+	s_network.clear();
+	// One not read yet is the context's all the same.
+	for (pid_t pid : candidates(secondsNow()))
+	{
+		Kind kind;
+		if (engineProcessMemoryKb(pid, kind) >= 0 && kind == NETWORK &&
+			std::find(s_retired.begin(), s_retired.end(), pid) == s_retired.end())
+			s_retired.push_back(pid);
+	}
 }
 
 unsigned WebProcessWatch::networkProcessEnds()

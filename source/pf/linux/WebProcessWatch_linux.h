@@ -55,6 +55,13 @@ public:
 	static unsigned networkProcessEnds();
 
 	/**
+	 * The page engine's context is let go (the run's data root changed):
+	 * the network processes running now end with it, as they should, and
+	 * their ends are not told.
+	 */
+	static void retireNetworkProcesses();
+
+	/**
 	 * A view's web process ended unexpectedly. True when this watch killed
 	 * one lately that no view claimed yet (the page engine does not tell
 	 * which process a view has), with the memory it had then (MB).

@@ -1,4 +1,5 @@
 #include "WebViewContext_linux.h"
+#include "WebProcessWatch_linux.h"
 #include "WebViewGuards_linux.h"
 #include "WebViewSignal_linux.h"
 
@@ -112,7 +113,10 @@ WebKitWebContext* WebViewContext::forDataRoot()
 	if (s_context == nullptr || base != s_base)
 	{
 		if (s_context != nullptr)
+		{
+			WebProcessWatch::retireNetworkProcesses();
 			g_object_unref(s_context);
+		}
 		WebKitWebsiteDataManager* data = websiteDataManager();
 		s_context = newContext(data);
 		g_object_unref(data);
