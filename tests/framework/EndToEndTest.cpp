@@ -134,11 +134,11 @@ std::vector<std::pair<std::string, std::string>> attributesOf(const std::string&
 }
 
 /**
- * A POSIX ACL as its extended attribute holds it: the file's owner
- * read-write, the user nobody read-write, the owning group nothing, mask
- * read-write, others nothing.
+ * A POSIX ACL as its extended attribute holds it (its version, then its
+ * entries), giving these permissions to the file's owner, the user nobody,
+ * the owning group, the mask and others.
  */
-std::string aclGivingNobodyWhatTheGroupIsDenied()
+std::string aclBytes(uint16_t owner, uint16_t nobody, uint16_t group, uint16_t mask, uint16_t other)
 {
 	struct Entry
 	{
@@ -147,29 +147,23 @@ std::string aclGivingNobodyWhatTheGroupIsDenied()
 	};
 	const uint32_t version = 2;
 	const uint32_t none = uint32_t(-1);
-	const Entry entries[] = {{0x01, 6, none}, {0x02, 6, NOBODY}, {0x04, 0, none}, {0x10, 6, none}, {0x20, 0, none}};
+	const Entry entries[] = {
+		{0x01, owner, none}, {0x02, nobody, NOBODY}, {0x04, group, none}, {0x10, mask, none}, {0x20, other, none}};
 	std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
 	bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
 	return bytes;
 }
 
-/**
- * A default ACL as its extended attribute holds it: the owner all, the user
- * nobody all, the owning group read and enter, mask all, others nothing.
- */
+/** The file's owner and nobody read-write, the owning group nothing, mask read-write, others nothing. */
+std::string aclGivingNobodyWhatTheGroupIsDenied()
+{
+	return aclBytes(6, 6, 0, 6, 0);
+}
+
+/** A default ACL: the owner and nobody all, the owning group read and enter, mask all, others nothing. */
 std::string defaultAclGivingNobodyAll()
 {
-	struct Entry
-	{
-		uint16_t tag, permissions;
-		uint32_t id;
-	};
-	const uint32_t version = 2;
-	const uint32_t none = uint32_t(-1);
-	const Entry entries[] = {{0x01, 7, none}, {0x02, 7, NOBODY}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 0, none}};
-	std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
-	bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
-	return bytes;
+	return aclBytes(7, 7, 5, 7, 0);
 }
 
 /** The lines the test application logged, without the tag. */

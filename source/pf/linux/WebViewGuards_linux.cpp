@@ -172,15 +172,16 @@ gboolean WebViewGuards::onAuthenticate(WebKitWebView* view, WebKitAuthentication
 {
 	WebViewSignal signal;
 	WebViewGuards* self = static_cast<WebViewGuards*>(data);
-	// As a player who cancels the dialog: the page gets the server's answer
-	// to the request without credentials (its "401" page) and goes on. A
-	// cancelled request would end the load without any page instead.
+	// As a player who closes the dialog: the request is answered without
+	// credentials, and the page gets the server's answer to that (its "401"
+	// page) and goes on. Cancelling the request would end the load without
+	// any page instead.
 	if (self->firstAsked(ASKED_AUTHENTICATION))
 	{
 		const gchar* host = webkit_authentication_request_get_host(request);
 		lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::INFO,
-			"The page %s met an authentication request of %s: cancelled without showing it, the page goes on "
-			"without credentials",
+			"The page %s met an authentication request of %s: answered without credentials and without showing "
+			"it, the page goes on with the server's answer to that",
 			WebViewSignal::pageName(webkit_web_view_get_uri(view)).c_str(),
 			std::string(host != nullptr ? host : "").substr(0, 200).c_str());
 	}
