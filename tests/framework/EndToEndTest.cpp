@@ -781,11 +781,17 @@ TEST_F(EndToEnd, CaptureFollowsALinkAsTheKernelDoes)
 // The file a capture replaces keeps its mode and its owner and group, also
 // through a link: a capture made by root of another user's private file
 // must not leave it root's and readable by everyone. A runner that may
-// not give the new file the older one's group (one it is not in) gives it
-// its own where the older file gives its group no more than others: no
-// one gains access. A new file is made as any other, by the runner's umask.
+// not give the new file the older one's group (one it is not in) leaves
+// it the group it was made with, the runner's or a set-gid folder's, where
+// the older file gives its group just what it gives others: no one gains
+// or loses access. A set-gid file keeps its bit where the runner may give
+// it (root, or a member of its group). A new file is made as any other,
+// by the runner's umask.
 TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 {
+	// Groups nobody is not in, but where a row runs it with one.
+	const gid_t USERS = 100;
+	const gid_t THIRD = 4;
 	struct Case
 	{
 		std::string name;
@@ -794,17 +800,29 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 		mode_t mode;
 		bool throughLink;
 		// The older file's group where not -1, and whether nobody, who owns
-		// it, captures.
+		// it, captures, and with which group.
 		gid_t group;
 		bool byNobody;
+		gid_t nobodysGroup;
+		// The group of the set-gid folder the file is in, where not -1.
+		gid_t folderGroup;
+		// The new file's group where not the older one's.
+		gid_t newGroup;
 	};
 	const uid_t self = geteuid();
+	const gid_t none = gid_t(-1);
 	const Case cases[] = {
-		{"another user's private file", NOBODY, 0600, false, gid_t(-1), false},
-		{"a file of mode 0604", self, 0604, false, gid_t(-1), false},
-		{"a file of mode 0640 through a link", self, 0640, true, gid_t(-1), false},
-		{"no file before", uid_t(-1), 0640, false, gid_t(-1), false},
-		{"nobody's file of mode 0644 of a group nobody is not in, by nobody", NOBODY, 0644, false, 100, true},
+		{"another user's private file", NOBODY, 0600, false, none, false, none, none, none},
+		{"a file of mode 0604", self, 0604, false, none, false, none, none, none},
+		{"a file of mode 0640 through a link", self, 0640, true, none, false, none, none, none},
+		{"no file before", uid_t(-1), 0640, false, none, false, none, none, none},
+		{"a set-gid file of mode 2640", self, 02640, false, none, false, none, none, none},
+		{"nobody's file of mode 0644 of a group nobody is not in, by nobody", NOBODY, 0644, false, USERS, true,
+			NOBODY, none, NOBODY},
+		{"nobody's file of mode 0644 of a group nobody is not in, by nobody, in a set-gid folder of a third group",
+			NOBODY, 0644, false, USERS, true, NOBODY, THIRD, THIRD},
+		{"nobody's set-gid file of mode 2664 of its group, in a set-gid folder of that group, by nobody in it", NOBODY,
+			02664, false, USERS, true, USERS, USERS, none},
 	};
 	const std::string output = dir + "/out.txt";
 	std::string notRun;
@@ -845,20 +863,21 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 		{
 			// Its folder is nobody's, and nobody passes through the test's.
 			ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
-			ASSERT_EQ(chown(folder.c_str(), NOBODY, NOBODY), 0);
-			const std::string whyNot = whyItCannotRunAs(NOBODY, NOBODY);
+			ASSERT_EQ(chown(folder.c_str(), NOBODY, c.folderGroup != none ? c.folderGroup : NOBODY), 0);
+			ASSERT_EQ(chmod(folder.c_str(), c.folderGroup != none ? 02700 : 0700), 0);
+			const std::string whyNot = whyItCannotRunAs(NOBODY, c.nobodysGroup);
 			if (!whyNot.empty())
 			{
 				notRun += "\n  " + c.name + ": the program cannot be run as nobody here: " + whyNot;
 				continue;
 			}
-			// The group nobody's new file has.
-			group = NOBODY;
 		}
+		if (c.newGroup != none)
+			group = c.newGroup;
 		// 027 takes from a new file what 022, the usual one, leaves.
 		const mode_t umaskBefore = umask(027);
 		testsupport::ChildProcess program = spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
-			"--capture-file", capture}, output, c.byNobody ? NOBODY : uid_t(-1), c.byNobody ? NOBODY : gid_t(-1));
+			"--capture-file", capture}, output, c.byNobody ? NOBODY : uid_t(-1), c.byNobody ? c.nobodysGroup : none);
 		umask(umaskBefore);
 		EXPECT_EQ(waitFor(std::move(program)), 0) << readFile(output);
 		expectPictureOfFrame(target, 3);
@@ -1219,8 +1238,10 @@ TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
 // the folder. Nor is a file replaced whose owner the runner may not give
 // the new file (another user's, in a sticky folder or one the runner's
 // group may write), or whose group it may not give where the group has
-// more than others: the file would leave its owner, or its group's access
-// go to the runner's group.
+// other access than others, also in a set-gid folder: the file would
+// leave its owner, its group's access go to the new file's group, or the
+// group's members gain what others have. Nor is a set-gid file replaced
+// whose bit the kernel takes from a runner not in its group.
 TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 {
 	const Runner runner = Runner::restricted();
@@ -1235,13 +1256,19 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 	}
 	// The runner's, in a row.
 	const uid_t RUNNER = uid_t(-1);
-	// Another user and a group the runner is not in, as the rows need them.
+	// Another user and groups the runner is not in, as the rows need them.
 	const uid_t OTHER_USER = 1;
 	const gid_t OTHER_GROUP = 100;
+	const gid_t THIRD_GROUP = 4;
+	// The folder's group where it is the file's.
+	const gid_t FILES = gid_t(-1);
+	const std::string groupRefused =
+		" the older one's group (gid 100): Operation not permitted (errno 1); the older file there is kept";
 	struct Case
 	{
 		std::string name;
 		mode_t folderMode;
+		gid_t folderGroup;
 		// The older file's owner and group, which the folder has too; the
 		// runner's where RUNNER.
 		uid_t owner;
@@ -1255,17 +1282,27 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 	};
 	const uid_t self = geteuid();
 	const Case cases[] = {
-		{"a file the runner may not write", 0700, RUNNER, RUNNER, 0444, RUNNER, false,
+		{"a file the runner may not write", 0700, FILES, RUNNER, RUNNER, 0444, RUNNER, false,
 			" for writing: Permission denied (errno 13); the older file there is kept"},
-		{"a folder the runner may not write", 0500, RUNNER, RUNNER, 0644, RUNNER, true, ": Permission denied (errno 13)"},
-		{"another user's file in a sticky folder", 01777, self, getegid(), 0666, RUNNER, false,
+		{"a folder the runner may not write", 0500, FILES, RUNNER, RUNNER, 0644, RUNNER, true,
+			": Permission denied (errno 13)"},
+		{"another user's file in a sticky folder", 01777, FILES, self, getegid(), 0666, RUNNER, false,
 			" the older one's owner (uid " + std::to_string(self) +
 				"): Operation not permitted (errno 1); the older file there is kept"},
-		{"another user's file the runner's group may write", 0775, OTHER_USER, OTHER_GROUP, 0664, OTHER_GROUP, false,
-			" the older one's owner (uid 1): Operation not permitted (errno 1); the older file there is kept"},
-		{"the runner's file of a group it is not in, which has more than others", 0700, RUNNER, OTHER_GROUP, 0640,
-			RUNNER, false,
-			" the older one's group (gid 100): Operation not permitted (errno 1); the older file there is kept"},
+		{"another user's file the runner's group may write", 0775, FILES, OTHER_USER, OTHER_GROUP, 0664, OTHER_GROUP,
+			false, " the older one's owner (uid 1): Operation not permitted (errno 1); the older file there is kept"},
+		{"the runner's file of a group it is not in, which has more than others", 0700, FILES, RUNNER, OTHER_GROUP,
+			0640, RUNNER, false, groupRefused},
+		{"the runner's file of a group it is not in, which has nothing where others read", 0700, FILES, RUNNER,
+			OTHER_GROUP, 0604, RUNNER, false, groupRefused},
+		{"the runner's file of a group it is not in, which reads where others write too", 0700, FILES, RUNNER,
+			OTHER_GROUP, 0646, RUNNER, false, groupRefused},
+		{"the runner's file of a group it is not in, which has less than others, in a set-gid folder of a third group",
+			02775, THIRD_GROUP, RUNNER, OTHER_GROUP, 0604, RUNNER, false, groupRefused},
+		{"the runner's set-gid file of a group it is not in, in a set-gid folder of that group", 02775, FILES, RUNNER,
+			OTHER_GROUP, 02664, RUNNER, false,
+			" the older one's mode (2664): it has 0664, as the set-gid bit stays only for a member of the file's group"
+			" (gid 100); the older file there is kept"},
 	};
 	std::string notRun;
 	int row = 0;
@@ -1286,7 +1323,7 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 		std::ofstream(capture) << "older";
 		ASSERT_EQ(chown(capture.c_str(), fileOwner, fileGroup), 0);
 		ASSERT_EQ(chmod(capture.c_str(), c.fileMode), 0);
-		ASSERT_EQ(chown(folder.c_str(), fileOwner, fileGroup), 0);
+		ASSERT_EQ(chown(folder.c_str(), fileOwner, c.folderGroup == FILES ? fileGroup : c.folderGroup), 0);
 		ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
 		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
@@ -1301,6 +1338,7 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 		ASSERT_EQ(lstat(capture.c_str(), &info), 0);
 		EXPECT_EQ(info.st_mode & 07777, c.fileMode);
 		EXPECT_EQ(info.st_uid, fileOwner);
+		EXPECT_EQ(info.st_gid, fileGroup);
 		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
 		chmod(folder.c_str(), 0700);
 	}

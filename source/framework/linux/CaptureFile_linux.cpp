@@ -47,6 +47,14 @@ std::string because(int error)
 	return lang::Format(": {0} (errno {1})", std::strerror(error), error).format();
 }
 
+// A mode as chmod takes it: 0644, 2775.
+std::string octal(mode_t mode)
+{
+	char text[8];
+	std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+	return text;
+}
+
 // The name by which the kernel reaches again what a descriptor holds.
 std::string reopened(int descriptor)
 {
@@ -521,9 +529,11 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		// other than root may give the new file neither another user nor
 		// a group not its own: the older file is kept rather than taken
 		// from its owner. Its group may be left out only where the older
-		// file gives it no more than others and has no ACL (whose owning
-		// group's entry would meet other people): the new file's group,
-		// the runner's, then gains nothing.
+		// file gives it just what it gives others and has no ACL (whose
+		// owning group's entry would meet other people): the new file's
+		// group, the runner's or a set-gid folder's, then gains nothing,
+		// and the members of the older one, now others, lose nothing. Where
+		// it gives its group less than others, they would gain.
 		if (::fchown(temporary, file.st_uid, file.st_gid) != 0)
 		{
 			const int error = errno;
@@ -536,7 +546,7 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 					because(error));
 			const mode_t group = (file.st_mode >> 3) & 07;
 			const mode_t others = file.st_mode & 07;
-			if (given.st_gid != file.st_gid && ((group & ~others) != 0 || hasAccessAcl(reached)))
+			if (given.st_gid != file.st_gid && (group != others || hasAccessAcl(reached)))
 				return giveUp(lang::Format("Failed to give the new file of {0} the older one's group (gid {1})", path,
 								  std::to_string(file.st_gid)).format() +
 					because(error));
@@ -544,8 +554,19 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		const std::string refused = giveAttributes(reached, temporary, path);
 		if (!refused.empty())
 			return giveUp(refused);
-		if (::fchmod(temporary, file.st_mode & 07777) != 0)
+		// The kernel takes the set-gid bit from a change of mode by a runner
+		// not in the file's group, and says nothing: a new file without it
+		// has not the older one's mode.
+		struct stat kept;
+		if (::fchmod(temporary, file.st_mode & 07777) != 0 || ::fstat(temporary, &kept) != 0)
 			return giveUp("Failed to give the new file of " + path + " the older one's mode" + because(errno));
+		if ((kept.st_mode & 07777) != (file.st_mode & 07777))
+			return giveUp(lang::Format("Failed to give the new file of {0} the older one's mode ({1}): it has {2}{3}",
+				path, octal(file.st_mode & 07777), octal(kept.st_mode & 07777),
+				(file.st_mode & ~kept.st_mode & S_ISGID) != 0
+					? lang::Format(", as the set-gid bit stays only for a member of the file's group (gid {0})",
+						  std::to_string(kept.st_gid)).format()
+					: std::string()).format());
 	}
 	else if (!temporaryName.empty())
 	{
