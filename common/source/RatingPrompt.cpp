@@ -5,6 +5,7 @@
 #include <io/KeptFiles.h>
 #include <lang/Exception.h>
 #include <lang/log.h>
+#include <pf/AppDataFile.h>
 #include <cJSON.h>
 #include <climits>
 #include <string>
@@ -52,7 +53,8 @@ Found readCount(int& count, std::string& why)
 		why = e.what();
 		return Found::UNREADABLE;
 	}
-	cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
+	std::string unparsed;
+	cJSON* root = pf::AppDataFile::parseJson(text, unparsed);
 	const cJSON* launches = cJSON_GetObjectItemCaseSensitive(root, "launches");
 	const bool found = cJSON_IsObject(root) && cJSON_IsNumber(launches);
 	if (found && launches->valuedouble > 0)

@@ -14,6 +14,33 @@
 namespace pf
 {
 
+namespace
+{
+
+// Where text holds a control character that no JSON text holds there: any
+// inside a string, where it must be escaped, and between tokens any but
+// tab, line feed and carriage return. text.size() when there is none.
+size_t firstStrayControl(const std::string& text)
+{
+	bool inString = false;
+	bool escaped = false;
+	for (size_t i = 0; i < text.size(); ++i)
+	{
+		const unsigned char c = static_cast<unsigned char>(text[i]);
+		if (c < 0x20 && (inString || (c != '\t' && c != '\n' && c != '\r')))
+			return i;
+		if (escaped)
+			escaped = false;
+		else if (inString && c == '\\')
+			escaped = true;
+		else if (c == '"')
+			inString = !inString;
+	}
+	return text.size();
+}
+
+} // namespace
+
 bool AppDataFile::read(const std::string& name, std::string& data, std::string& why, bool& missing)
 {
 	data.clear();
@@ -83,13 +110,8 @@ bool AppDataFile::readJson(const std::string& name, cJSON*& root,
 			kept.unreadable(name, why, "pf");
 		return false;
 	}
-	const char* end = nullptr;
-	root = cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
-	if (!root)
-		why = text.empty() ? std::string("it is empty")
-			: "it does not parse as JSON, at byte " + std::to_string(end ? end - text.data() : 0) + " of "
-				+ std::to_string(text.size());
-	else
+	root = parseJson(text, why);
+	if (root)
 		why = accept(root);
 	if (why.empty())
 	{
@@ -101,6 +123,24 @@ bool AppDataFile::readJson(const std::string& name, cJSON*& root,
 	root = nullptr;
 	kept.damaged(name, why, "pf");
 	return false;
+}
+
+cJSON* AppDataFile::parseJson(const std::string& text, std::string& why)
+{
+	why.clear();
+	if (text.empty())
+	{
+		why = "it is empty";
+		return nullptr;
+	}
+	const size_t stray = firstStrayControl(text);
+	const char* end = nullptr;
+	cJSON* root = stray < text.size() ? nullptr : cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
+	if (!root)
+		why = "it does not parse as JSON, at byte " +
+			std::to_string(stray < text.size() ? stray : end ? static_cast<size_t>(end - text.data()) : 0) + " of " +
+			std::to_string(text.size());
+	return root;
 }
 
 std::string AppDataFile::isObject(const cJSON* root)

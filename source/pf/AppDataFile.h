@@ -45,6 +45,15 @@ public:
 	static bool readJson(const std::string& name, cJSON*& root,
 		const std::function<std::string(const cJSON*)>& accept, io::KeptFiles& kept, std::string* text = nullptr);
 
+	/**
+	 * text parsed as JSON (the caller's to delete), or null and why says why
+	 * not. cJSON alone takes any control character for a blank between
+	 * tokens and keeps raw ones inside strings, where a zero byte cuts a key
+	 * short: such text is no JSON, and is refused here. We never write it:
+	 * cJSON_Print escapes them.
+	 */
+	static cJSON* parseJson(const std::string& text, std::string& why);
+
 	/** An accept for readJson: a file whose top level is an object. */
 	static std::string isObject(const cJSON* root);
 

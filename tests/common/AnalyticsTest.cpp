@@ -12,6 +12,7 @@
 #include <flurry/Flurry.h>
 #include <flurry/FlurryKeys.h>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -190,15 +191,17 @@ TEST_F(AnalyticsTest, RatingPromptCountsLaunchesInTheAppDataFolder)
 TEST_F(AnalyticsTest, ACountThatDoesNotParseIsKeptAside)
 {
 	const std::string name = RatingPrompt::FILE_NAME;
-	const char* const damaged[] = {"{\"launches\": ", "[1, 2]", "{\"launches\": \"many\"}", "\xff\xfe"};
-	for (const char* bytes : damaged)
+	// Raw control characters are no JSON: the zero bytes a file system leaves after a crash.
+	const std::string damaged[] = {"{\"launches\": ", "[1, 2]", "{\"launches\": \"many\"}", "\xff\xfe",
+		"{\"launches\": 3}" + std::string(64, '\0')};
+	for (const std::string& bytes : damaged)
 	{
 		SCOPED_TRACE(bytes);
 		appData.write(name, bytes);
 		GameRatingPrompt::appStarted();
 		EXPECT_EQ(1, RatingPrompt::launchCount());
 	}
-	for (int i = 0; i < 4; ++i)
+	for (size_t i = 0; i < std::size(damaged); ++i)
 		EXPECT_EQ(damaged[i], appData.read(i == 0 ? name + ".bad" : name + ".bad." + std::to_string(i)));
 
 	testsupport::takeSetAsideNames(appData.path(name));

@@ -1,6 +1,8 @@
 #include "Fakes.h"
 #include "pf/TestVideos.h"
 #include "support/BoundedWait.h"
+#include "support/ChildProcess.h"
+#include "support/FileText.h"
 #include "support/TempBundle.h"
 #include <framework/linux/DataRootLock_linux.h>
 #include <framework/linux/DesktopMain_linux.h>
@@ -8,13 +10,23 @@
 #include <framework/null/ManualDisplayLink.h>
 #include <gtest/gtest.h>
 #include <lang/Exception.h>
+#include <lang/log.h>
+#include <pf/Launcher.h>
 #include <pf/VideoPlayer.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using framework::App;
 using framework::AppController;
@@ -490,6 +502,143 @@ TEST(SDLHostRun, TheDataRootIsHeldWhileTheRunPlaysAndFreeOnceItEnds)
 		EXPECT_EQ(run.updates(), 3);
 		EXPECT_EQ(whilePlaying, DataRootLock::TAKEN);
 		EXPECT_EQ(DataRootLock(run.bundle.dir()).state(), DataRootLock::HELD) << "the root is still taken after the run";
+	}
+}
+
+/**
+ * The program's log as its main holds it, past the run: what reaches it
+ * once it is going is a fault. Going, it ends the standard input of the
+ * program, which the opener reads, and with lingers set waits for the
+ * opener's end (the file ended) before it goes.
+ */
+class GoingLog : public lang::log::Listener
+{
+public:
+	GoingLog(int input, const std::string& ended, bool lingers) : m_input(input), m_ended(ended), m_lingers(lingers)
+	{
+		lang::log::addListener(this);
+	}
+
+	~GoingLog() override
+	{
+		m_going = true;
+		::close(m_input);
+		if (m_lingers)
+		{
+			EXPECT_TRUE(testsupport::waitUntil([this] { return ::access(m_ended.c_str(), F_OK) == 0; },
+				testsupport::HANG_BOUND)) << "the opener did not end";
+			// Its end would be logged at once: this short wait makes sure it is not.
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		}
+		lang::log::removeListener(this);
+		std::lock_guard<std::mutex> lock(m_mutex);
+		EXPECT_EQ("", m_late) << "logged while the log was going";
+	}
+
+	void onLogEvent(const lang::log::Event& event) override
+	{
+		if (!m_going)
+			return;
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_late += event.message + "\n";
+	}
+
+private:
+	int m_input;
+	std::string m_ended;
+	bool m_lingers;
+	std::atomic<bool> m_going{false};
+	std::mutex m_mutex;
+	std::string m_late;
+};
+
+// A program of its own, run by AnOpenerEndingAsTheProgramExitsReachesNoLogThatIsGoing: one
+// link opened, without waiting, by the opener found in PATH, and the run ends.
+TEST(SDLHostRunChild, DISABLED_OpensALinkAndEnds)
+{
+	const char* ended = std::getenv("QUARRY_OPENER_ENDED");
+	if (!ended)
+		GTEST_SKIP() << "run by SDLHostRun.AnOpenerEndingAsTheProgramExitsReachesNoLogThatIsGoing";
+	int input[2];
+	ASSERT_EQ(0, ::pipe2(input, O_CLOEXEC));
+	ASSERT_EQ(STDIN_FILENO, ::dup2(input[0], STDIN_FILENO));
+	::close(input[0]);
+	GoingLog log(input[1], ended, std::getenv("QUARRY_LOG_LINGERS") != nullptr);
+	DesktopRun run;
+	bool opened = false;
+	run.onFrame = [&opened](RecordingApp& app, size_t frame) {
+		if (frame == 1)
+			opened = lang::Ptr<pf::Launcher>(new pf::Launcher)->openURLWithoutWaiting("https://example.org/");
+		if (frame == 2)
+			app.quit(0);
+	};
+	EXPECT_EQ(run.run(100), 0);
+	EXPECT_TRUE(opened);
+}
+
+// The browser's opener may end, failing, just as the program exits, while
+// the program's log goes (main holds it past the run). The thread that
+// learns of the opener's end and logs it stops with the run: nothing
+// reaches a log that is going or gone, and an opener that never ends does
+// not hold up the exit. Each round is a program of its own; its log either
+// lingers while it goes until the opener has ended, or goes at once and
+// races the opener's end.
+TEST(SDLHostRun, AnOpenerEndingAsTheProgramExitsReachesNoLogThatIsGoing)
+{
+	testsupport::TempBundle scratch;
+	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+	const char* path = std::getenv("PATH");
+	struct Round
+	{
+		bool endsWithTheLog;
+		bool logLingers;
+	};
+	std::vector<Round> rounds;
+	for (int i = 0; i < 4; ++i)
+		rounds.push_back({true, true});
+	for (int i = 0; i < 8; ++i)
+		rounds.push_back({true, false});
+	rounds.push_back({false, false});
+	for (size_t i = 0; i < rounds.size(); ++i)
+	{
+		const Round& round = rounds[i];
+		SCOPED_TRACE("round " + std::to_string(i) + (round.endsWithTheLog ? "" : ", the opener never ends") +
+			(round.logLingers ? ", the log lingers" : ""));
+		const std::string ended = scratch.path("ended-" + std::to_string(i));
+		const std::string pid = scratch.path("opener-" + std::to_string(i));
+		// It reads its standard input, the program's, which ends when the log goes.
+		scratch.write("xdg-open", "#!/bin/sh\necho $$ > '" + pid + "'\n" +
+			(round.endsWithTheLog ? "cat > /dev/null\n: > '" + ended + "'\nexit 3\n" : "exec sleep 100000\n"));
+		ASSERT_EQ(0, ::chmod(scratch.path("xdg-open").c_str(), 0755));
+
+		std::vector<std::string> env;
+		for (char** e = environ; *e != nullptr; ++e)
+			if (std::string(*e).rfind("PATH=", 0) != 0)
+				env.push_back(*e);
+		env.push_back("PATH=" + scratch.dir() + (path ? ":" + std::string(path) : ""));
+		env.push_back("QUARRY_OPENER_ENDED=" + ended);
+		if (round.logLingers)
+			env.push_back("QUARRY_LOG_LINGERS=1");
+		std::vector<char*> envp;
+		for (std::string& e : env)
+			envp.push_back(&e[0]);
+		envp.push_back(nullptr);
+		std::string filter = "--gtest_filter=SDLHostRunChild.DISABLED_OpensALinkAndEnds";
+		std::string disabled = "--gtest_also_run_disabled_tests";
+		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
+		const std::string output = scratch.path("run-" + std::to_string(i) + ".log");
+		testsupport::ChildProcess program = testsupport::ChildProcess::start(argv, envp.data(), output);
+		ASSERT_TRUE(program.running());
+		int status = 0;
+		const bool exited = program.wait(testsupport::HANG_BOUND, &status);
+		EXPECT_TRUE(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< testsupport::describeStatus(status) << "\n" << testsupport::readFile(output);
+
+		// The opener is no child of the test: ended here when it stays.
+		EXPECT_TRUE(testsupport::waitUntil([&] { return !testsupport::readFile(pid).empty(); }, testsupport::HANG_BOUND));
+		const pid_t opener = std::atoi(testsupport::readFile(pid).c_str());
+		if (!round.endsWithTheLog && opener > 0)
+			::kill(opener, SIGKILL);
 	}
 }
 

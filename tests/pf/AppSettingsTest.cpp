@@ -53,12 +53,14 @@ TEST_F(AppSettingsTest, SettingAKeyNamedTwiceInTheFileSticks)
 	EXPECT_TRUE(settings->getBoolean("other"));
 }
 
+// Another tool may write the file with other blanks, and control
+// characters escaped.
 TEST_F(AppSettingsTest, StoredValuesOfAnyTypeReadAsBooleans)
 {
 	appData.write(pf::AppSettings::FILE_NAME,
-		R"({"t":true,"f":false,"one":1,"zero":0,"half":0.5,"yes":"YES","true":"true",)"
-		R"("no":"no","padded":"  +007","zeros":"000","text":"hello","empty":"",)"
-		R"("nothing":null,"list":[1],"object":{"a":true}})");
+		"{\r\n\t" R"("t":true,"f":false,"one":1,"zero":0,"half":0.5,"yes":"YES","true":"true",)"
+		R"("no":"no","padded":"  +007","zeros":"000","text":"hello","empty":"","escaped":"\u0000\u001f\t",)"
+		R"("nothing":null,"list":[1],"object":{"a":true}})" "\r\n");
 	struct Case
 	{
 		const char* key;
@@ -77,6 +79,7 @@ TEST_F(AppSettingsTest, StoredValuesOfAnyTypeReadAsBooleans)
 		{"zeros", true, false},
 		{"text", true, false},
 		{"empty", true, false},
+		{"escaped", true, false},
 		{"nothing", false, false},
 		{"list", true, false},
 		{"object", true, false},

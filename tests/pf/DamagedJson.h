@@ -21,9 +21,12 @@ struct DamagedJson
 };
 
 /**
- * The JSON text valid (an object or an array) spoiled as files are found
- * spoiled: cut short, a byte flipped, of the other top-level type
- * (otherType), empty. None of them parses as the file it was.
+ * The JSON text valid (an object or an array, with a string in it) spoiled
+ * as files are found spoiled: cut short, a byte flipped, of the other
+ * top-level type (otherType), empty, with raw control characters (zero
+ * bytes in its first string, a tab there, zero bytes after the text, as a
+ * file system leaves them after a crash). None of them is JSON of the file
+ * it was.
  */
 inline std::vector<DamagedJson> damagedCopies(const std::string& valid, const std::string& otherType)
 {
@@ -31,8 +34,14 @@ inline std::vector<DamagedJson> damagedCopies(const std::string& valid, const st
 	const std::string cut = valid.substr(0, valid.find_last_not_of(" \t\r\n"));
 	std::string flipped = valid;
 	flipped[valid.find_first_not_of(" \t\r\n")] ^= 0x20; // '[' and '{' into each other
+	const size_t string = valid.find('"') + 1;
+	std::string zeros = valid;
+	zeros.insert(string, 32, '\0');
+	std::string tab = valid;
+	tab.insert(string, 1, '\t');
 	return {{"one byte cut off", cut}, {"a byte flipped", flipped}, {"the other top-level type", otherType},
-		{"empty", ""}};
+		{"empty", ""}, {"zero bytes in a string", zeros}, {"a tab in a string", tab},
+		{"zero bytes after the text", valid + std::string(64, '\0')}};
 }
 
 /** The warnings in log that say name did not load, why, and that it is kept at path. */

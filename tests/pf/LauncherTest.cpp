@@ -1,7 +1,11 @@
 #include "TempAppData.h"
+#include "lang/RecordingListener.h"
 #include "pf/linux/LauncherImpl.h"
 #include "pf/linux/XdgEmailComposer_linux.h"
 #include "pf/null/RecordedMailComposer.h"
+#include "support/BoundedWait.h"
+#include "support/ChildProcess.h"
+#include "support/FileText.h"
 
 #include <pf/EmailerSender.h>
 #include <pf/Launcher.h>
@@ -9,12 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -46,6 +61,20 @@ protected:
 			"[ \"$1 $2 $3\" = 'query default x-scheme-handler/fb' ] && echo fb.desktop\n"
 			"[ \"$1 $2 $3\" = 'query default x-scheme-handler/broken' ] && { echo x.desktop; exit 3; }\n"
 			"exit 0");
+	}
+
+	// A helper that writes the numbers of the descriptors it was given into
+	// name.fds (all but the one its shell reads the script through), then
+	// runs then.
+	std::string descriptorLister(const std::string& name, const std::string& then)
+	{
+		const std::string tmp = dir.path(name + ".tmp");
+		return script(name,
+			"open=\n"
+			"for f in /proc/$$/fd/*; do\n"
+			"\t[ -e \"$f\" ] && ! [ \"$f\" -ef \"$0\" ] && open=\"$open ${f##*/}\"\n"
+			"done\n"
+			"echo $open > '" + tmp + "' && mv '" + tmp + "' '" + dir.path(name + ".fds") + "'\n" + then);
 	}
 
 	std::vector<std::string> recorded(const std::string& name)
@@ -120,6 +149,54 @@ TEST_F(LauncherTest, FailingOrMissingOpenerReportsFalse)
 
 	pf::Launcher missing(new pf::Launcher::Impl(dir.path("no-such-opener"), query()));
 	EXPECT_FALSE(missing.openURL("https://example.org/"));
+}
+
+// A helper is the desktop's program, not the game's: of what the game has
+// open (its libraries' files, copies of its output, pipes, sockets) it gets
+// nothing, only standard input, output and error.
+TEST_F(LauncherTest, HelpersGetOnlyTheStandardDescriptors)
+{
+	const int file = ::open("/dev/urandom", O_RDONLY);
+	const int copy = ::dup(STDERR_FILENO);
+	ASSERT_GE(file, 0);
+	ASSERT_GE(copy, 0);
+	struct Helper
+	{
+		const char* name;
+		const char* then;
+		std::function<void(const std::string&)> use;
+	};
+	const Helper helpers[] = {
+		{"opener", "exit 0",
+			[](const std::string& program) {
+				EXPECT_TRUE(pf::Launcher(new pf::Launcher::Impl(program, "false")).openURL("https://example.org/"));
+			}},
+		{"opener-not-waited-for", "exit 0",
+			[](const std::string& program) {
+				EXPECT_TRUE(pf::Launcher(new pf::Launcher::Impl(program, "false"))
+								.openURLWithoutWaiting("https://example.org/"));
+			}},
+		{"query", "echo fb.desktop",
+			[](const std::string& program) {
+				EXPECT_TRUE(pf::Launcher(new pf::Launcher::Impl("false", program)).canOpenProgram("fb://"));
+			}},
+		{"composer", "exit 0",
+			[](const std::string& program) {
+				lang::Ptr<pf::EmailerSender> sender = new pf::EmailerSender(new pf::XdgEmailComposer(program));
+				sender->sendEmail("friend@example.org", "Hi", "Body");
+			}},
+	};
+	for (const Helper& helper : helpers)
+	{
+		SCOPED_TRACE(helper.name);
+		const std::string fds = dir.path(std::string(helper.name) + ".fds");
+		helper.use(descriptorLister(helper.name, helper.then));
+		ASSERT_TRUE(testsupport::waitUntil([&] { return dir.exists(std::string(helper.name) + ".fds"); },
+			testsupport::HANG_BOUND));
+		EXPECT_EQ("0 1 2\n", testsupport::readFile(fds));
+	}
+	::close(file);
+	::close(copy);
 }
 
 TEST_F(LauncherTest, CanOpenProgramAsksTheSchemeQuery)
@@ -300,6 +377,137 @@ TEST_F(XdgEmailTest, RealXdgEmailEncodesTheMailIntoOneUrl)
 		EXPECT_EQ(c.url, dir.read("url"));
 	}
 	setenv("PATH", saved.c_str(), 1);
+}
+
+// Runs a disabled test of this program as a child process, with extra in
+// its environment; "" when it passed, else what it said. A child that
+// skipped says "[  SKIPPED ]" in skipped.
+std::string runChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& output,
+	std::string& skipped)
+{
+	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+	std::vector<std::string> env;
+	for (char** e = environ; *e != nullptr; ++e)
+		env.push_back(*e);
+	env.insert(env.end(), extra.begin(), extra.end());
+	std::vector<char*> envp;
+	for (std::string& e : env)
+		envp.push_back(&e[0]);
+	envp.push_back(nullptr);
+	std::string filter = "--gtest_filter=" + test;
+	std::string disabled = "--gtest_also_run_disabled_tests";
+	char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
+	testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
+	if (!child.running())
+		return test + " did not start";
+	int status = 0;
+	if (!child.wait(testsupport::HANG_BOUND, &status))
+		return test + " did not end\n" + testsupport::readFile(output);
+	const std::string said = testsupport::readFile(output);
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		return test + ": " + testsupport::describeStatus(status) + "\n" + said;
+	if (said.find("[  SKIPPED ]") != std::string::npos)
+		skipped = said;
+	return std::string();
+}
+
+// A helper nobody waits for is collected on a thread, which must be there
+// before the helper starts: started after it, a thread the system refuses
+// would leave the helper unreaped. Run as a user whose processes are at
+// their limit (RLIMIT_NPROC), with no process or thread to spare, or one
+// (which the helper or the thread takes), the opener not waited for and the
+// mail composer, whose wait is over before it ends, both answer false, say
+// why in the log and throw nothing, and no helper of the game is left.
+TEST(LauncherLimitTest, NoHelperIsLeftUncollectedWhenNoThreadCanStart)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "a user of the test's own, at its process limit, needs root to switch to";
+	pftest::TempAppData scratch;
+	for (const char* helper : {"opener", "composer"})
+		for (const char* spare : {"0", "1"})
+		{
+			SCOPED_TRACE(std::string(helper) + ", spare " + spare);
+			std::string skipped;
+			EXPECT_EQ("", runChildTest("LauncherLimitChild.DISABLED_StartsAHelper",
+							  {std::string("QUARRY_LIMIT_HELPER=") + helper, std::string("QUARRY_LIMIT_SPARE=") + spare},
+							  scratch.path(std::string(helper) + spare + ".log"), skipped));
+			if (!skipped.empty())
+				GTEST_SKIP() << skipped;
+		}
+}
+
+bool threadStarts()
+{
+	pthread_t thread;
+	if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
+		return false;
+	pthread_join(thread, nullptr);
+	return true;
+}
+
+TEST(LauncherLimitChild, DISABLED_StartsAHelper)
+{
+	const char* helper = std::getenv("QUARRY_LIMIT_HELPER");
+	const char* spare = std::getenv("QUARRY_LIMIT_SPARE");
+	if (!helper || !spare)
+		GTEST_SKIP() << "run by LauncherLimitTest";
+	pftest::TempAppData dir;
+	// It would stay well past the wait.
+	dir.write("helper", "#!/bin/sh\nexec sleep 60\n");
+	ASSERT_EQ(0, ::chmod(dir.path("helper").c_str(), 0755));
+	ASSERT_EQ(0, ::chmod(dir.dir().c_str(), 0755));
+	long threads = 0;
+	const std::string status = testsupport::readFile("/proc/self/status");
+	const size_t at = status.find("\nThreads:");
+	ASSERT_NE(std::string::npos, at);
+	threads = std::atol(status.c_str() + at + 9);
+	ASSERT_GT(threads, 0);
+
+	// A user no other process has: this process's threads are all it runs.
+	// The saved root lets the test clean up after.
+	const uid_t user = 61000 + static_cast<uid_t>(getpid() % 1000);
+	if (setgroups(0, nullptr) != 0 || setresgid(user, user, 0) != 0 || setresuid(user, user, 0) != 0)
+		GTEST_SKIP() << "cannot switch to uid " << user;
+	rlimit old;
+	ASSERT_EQ(0, getrlimit(RLIMIT_NPROC, &old));
+	const rlim_t limit = static_cast<rlim_t>(threads + std::atol(spare));
+	rlimit lowered = {limit, old.rlim_max};
+	bool arranged = limit <= old.rlim_max && setrlimit(RLIMIT_NPROC, &lowered) == 0;
+	arranged = arranged && (std::atol(spare) > 0 || !threadStarts());
+
+	RecordingListener log;
+	bool answered = true;
+	if (arranged)
+	{
+		if (std::string(helper) == "opener")
+			EXPECT_NO_THROW(answered = pf::Launcher(new pf::Launcher::Impl(dir.path("helper"), "false"))
+											 .openURLWithoutWaiting("https://example.org/"));
+		else
+			EXPECT_NO_THROW({
+				MailResults results;
+				lang::Ptr<pf::EmailerSender> sender =
+					new pf::EmailerSender(new pf::XdgEmailComposer(dir.path("helper"), 100));
+				sender->setDelegate(&results);
+				sender->sendEmail("friend@example.org", "Hi", "Body");
+				answered = results.results != std::vector<int>{pf::LauncherDelegate::MAIL_ERROR};
+			});
+	}
+	setrlimit(RLIMIT_NPROC, &old);
+	ASSERT_EQ(0, setresuid(0, 0, 0));
+	ASSERT_EQ(0, setresgid(0, 0, 0));
+	if (!arranged)
+		GTEST_SKIP() << "the process limit of uid " << user << " cannot be set to " << limit;
+
+	EXPECT_FALSE(answered);
+	size_t warnings = 0;
+	for (const lang::log::Event& e : log.events())
+		warnings += e.tag == "pf" && e.priority == lang::log::WARNING;
+	EXPECT_GE(warnings, 1u) << "the log says nothing";
+	int ended = 0;
+	const pid_t left = ::waitpid(-1, &ended, WNOHANG);
+	const int error = errno;
+	EXPECT_EQ(-1, left) << "a helper is left, " << (left > 0 ? "unreaped" : "running");
+	EXPECT_EQ(ECHILD, error);
 }
 
 } // namespace

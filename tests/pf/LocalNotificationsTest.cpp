@@ -165,7 +165,8 @@ TEST_F(LocalNotificationsTest, ScheduleSurvivesARestart)
 	{
 		lang::Ptr<pf::LocalNotifications> first = create();
 		first->addNotificationAfter("soon", 60, "Soon");
-		first->addNotificationAfter("later", 120, "Later");
+		// Written escaped, control characters read back as any text.
+		first->addNotificationAfter("later", 120, "Later\n\t\x01");
 	}
 
 	// The stored schedule keeps the text and the sound choice.

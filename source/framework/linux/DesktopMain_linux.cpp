@@ -7,6 +7,7 @@
 #include <lang/Exception.h>
 #include <lang/log.h>
 #include <lua/LuaException.h>
+#include <pf/linux/ChildProcess_linux.h>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -27,11 +28,20 @@ void makeFolders(const std::string& path)
 	}
 }
 
+// The helper programs the run started (the browser's opener, the mail
+// composer) are collected on a thread that logs; it stops when the run
+// ends, before the program's log, which outlives the run, goes.
+struct HelpersCollected
+{
+	~HelpersCollected() { pf::ChildProcess::stopCollecting(); }
+};
+
 } // namespace
 
 int runDesktop(int argc, const char* const* argv, const AppController::Hooks& hooks,
 	const AppController::ContextFactory& contextFactory)
 {
+	HelpersCollected helpers;
 	CommandLine options;
 	FrameScript script;
 	try

@@ -2,6 +2,7 @@
 #define PF_LINUX_CHILDPROCESS_H
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -12,7 +13,8 @@ namespace pf
 /**
  * Runs the desktop's helper programs (opener, scheme query, mail composer)
  * with an argument vector, looked up in PATH, never through a shell: no
- * argument is ever read as shell syntax.
+ * argument is ever read as shell syntax. A helper gets standard input,
+ * output and error, nothing else the game has open.
  */
 class ChildProcess
 {
@@ -34,7 +36,7 @@ public:
 	/**
 	 * Starts args[0] (looked up in PATH unless it holds a "/") with exactly
 	 * these arguments; stdout goes to outFd when it is not negative. Logs and
-	 * returns false when the program cannot start.
+	 * returns false when the program cannot start. The caller reaps it.
 	 */
 	static bool spawn(const std::vector<std::string>& args, int outFd, pid_t& pid);
 
@@ -51,6 +53,22 @@ public:
 	 * holding up the game.
 	 */
 	static Outcome run(const std::vector<std::string>& args, int waitMillis);
+
+	/**
+	 * Starts the program as spawn() does without waiting for it: it is
+	 * collected when it ends, and ended (when given) is called with its wait
+	 * status on the collecting thread. False, and logged, when the program
+	 * or the collecting thread cannot start; then nothing runs.
+	 */
+	static bool startCollected(const std::vector<std::string>& args, std::function<void(int status)> ended);
+
+	/**
+	 * Stops the collecting thread and waits for it; helpers still running
+	 * end unseen, and none holds this up. The thread logs, so a program
+	 * calls this before its log goes (runDesktop does). The next helper
+	 * started starts the thread again.
+	 */
+	static void stopCollecting();
 };
 
 } // pf

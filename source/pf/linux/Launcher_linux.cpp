@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace pf
@@ -127,24 +126,15 @@ bool Launcher::Impl::openURLWithoutWaiting(const std::string& url)
 {
 	if (!isOpenable(url))
 		return false;
-	pid_t pid;
-	if (!ChildProcess::spawn({m_opener, url}, -1, pid))
-		return false;
 	// The opener may stay until the program it started ends; it has the URL
 	// either way. Only an opener that fails is worth a word.
 	const std::string opener = m_opener;
-	std::thread([pid, opener] {
-		int status = 0;
-		pid_t ended;
-		while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-		{
-		}
-		if (ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+	return ChildProcess::startCollected({m_opener, url}, [opener](int status) {
+		if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
 			lang::log::log("pf", __FILE__, __func__, __LINE__, lang::log::WARNING,
 				"The opener %s failed to open a URL (%s %d)", opener.c_str(),
 				WIFEXITED(status) ? "exit status" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-	}).detach();
-	return true;
+	});
 }
 
 bool Launcher::Impl::canOpenProgram(const std::string& url)

@@ -26,7 +26,8 @@ typedef std::unique_ptr<cJSON, JsonDeleter> Json;
 
 Json parse(const std::string& text)
 {
-	return Json(text.empty() ? nullptr : cJSON_ParseWithLength(text.data(), text.size()));
+	std::string why;
+	return Json(AppDataFile::parseJson(text, why));
 }
 
 std::string stringOf(const cJSON* object, const char* key, const std::string& otherwise = "")
