@@ -3,6 +3,8 @@
 pkg_check_modules(QUARRY_WEBVIEW_TEST_X11 REQUIRED IMPORTED_TARGET x11)
 # A click of the player, as GTK hands it to the page.
 pkg_check_modules(QUARRY_WEBVIEW_TEST_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+# Keys pressed and held through the X server, as a keyboard does.
+pkg_check_modules(QUARRY_WEBVIEW_TEST_XTST REQUIRED IMPORTED_TARGET xtst)
 find_package(SDL2 REQUIRED)
 quarry_test(test_webview
   SOURCES
@@ -11,8 +13,9 @@ quarry_test(test_webview
     WebViewWindowTest.cpp
     WebViewGuestTest.cpp
     ${QUARRY_ROOT}/tests/support/LoopbackServer.cpp
+    ${QUARRY_ROOT}/tests/support/PrivateXServer.cpp
   DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11
-    PkgConfig::QUARRY_WEBVIEW_TEST_GTK
+    PkgConfig::QUARRY_WEBVIEW_TEST_GTK PkgConfig::QUARRY_WEBVIEW_TEST_XTST
   # Pages served on the loopback are never handed to a proxy from the environment.
   ENV no_proxy=127.0.0.1 NO_PROXY=127.0.0.1)
 

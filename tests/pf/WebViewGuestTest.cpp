@@ -10,13 +10,22 @@
 #include "pf/linux/LauncherImpl.h"
 #include "pf/linux/WebProcessWatch_linux.h"
 #include "support/LoopbackServer.h"
+#include "support/PrivateXServer.h"
 
 #include <pf/Launcher.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sys/stat.h>
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -57,12 +66,29 @@ std::string linksScript(const std::string& shop)
 		   "}\n";
 }
 
-// A page's script clicking links needs the player: without a click of the
+// Sets the bound of a press of the player's for a case, and puts the one
+// before back after it.
+struct PressBound
+{
+	double previous;
+	explicit PressBound(double seconds) :
+		previous(pf::WebViewBackend::setPressBound(seconds > 0 ? seconds : pf::WebViewBackend::PRESS_BOUND_SECONDS))
+	{
+	}
+	~PressBound() { pf::WebViewBackend::setPressBound(previous); }
+};
+
+// A bound no wait of a busy machine comes near, and one a test waits past.
+const double LONG_PRESS_BOUND = testsupport::HANG_BOUND.count();
+const double SHORT_PRESS_BOUND = 0.2;
+
+// A page's script clicking links needs the player: without a press of the
 // player's, not one of them reaches the game's link callback or the system
-// browser; a click of the player's from which the page clicks five links
-// reaches them once. The browser's opener takes seconds to answer, as a
-// desktop's may: the frames never wait for it, and an opener that fails is
-// logged.
+// browser; a press lets one link through, the first the page follows from
+// it, until a short while after its release, and every click of the
+// player's on a link reaches the callback, however many come in one frame.
+// The browser's opener takes seconds to answer, as a desktop's may: the
+// frames never wait for it, and an opener that fails is logged.
 TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 {
 	pftest::TempAppData scratch;
@@ -71,7 +97,10 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 		"exit \"$QUARRY_OPENER_EXIT\"\n");
 	::chmod(scratch.path("opener").c_str(), 0755);
 
-	nettest::LoopbackServer shop([](const nettest::Request&) {
+	// The link for a new window goes to /item; the page's own go to /item0 on.
+	std::atomic<int> itemLoads(0);
+	nettest::LoopbackServer shop([&](const nettest::Request& request) {
+		itemLoads += request.target == "/item";
 		nettest::Reply reply;
 		reply.headers.push_back("Content-Type: text/html");
 		reply.body = "<html><body>item</body></html>";
@@ -87,32 +116,82 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 		"  if (++n == 40) { clearInterval(t); callNativeFunction('clicked'); }\n"
 		"}, 50); };\n"
 		"</script></body></html>\n");
-	bundle.write("web/player.html",
-		"<html><head><title>Player</title></head><body style='margin:0'><iframe name='f'></iframe>\n"
-		"<div id='all' style='position:fixed;left:0;top:0;width:100%;height:100%'></div><script>\n" +
-		linksScript(item) +
-		"document.getElementById('all').addEventListener('click', function() {\n"
-		"  for (var i = 0; i < 5; ++i) clickLink(i);\n"
-		"  callNativeFunction('clicked');\n"
+	// A click anywhere runs onClick; tick() is the game's to run.
+	auto playerPage = [&](const std::string& onClick) {
+		return "<html><head><title>Player</title></head><body style='margin:0'><iframe name='f'></iframe>\n"
+			   "<div id='all' style='position:fixed;left:0;top:0;width:100%;height:100%'></div><script>\n" +
+			linksScript(item) +
+			"function tick() { clickLink(0); setTimeout(function() { callNativeFunction('clicked'); }, 0); }\n"
+			"document.getElementById('all').addEventListener('click', function() {\n" + onClick + "\n});\n"
+			"</script></body></html>\n";
+	};
+	bundle.write("web/player.html", playerPage("for (var i = 0; i < 5; ++i) clickLink(i); callNativeFunction('clicked');"));
+	bundle.write("web/blank.html", playerPage(""));
+	bundle.write("web/later.html", playerPage("setTimeout(tick, 500);"));
+	// What the link's own click asks for comes before the call, made a turn later.
+	bundle.write("web/new-window.html",
+		"<html><head><title>New window</title></head><body style='margin:0'>\n"
+		"<a id='go' target='_blank' href='" + item + "' style='position:fixed;left:0;top:0;width:100%;height:100%'>go</a>"
+		"<script>\nvar n = 0;\n"
+		"document.getElementById('go').addEventListener('click', function() {\n"
+		"  if (++n == 20) setTimeout(function() { callNativeFunction('clicked'); }, 0);\n"
 		"});\n"
 		"</script></body></html>\n");
+	const auto click = [](pf::WebView&) { return clickShownPage(50, 50); };
 	struct Case
 	{
 		const char* what;
 		const char* page;
-		bool playerClicks;
+		// What the player (and the game) do once the page is shown; null: nothing.
+		std::function<bool(pf::WebView&)> player;
+		// The press's bound; 0: the view's own.
+		double pressBound;
 		const char* openerExit;
 		size_t links;
+		// What the first link heard ends with, after /item.
+		const char* firstLink;
 	};
 	const Case cases[] = {
-		{"forty links clicked by the page's script", "web/auto.html", false, "0", 0},
-		{"five links clicked from one click of the player's", "web/player.html", true, "0", 1},
-		{"a link clicked by the player, an opener that fails", "web/player.html", true, "3", 1},
+		{"forty links clicked by the page's script", "web/auto.html", nullptr, 0, "0", 0, ""},
+		{"five links clicked from one click of the player's", "web/player.html", click, 0, "0", 1, "0"},
+		{"a link clicked by the player, an opener that fails", "web/player.html", click, 0, "3", 1, "0"},
+		// Clicks that came while a frame was busy are handed over together,
+		// before the page has answered the first.
+		{"twenty clicks on a link for a new window, in one frame", "web/new-window.html",
+			[](pf::WebView&) {
+				for (int i = 0; i < 20; ++i)
+					if (!clickShownPage(50, 50))
+						return false;
+				return true;
+			},
+			LONG_PRESS_BOUND, "0", 20, ""},
+		{"a click, then a script of the game's clicking a link within the bound", "web/blank.html",
+			[](pf::WebView& view) {
+				if (!clickShownPage(50, 50))
+					return false;
+				view.executeJavaScript("tick()");
+				return true;
+			},
+			LONG_PRESS_BOUND, "0", 1, "0"},
+		{"a click, then a script of the game's clicking a link past the bound", "web/blank.html",
+			[](pf::WebView& view) {
+				if (!clickShownPage(50, 50))
+					return false;
+				const double released = secondsNow();
+				pumpUntil([&] { return secondsNow() - released > 2 * SHORT_PRESS_BOUND; });
+				view.executeJavaScript("tick()");
+				return true;
+			},
+			SHORT_PRESS_BOUND, "0", 0, ""},
+		{"a click, then a timer of the page's clicking a link past the bound", "web/later.html", click,
+			SHORT_PRESS_BOUND, "0", 0, ""},
 	};
 	for (const Case& c : cases)
 	{
 		log.clear();
 		std::remove(opened.c_str());
+		itemLoads = 0;
+		const PressBound bound(c.pressBound);
 		::setenv("QUARRY_OPENER_EXIT", c.openerExit, 1);
 		// A failing opener ends after a second, so that its failure is seen soon.
 		::setenv("QUARRY_OPENER_SECONDS", c.openerExit[0] == '0' ? "8" : "1", 1);
@@ -126,12 +205,14 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 		double longest = 0;
 		// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
 		view->show();
-		if (c.playerClicks)
+		if (c.player)
 		{
 			ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty() && view->impl().alpha() == 1.0f; })) << c.what;
-			ASSERT_TRUE(clickShownPage(50, 50)) << c.what << ": no page shown";
+			ASSERT_TRUE(c.player(*view)) << c.what << ": no page shown";
 		}
-		ASSERT_TRUE(pumpUntil([&] { return listener.count("clicked") > 0; }, testsupport::HANG_BOUND.count(), &longest))
+		// A link that took the view took the page's last call with it.
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("clicked") > 0 || itemLoads > 0 || listener.loads.size() > 1; },
+			testsupport::HANG_BOUND.count(), &longest))
 			<< c.what;
 		// Time for the openers to start, and for a failing one to end.
 		const double after = secondsNow();
@@ -139,7 +220,9 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 			return secondsNow() - after > 2 &&
 				(c.openerExit[0] == '0' || !log.eventsWithTag("pf").empty() || secondsNow() - after > 20);
 		}, testsupport::HANG_BOUND.count(), &longest);
-		std::cout << c.what << " (" << secondsNow() - caseStart << " s): " << cost.describe(longest) << std::endl;
+		std::cout << c.what << " (" << secondsNow() - caseStart << " s): " << listener.links.size() << " links heard, "
+				  << linesOf(opened).size() << " opened, " << itemLoads << " loaded in the view; " << cost.describe(longest)
+				  << std::endl;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
 		EXPECT_EQ(c.links, listener.links.size()) << c.what << [&] {
 			std::string all;
@@ -150,8 +233,11 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 		EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
 		if (c.links > 0)
 		{
-			EXPECT_EQ(item + "0", listener.links[0]) << c.what;
+			EXPECT_EQ(item + c.firstLink, listener.links[0]) << c.what;
 		}
+		// The page stays: no link of it took the view.
+		EXPECT_EQ(0, itemLoads) << c.what;
+		EXPECT_EQ(1u, listener.loads.size()) << c.what;
 		int failures = 0;
 		for (const lang::log::Event& e : log.eventsWithTag("pf"))
 			failures += e.message.find("failed to open a URL (exit status 3)") != std::string::npos;
@@ -159,6 +245,191 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 	}
 	::unsetenv("QUARRY_OPENER_SECONDS");
 	::unsetenv("QUARRY_OPENER_EXIT");
+}
+
+// Keys sent through the X server go to the window that has the keyboard,
+// which the windows of the other tests on the shared server take now and
+// then: the keys' cases run in a child process, on a server of their own,
+// whose test extension presses and holds keys as a keyboard does (with the
+// server's autorepeat).
+TEST(WebViewKeysTest, AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt)
+{
+	if (!testsupport::PrivateXServer::available())
+		GTEST_SKIP() << "Xvfb is not installed";
+	testsupport::PrivateXServer server({});
+	ASSERT_FALSE(server.display().empty()) << server.error();
+	pftest::TempAppData scratch;
+	const std::string home = scratch.path("home");
+	std::filesystem::create_directories(home);
+	const std::string output = scratch.path("keys.log");
+	runChildTest("WebViewWindowTest.DISABLED_KeysOnAServerOfTheirOwn",
+		{"QUARRY_TEST_DISPLAY=" + server.display(), "QUARRY_WEBVIEW_KEYS_CHILD=1", "HOME=" + home,
+			"XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+			"XDG_DATA_HOME=" + home + "/.local/share", "XDG_STATE_HOME=" + home + "/.local/state"},
+		// Each of its waits is bounded: it ends well within this.
+		output, testsupport::HANG_BOUND * 2);
+	bool skipped = false;
+	std::string all;
+	for (const std::string& line : linesOf(output))
+	{
+		skipped = skipped || line.find("[  SKIPPED ]") == 0;
+		all += line + "\n";
+		if (line.find("key") != std::string::npos && line.find(" s): ") != std::string::npos)
+			std::cout << line << std::endl;
+	}
+	if (skipped)
+		GTEST_SKIP() << "the child skipped the keys' cases:\n" << all;
+}
+
+// Run only as the child of the test above, on its server.
+TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
+{
+	if (std::getenv("QUARRY_WEBVIEW_KEYS_CHILD") == nullptr)
+		GTEST_SKIP() << "runs as the child of WebViewKeysTest.AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt";
+	// A connection of the test's own, as a keyboard and another program.
+	Display* x = XOpenDisplay(std::getenv("QUARRY_TEST_DISPLAY"));
+	ASSERT_NE(nullptr, x);
+	struct CloseDisplay
+	{
+		Display* x;
+		~CloseDisplay() { XCloseDisplay(x); }
+	} closeDisplay{x};
+	int event = 0, error = 0, major = 0, minor = 0;
+	if (!XTestQueryExtension(x, &event, &error, &major, &minor))
+		GTEST_SKIP() << "the X server has no test extension";
+	const KeyCode key = XKeysymToKeycode(x, XK_a);
+	auto press = [&](bool down) {
+		XTestFakeKeyEvent(x, key, down ? True : False, CurrentTime);
+		XSync(x, False);
+	};
+
+	pftest::TempAppData scratch;
+	const std::string opened = scratch.path("opened");
+	scratch.write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+	::chmod(scratch.path("opener").c_str(), 0755);
+	nettest::LoopbackServer shop([](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><body>item</body></html>";
+		return reply;
+	});
+	const std::string item = shop.url("/item");
+	pftest::ScratchBundle bundle;
+	auto keysPage = [&](const std::string& onKey) {
+		return "<html><head><title>Keys</title></head><body><iframe name='f'></iframe><script>\n" + linksScript(item) +
+			"var n = 0;\n"
+			"function tick() { clickLink(0); setTimeout(function() { callNativeFunction('ticked'); }, 0); }\n"
+			"document.addEventListener('keydown', function() {\n" + onKey + "\n  ++n; callNativeFunction('key'); });\n"
+			"document.addEventListener('keyup', function() {\n"
+			"  setTimeout(function() { callNativeFunction('up'); }, 0); });\n"
+			"</script></body></html>\n";
+	};
+	bundle.write("web/links.html", keysPage("clickLink(n);"));
+	bundle.write("web/keys.html", keysPage(""));
+
+	// The view's window, once shown.
+	auto shownWindow = [] {
+		GtkWidget* shown = nullptr;
+		GList* windows = gtk_window_list_toplevels();
+		for (GList* w = windows; w != nullptr; w = w->next)
+		{
+			GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+			if (child != nullptr && gtk_widget_get_mapped(child) &&
+				std::string(G_OBJECT_TYPE_NAME(child)) == "WebKitWebView")
+				shown = GTK_WIDGET(w->data);
+		}
+		g_list_free(windows);
+		return shown;
+	};
+	// The keyboard goes to another program's window.
+	auto focusElsewhere = [&] {
+		const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 400, 300, 50, 50, 0, 0, 0);
+		XMapWindow(x, other);
+		XSync(x, False);
+		const bool viewable = testsupport::waitUntil([&] {
+			XWindowAttributes attributes;
+			return XGetWindowAttributes(x, other, &attributes) && attributes.map_state == IsViewable;
+		}, testsupport::HANG_BOUND);
+		XSetInputFocus(x, other, RevertToParent, CurrentTime);
+		XSync(x, False);
+		return viewable;
+	};
+	struct Case
+	{
+		const char* what;
+		const char* page;
+		double pressBound;
+		// Whether the keyboard goes to another window while the key is
+		// held, and then the game's script clicks a link.
+		bool leave;
+		size_t links;
+	};
+	const Case cases[] = {
+		{"a key held down, the page clicking a link at each of its presses", "web/links.html", 0, false, 1},
+		{"a key held down as the keyboard goes to another window, let go there; then a script of the game's "
+		 "clicking a link past the bound",
+			"web/keys.html", SHORT_PRESS_BOUND, true, 0},
+	};
+	for (const Case& c : cases)
+	{
+		std::remove(opened.c_str());
+		const PressBound bound(c.pressBound);
+		const Cost cost;
+		const double caseStart = secondsNow();
+		BrowserLinkListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->impl().setLauncher(new pf::Launcher(new pf::Launcher::Impl(scratch.path("opener"), "false")));
+		view->loadLocalUrl(c.page);
+		view->show();
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] {
+			return !listener.loads.empty() && view->impl().alpha() == 1.0f && shownWindow() != nullptr;
+		})) << c.what;
+		// The player gives the view the keyboard, as a click on it does with a
+		// window manager.
+		XSetInputFocus(x, gdk_x11_window_get_xid(gtk_widget_get_window(shownWindow())), RevertToParent, CurrentTime);
+		XSync(x, False);
+		ASSERT_TRUE(pumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(shownWindow())); })) << c.what
+			<< ": the view never had the keyboard";
+		press(true);
+		// Held until the server has repeated it many times.
+		const bool repeated = pumpUntil([&] { return listener.count("key") >= (c.leave ? 1 : 60); },
+			testsupport::HANG_BOUND.count(), &longest);
+		if (c.leave)
+		{
+			ASSERT_TRUE(focusElsewhere()) << c.what;
+			EXPECT_TRUE(pumpUntil([&] { return !gtk_window_is_active(GTK_WINDOW(shownWindow())); },
+				testsupport::HANG_BOUND.count(), &longest))
+				<< c.what << ": the view kept the keyboard";
+		}
+		press(false);
+		ASSERT_TRUE(repeated) << c.what << ": the page heard " << listener.count("key") << " presses";
+		if (c.leave)
+		{
+			const double left = secondsNow();
+			pumpUntil([&] { return secondsNow() - left > 2 * SHORT_PRESS_BOUND; }, testsupport::HANG_BOUND.count(),
+				&longest);
+			view->executeJavaScript("tick()");
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("ticked") > 0; }, testsupport::HANG_BOUND.count(),
+				&longest))
+				<< c.what;
+		}
+		else
+		{
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("up") > 0; }, testsupport::HANG_BOUND.count(), &longest))
+				<< c.what;
+		}
+		// Time for the openers to start.
+		const double after = secondsNow();
+		pumpUntil([&] { return secondsNow() - after > 1; }, testsupport::HANG_BOUND.count(), &longest);
+		std::cout << c.what << " (" << secondsNow() - caseStart << " s): " << listener.count("key")
+				  << " presses heard by the page, " << listener.links.size() << " links heard, " << linesOf(opened).size()
+				  << " opened; " << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		EXPECT_EQ(c.links, listener.links.size()) << c.what;
+		EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
+	}
 }
 
 // The game's own process: its peak memory since the last reset, in MB.

@@ -50,8 +50,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 
@@ -1163,37 +1161,6 @@ TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
 		EXPECT_TRUE(listener.loads.back().ok) << c.what;
 		EXPECT_EQ("Small", listener.loads.back().title) << c.what;
 	}
-}
-
-// Runs a disabled test of this program as a child process, with the
-// environment less HOME and XDG_*, plus extra; its output into the file
-// output, printed when it fails or does not end within bound.
-void runChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& output,
-	std::chrono::seconds bound = testsupport::HANG_BOUND)
-{
-	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-	std::vector<std::string> env;
-	for (char** e = environ; *e != nullptr; ++e)
-		if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("XDG_", 0) != 0)
-			env.push_back(*e);
-	env.insert(env.end(), extra.begin(), extra.end());
-	std::vector<char*> envp;
-	for (std::string& e : env)
-		envp.push_back(&e[0]);
-	envp.push_back(nullptr);
-	std::string filter = "--gtest_filter=" + test;
-	std::string disabled = "--gtest_also_run_disabled_tests";
-	char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
-	testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
-	ASSERT_TRUE(child.running()) << test;
-	int status = 0;
-	const bool ended = child.wait(bound, &status);
-	std::ifstream in(output);
-	std::stringstream text;
-	text << in.rdbuf();
-	ASSERT_TRUE(ended) << test << " did not end\n" << text.str();
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-		<< test << ": " << testsupport::describeStatus(status) << "\n" << text.str();
 }
 
 // What the server of the downloads test sends begins with this.

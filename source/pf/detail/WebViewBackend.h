@@ -139,6 +139,21 @@ public:
 	static double setLoadBound(double seconds);
 
 	static double loadBound();
+
+	/**
+	 * How long after the player lets go of a button, a key or a touch its
+	 * press still lets a link through. A link the player clicks, or one a
+	 * page's script follows from the press, asks within a few hundredths of
+	 * a second of the release; a link clicked later by a timer of the page,
+	 * or by a script of the game's, which the page engine counts as the
+	 * player's, is not the player's doing.
+	 */
+	static constexpr double PRESS_BOUND_SECONDS = 1;
+
+	/** Replaces the bound, for the presses before too (tests). Returns the previous bound. */
+	static double setPressBound(double seconds);
+
+	static double pressBound();
 };
 
 } // pf

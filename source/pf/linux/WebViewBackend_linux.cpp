@@ -17,6 +17,7 @@ namespace
 
 WebViewBackend::Factory s_factory = nullptr;
 double s_loadBound = WebViewBackend::LOAD_BOUND_SECONDS;
+double s_pressBound = WebViewBackend::PRESS_BOUND_SECONDS;
 
 // A quarter of a frame at 60 Hz.
 constexpr std::chrono::milliseconds DRAIN_BUDGET(4);
@@ -91,6 +92,18 @@ double WebViewBackend::setLoadBound(double seconds)
 double WebViewBackend::loadBound()
 {
 	return s_loadBound;
+}
+
+double WebViewBackend::setPressBound(double seconds)
+{
+	const double previous = s_pressBound;
+	s_pressBound = seconds;
+	return previous;
+}
+
+double WebViewBackend::pressBound()
+{
+	return s_pressBound;
 }
 
 } // pf

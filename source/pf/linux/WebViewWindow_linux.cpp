@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -89,7 +90,7 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	m_failed(false), m_loading(false), m_transientFor(0), m_loadStart(0), m_loadBound(0), m_givenUp(false),
 	m_stopPending(false), m_stopAskedAt(0), m_request{Request::URI, std::string(), std::string()},
 	m_lastHtml{Request::HTML, std::string(), std::string()}, m_requestPending(false), m_requestRetried(false),
-	m_hasPage(false), m_playerPressed(false), m_networkEnds(WebProcessWatch::networkProcessEnds()),
+	m_hasPage(false), m_networkEnds(WebProcessWatch::networkProcessEnds()),
 	m_unansweredTold(false)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -112,9 +113,12 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 	// Before the page engine's own handlers of the player's input.
-	g_signal_connect(m_view, "button-press-event", G_CALLBACK(onPlayerPress), this);
-	g_signal_connect(m_view, "key-press-event", G_CALLBACK(onPlayerPress), this);
-	g_signal_connect(m_view, "touch-event", G_CALLBACK(onPlayerPress), this);
+	g_signal_connect(m_view, "button-press-event", G_CALLBACK(onPlayerInput), this);
+	g_signal_connect(m_view, "button-release-event", G_CALLBACK(onPlayerInput), this);
+	g_signal_connect(m_view, "key-press-event", G_CALLBACK(onPlayerInput), this);
+	g_signal_connect(m_view, "key-release-event", G_CALLBACK(onPlayerInput), this);
+	g_signal_connect(m_view, "touch-event", G_CALLBACK(onPlayerInput), this);
+	g_signal_connect(m_window, "focus-out-event", G_CALLBACK(onPlayerInput), this);
 	// After onDecidePolicy, which leaves the responses to the handlers after it.
 	m_guards.reset(new WebViewGuards(m_view));
 	gtk_widget_realize(m_window);
@@ -124,6 +128,7 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 WebViewWindow::~WebViewWindow()
 {
 	g_signal_handlers_disconnect_by_data(m_view, this);
+	g_signal_handlers_disconnect_by_data(m_window, this);
 	m_guards.reset();
 	gtk_widget_hide(m_window);
 	if (WebViewSignal::running())
@@ -436,11 +441,10 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 	const std::string url = uri != nullptr ? uri : "";
 	// Only the player clicks links: a navigation of a link that the page's
 	// script started is the page's own, as are all but the first one that
-	// the page starts from a click of the player's.
+	// the page starts from a press of the player's, and those that come
+	// after the press's bound.
 	const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-		webkit_navigation_action_is_user_gesture(action) && self->m_playerPressed;
-	if (linkClicked)
-		self->m_playerPressed = false;
+		webkit_navigation_action_is_user_gesture(action) && self->takePress(steadySeconds());
 	// A view dropped by the listener is destroyed after this handler; the
 	// decision object stays valid until then.
 	g_object_ref(decision);
@@ -463,11 +467,83 @@ gboolean WebViewWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 	return TRUE;
 }
 
-gboolean WebViewWindow::onPlayerPress(GtkWidget*, GdkEvent* event, gpointer data)
+void WebViewWindow::pressed(GdkEventType kind, uintptr_t which, double now)
 {
-	const GdkEventType type = gdk_event_get_event_type(event);
-	if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)
-		static_cast<WebViewWindow*>(data)->m_playerPressed = true;
+	forgetPastPresses(now);
+	// A key held down repeats its press (X's autorepeat) without a release
+	// between: it is still the one press.
+	if (kind == GDK_KEY_PRESS)
+		for (const Press& p : m_presses)
+			if (p.kind == kind && p.which == which && !p.released)
+				return;
+	if (m_presses.size() == MAX_PRESSES)
+		m_presses.pop_front();
+	m_presses.push_back(Press{kind, which, false, false, 0});
+}
+
+void WebViewWindow::released(GdkEventType kind, uintptr_t which, double now)
+{
+	for (Press& p : m_presses)
+		if (!p.released && (kind == GDK_NOTHING || (p.kind == kind && p.which == which)))
+		{
+			p.released = true;
+			p.releasedAt = now;
+		}
+}
+
+bool WebViewWindow::takePress(double now)
+{
+	forgetPastPresses(now);
+	for (Press& p : m_presses)
+		if (!p.used)
+		{
+			p.used = true;
+			return true;
+		}
+	return false;
+}
+
+void WebViewWindow::forgetPastPresses(double now)
+{
+	const double bound = pressBound();
+	m_presses.erase(std::remove_if(m_presses.begin(), m_presses.end(),
+		[&](const Press& p) { return p.released && now - p.releasedAt > bound; }), m_presses.end());
+}
+
+gboolean WebViewWindow::onPlayerInput(GtkWidget*, GdkEvent* event, gpointer data)
+{
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	const double now = steadySeconds();
+	switch (gdk_event_get_event_type(event))
+	{
+	case GDK_BUTTON_PRESS:
+		self->pressed(GDK_BUTTON_PRESS, event->button.button, now);
+		break;
+	case GDK_BUTTON_RELEASE:
+		self->released(GDK_BUTTON_PRESS, event->button.button, now);
+		break;
+	case GDK_KEY_PRESS:
+		self->pressed(GDK_KEY_PRESS, event->key.hardware_keycode, now);
+		break;
+	case GDK_KEY_RELEASE:
+		self->released(GDK_KEY_PRESS, event->key.hardware_keycode, now);
+		break;
+	case GDK_TOUCH_BEGIN:
+		self->pressed(GDK_TOUCH_BEGIN, reinterpret_cast<uintptr_t>(event->touch.sequence), now);
+		break;
+	case GDK_TOUCH_END:
+	case GDK_TOUCH_CANCEL:
+		self->released(GDK_TOUCH_BEGIN, reinterpret_cast<uintptr_t>(event->touch.sequence), now);
+		break;
+	case GDK_FOCUS_CHANGE:
+		// The releases of what the player holds now go to the window that
+		// took the keyboard: the view would never hear them.
+		if (!event->focus_change.in)
+			self->released(GDK_NOTHING, 0, now);
+		break;
+	default:
+		break;
+	}
 	return FALSE;
 }
 

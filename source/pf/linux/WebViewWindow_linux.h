@@ -8,6 +8,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 
 namespace pf
@@ -96,8 +98,26 @@ private:
 	std::string m_shownUri;
 	/** The view has a page: a load started since its process last ended. */
 	bool m_hasPage;
-	/** The player pressed a button or a key in the view since the last link click was taken. */
-	bool m_playerPressed;
+	/**
+	 * A press of the player's in the view: a button, a key (its hardware
+	 * keycode) or a touch (its sequence). It lets one link through, from the
+	 * press until pressBound() after its release.
+	 */
+	struct Press
+	{
+		GdkEventType kind;
+		uintptr_t which;
+		bool used;
+		bool released;
+		double releasedAt;
+	};
+	/** The presses not yet past their bound, the oldest first; at most MAX_PRESSES. */
+	std::deque<Press> m_presses;
+	/**
+	 * Far more presses than a player makes in the time a page takes to
+	 * answer one; past it the oldest is dropped.
+	 */
+	static constexpr size_t MAX_PRESSES = 64;
 	/** The ends of the page engine's network process that this view has been told of. */
 	unsigned m_networkEnds;
 	/** A script the page did not answer within EVALUATE_TIMEOUT_MILLIS, and whether the log told it. */
@@ -114,10 +134,18 @@ private:
 	Request retryOf(const Request& request) const;
 	/** The network process that served the page ended. */
 	void pageLostItsNetworkProcess();
+	/** The player pressed a button, a key or a touch (kind and which as in Press). */
+	void pressed(GdkEventType kind, uintptr_t which, double now);
+	/** The player let go of it; GDK_NOTHING lets go of every press. */
+	void released(GdkEventType kind, uintptr_t which, double now);
+	/** Takes the oldest press that has not let a link through yet; false when none is left. */
+	bool takePress(double now);
+	/** Drops the presses past their bound. */
+	void forgetPastPresses(double now);
 
 	static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 		WebKitPolicyDecisionType type, gpointer self);
-	static gboolean onPlayerPress(GtkWidget* widget, GdkEvent* event, gpointer self);
+	static gboolean onPlayerInput(GtkWidget* widget, GdkEvent* event, gpointer self);
 	static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
 		gpointer self);
