@@ -79,6 +79,8 @@ public:
 	void loadUri(const std::string& u) override
 	{
 		uris.push_back(u);
+		// As the page engine does: the URI asked for is the view's from the ask on.
+		uri = u;
 		pendingUri = u;
 		if (commitsAtOnce)
 			commitPending();

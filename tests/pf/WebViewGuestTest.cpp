@@ -270,7 +270,8 @@ TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
 // the game asks, none of that page's calls reaches it, and a page busy for
 // good in a script of its own (or sending in a loop that never yields) has
 // its process ended after a short bound, so that the request loads in a new
-// one. Each is logged once.
+// one. Each is logged once, the calls dropped under the name of the page
+// left.
 TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 {
 	pftest::ScratchBundle bundle;
@@ -295,15 +296,17 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		// yields may pass its memory bound first, which sends the request
 		// to a new process all the same).
 		int ended;
+		// Whether calls of the page are sure to come after the ask.
+		bool callsAfterAsk;
 	};
 	const Case cases[] = {
 		{"calls without a pause, then another page", "setInterval(function() {"
-			" for (var i = 0; i < 20; ++i) callNativeFunction('old ' + (n++)); }, 5);", "local", "Next", 0},
-		{"busy for good, then another page", "while (true) {}", "url", "Served", 1},
-		{"busy for good, then a page of the bundle", "while (true) {}", "local", "Next", 1},
-		{"busy for good, then a reload", "while (true) {}", "reload", "Busy", 1},
+			" for (var i = 0; i < 20; ++i) callNativeFunction('old ' + (n++)); }, 5);", "local", "Next", 0, false},
+		{"busy for good, then another page", "while (true) {}", "url", "Served", 1, false},
+		{"busy for good, then a page of the bundle", "while (true) {}", "local", "Next", 1, false},
+		{"busy for good, then a reload", "while (true) {}", "reload", "Busy", 1, false},
 		{"calls in a loop that never yields, then another page", "while (true) callNativeFunction('old ' + (n++));",
-			"url", "Served", -1},
+			"url", "Served", -1, true},
 	};
 	for (const Case& c : cases)
 	{
@@ -339,6 +342,20 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		for (size_t i = callsBefore; i < listener.messages.size(); ++i)
 			oldAfterAsk += listener.messages[i].rfind("old", 0) == 0;
 		EXPECT_EQ(0, oldAfterAsk) << c.what << ": calls of the page left";
+		// The page engine names the page asked for from the ask on; the
+		// calls come from the page of the bundle.
+		int dropped = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			if (e.message.find("Dropped a call from JavaScript of the page the game left") != std::string::npos)
+			{
+				++dropped;
+				EXPECT_NE(std::string::npos, e.message.find("left for another (file://)"))
+					<< c.what << ": " << e.message;
+			}
+		if (c.callsAfterAsk)
+		{
+			EXPECT_EQ(1, dropped) << c.what;
+		}
 		std::cout << c.what << ": answered after " << answered << " s; " << cost.describe(longest) << std::endl;
 		if (!answeredAtAll)
 			continue;

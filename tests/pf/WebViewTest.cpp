@@ -256,7 +256,7 @@ TEST_F(WebViewTest, PageCallsReachTheListenerUnescaped)
 // Once the game asks for another page, nothing the page shown sends reaches
 // it: not the calls it made before the ask that the page engine still hands
 // over, nor the ones it makes until the next page takes its place. The log
-// tells it once, and counts the rest.
+// tells it once, naming the page left, and counts the rest.
 TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 {
 	loadTrustedPage();
@@ -269,6 +269,8 @@ TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 	const Ask asks[] = {
 		{"another page", [&] { view->loadUrl("https://game.example/menu/next.html"); }},
 		{"the same page again", [&] { view->reload(); }},
+		// The page engine names the page asked for from the ask on.
+		{"a page of another site", [&] { view->loadUrl("https://other.example/start.html"); }},
 	};
 	for (const Ask& a : asks)
 	{
@@ -293,8 +295,10 @@ TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 	EXPECT_NE(token, view->impl().token());
 	// Once; the rest are counted, and the count told as the view goes.
 	EXPECT_EQ(1, warningsAbout("Dropped a call from JavaScript of the page the game left"));
+	EXPECT_EQ(1, warningsAbout("Dropped a call from JavaScript of the page the game left for another "
+							   "(https://game.example)"));
 	view.reset();
-	EXPECT_EQ(1, warningsAbout("Dropped 9 more calls from JavaScript of https://game.example, a page the game left"));
+	EXPECT_EQ(1, warningsAbout("Dropped 14 more calls from JavaScript of https://game.example, a page the game left"));
 }
 
 // A page's process may send the game only so much: past the bound its

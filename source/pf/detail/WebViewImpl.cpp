@@ -480,7 +480,9 @@ void WebViewImpl::noteRefusal(Refusal why)
 	// only to be logged again is counted with the rest.
 	const size_t MAX_CALLERS = 64;
 	++m_refusedCalls;
-	std::string caller = pageName();
+	// Once the game asked for another page, the page engine names that one:
+	// the calls still come from the one shown.
+	std::string caller = why == LEFT ? m_shownPage : pageName();
 	// The call came from the page or from one of its frames: the page engine
 	// does not tell which.
 	std::string frames;
@@ -556,6 +558,7 @@ void WebViewImpl::loadCommitted()
 	m_bridged = false;
 	m_frameOrigins.clear();
 	m_moreFrameOrigins = false;
+	m_shownPage = pageName();
 }
 
 void WebViewImpl::bridgePlaced(const std::string& token, const std::string& documentUri)

@@ -149,6 +149,8 @@ private:
 	double m_lastRefusalReport;
 	/** The game asked for another page, and no document has taken the bridge since. */
 	bool m_leaving;
+	/** The page whose document last took the main frame, as the log names it. */
+	std::string m_shownPage;
 	/** What the page's process sent since it started (see PAGE_ACTION_BOUND). */
 	int m_pageActions;
 	/** The page was ended for sending too much; the game has not asked for another since. */
