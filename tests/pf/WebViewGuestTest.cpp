@@ -266,6 +266,114 @@ TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
 	}
 }
 
+// What a page's process may send the game is counted from its start: the
+// page engine keeps it in the game's process only until that process ends.
+// However the process before ended (a crash, the network process's end, the
+// bound on taking the game's request) or was left (a page isolated from
+// other origins, which the page engine moves to a process of its own), a
+// page in a new one may send its whole bound before it is stopped.
+TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
+{
+	const int bound = 1000;
+	struct RestoreBound
+	{
+		int previous;
+		~RestoreBound() { pf::WebViewImpl::setPageActionBound(previous); }
+	} restore{pf::WebViewImpl::setPageActionBound(bound)};
+	// What the first process sends before it goes: most of the bound.
+	const int sentBefore = 700;
+	const std::string flood = "<html><head><title>Flood</title></head><body><script>\n"
+		"window.onload = function() { setInterval(function() {"
+		" for (var i = 0; i < 50; ++i) callNativeFunction('flood'); }, 1); };\n</script></body></html>";
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		if (request.target == "/first")
+			reply.body = "<html><head><title>First</title></head><body><script>\n"
+				"window.onload = function() { for (var i = 0; i < " + std::to_string(sentBefore) + "; ++i)"
+				" callNativeFunction('first'); callNativeFunction('sent'); };\n</script></body></html>";
+		else
+			reply.body = flood;
+		if (request.target == "/isolated")
+		{
+			reply.headers.push_back("Cross-Origin-Opener-Policy: same-origin");
+			reply.headers.push_back("Cross-Origin-Embedder-Policy: require-corp");
+		}
+		return reply;
+	});
+	struct Case
+	{
+		const char* what;
+		// Ends the first page's process, or leaves it, once it sent what it sends.
+		std::function<void(pf::WebView& view, LoadListener& listener, const std::set<pid_t>& before)> end;
+	};
+	auto killNew = [](const std::set<pid_t>& before) {
+		for (pid_t pid : webProcesses())
+			if (before.count(pid) == 0)
+				::kill(pid, SIGKILL);
+	};
+	auto lost = [](LoadListener& listener) {
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() >= 2; })) << "the lost page was never reported";
+		EXPECT_FALSE(listener.loads.back().ok);
+	};
+	const Case cases[] = {
+		{"a crash (kill -9)", [&](pf::WebView& view, LoadListener& listener, const std::set<pid_t>& before) {
+			killNew(before);
+			lost(listener);
+			view.loadUrl(server.url("/flood"));
+		}},
+		{"the network process's end", [&](pf::WebView& view, LoadListener& listener, const std::set<pid_t>&) {
+			for (pid_t pid : engineProcesses("WebKitNetwork"))
+				::kill(pid, SIGKILL);
+			lost(listener);
+			view.loadUrl(server.url("/flood"));
+		}},
+		{"a process that did not take the game's request", [&](pf::WebView& view, LoadListener& listener,
+			const std::set<pid_t>&) {
+			view.asyncExecuteJavaScript("callNativeFunction('busy'); while (true) {}");
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("busy") > 0; })) << "the page never got busy";
+			view.loadUrl(server.url("/flood"));
+		}},
+		{"a page isolated from other origins", [&](pf::WebView& view, LoadListener&, const std::set<pid_t>&) {
+			view.asyncExecuteJavaScript("location.href = '/isolated';");
+		}},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		const Cost cost;
+		const std::set<pid_t> before = webProcesses();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
+		view->show();
+		view->loadUrl(server.url("/first"));
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("sent") > 0; })) << c.what;
+		ASSERT_EQ(sentBefore, listener.count("first")) << c.what;
+		c.end(*view, listener, before);
+		if (HasFatalFailure())
+			return;
+		auto stopped = [&] {
+			for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+				if (e.message.find("sent the game more than " + std::to_string(bound)) != std::string::npos)
+					return true;
+			return false;
+		};
+		const double start = secondsNow();
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil(stopped, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": never stopped; " << listener.count("flood") << " calls heard from the new process";
+		const int heard = listener.count("flood");
+		std::cout << c.what << ": the new process sent " << heard << " calls before it was stopped, "
+				  << secondsNow() - start << " s; " << cost.describe(longest) << std::endl;
+		// Its load's navigation counts too.
+		EXPECT_GE(heard, bound - 5) << c.what;
+		EXPECT_LE(heard, bound) << c.what;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+	}
+}
+
 // The game's request of a view is taken whatever the page shown does: once
 // the game asks, none of that page's calls reaches it, and a page busy for
 // good in a script of its own (or sending in a loop that never yields) has

@@ -304,7 +304,8 @@ TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 // A page's process may send the game only so much: past the bound its
 // process is ended (which gives back what the page engine kept of it), the
 // game hears of a page that did not load, the log says why once, and what
-// it sends after is dropped. The count starts again with the next process.
+// it sends after is dropped. The count starts again with the next process,
+// whatever ended the one before.
 TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
 {
 	loadTrustedPage();
@@ -328,6 +329,14 @@ TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
 	EXPECT_EQ(0u, calls());
 	EXPECT_EQ(1, page.endedPages);
 	// The next page, in a new process, may send as much again.
+	loadTrustedPage();
+	for (int i = 0; i < bound; ++i)
+		sendFromPage(view->impl().token(), "f()");
+	EXPECT_EQ(static_cast<size_t>(bound), calls());
+	EXPECT_EQ(1, page.endedPages);
+	// Its process ends otherwise (a crash, a memory bound), or the page
+	// engine moves the page to another: the new one starts afresh too.
+	client().processEnded();
 	loadTrustedPage();
 	for (int i = 0; i < bound; ++i)
 		sendFromPage(view->impl().token(), "f()");

@@ -53,6 +53,13 @@ public:
 		 * no script of the page can forge or hide it.
 		 */
 		virtual void framePlaced(const std::string& origin) = 0;
+		/**
+		 * The page's process ended (a crash, a memory bound, the network
+		 * process's end, or the back end ending it), or the page engine moved
+		 * the page to another one: what comes from now on comes from a new
+		 * process.
+		 */
+		virtual void processEnded() = 0;
 	};
 
 	/** Makes a back end for a view with this rectangle (pixels, relative to the game window). */

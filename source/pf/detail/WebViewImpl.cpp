@@ -433,8 +433,8 @@ bool WebViewImpl::takePageAction()
 	if (++m_pageActions <= s_pageActionBound)
 		return true;
 	// The page engine keeps part of each in this process until the page's
-	// process ends: ending it gives that back, and stops the page. The next
-	// load starts a new process, whose count starts anew.
+	// process ends: ending it gives that back, and stops the page. Any new
+	// process starts anew (see processEnded).
 	m_pageActions = 0;
 	m_pageEnded = true;
 	m_token.clear();
@@ -459,6 +459,12 @@ bool WebViewImpl::takePageAction()
 		m_listener->onWebViewPageLoaded(false, "", *m_owner);
 	}
 	return false;
+}
+
+void WebViewImpl::processEnded()
+{
+	// What the page engine kept of the old process's sendings went with it.
+	m_pageActions = 0;
 }
 
 void WebViewImpl::framePlaced(const std::string& origin)

@@ -116,6 +116,7 @@ public:
 	void loadFailed(WebViewBackend::Failure failure) override;
 	void oversizedCall() override;
 	void framePlaced(const std::string& origin) override;
+	void processEnded() override;
 
 private:
 	WebView* m_owner;

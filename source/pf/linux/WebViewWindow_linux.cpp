@@ -109,6 +109,7 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	gtk_widget_show(GTK_WIDGET(m_view));
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
 	g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+	g_signal_connect(m_view, "notify::page-id", G_CALLBACK(onPageIdChanged), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 	// Before the page engine's own handlers of the player's input.
@@ -535,11 +536,13 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 
 void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
 {
-	// Only the view's end asks for it, and then nobody is to be told.
-	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-		return;
 	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	// Whatever ended it, the next process starts afresh.
+	WebViewSignal::guarded(__func__, [&] { self->m_client->processEnded(); });
+	// The view ended it itself, and tells what there is to tell.
+	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+		return;
 	const std::string page = WebViewSignal::pageName(self->m_shownUri.c_str());
 	// A page the game has left for another, which its process never took:
 	// the game's request goes to a new process, once, as for a process that
@@ -574,6 +577,15 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 	if (self->m_givenUp)
 		return;
 	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
+}
+
+void WebViewWindow::onPageIdChanged(GObject*, GParamSpec*, gpointer data)
+{
+	// The page engine moved the page to a new process (a page isolated from
+	// other origins comes and goes so); the old one ends.
+	WebViewSignal signal;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	WebViewSignal::guarded(__func__, [&] { self->m_client->processEnded(); });
 }
 
 } // pf
