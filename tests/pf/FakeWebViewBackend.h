@@ -66,9 +66,10 @@ public:
 			last = nullptr;
 	}
 
-	/** A new document at uri takes the main frame and gets the bridge before its own scripts. */
+	/** A load starts, and its new document at uri takes the main frame and gets the bridge before its own scripts. */
 	void commit()
 	{
+		client->loadStarted();
 		client->loadCommitted();
 		if (!placesBridge)
 			return;

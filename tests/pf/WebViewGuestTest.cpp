@@ -490,6 +490,181 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 	}
 }
 
+// Each request of the game's is reported once, however and whenever its
+// page is lost: the page engine's network process killed or stopped, the
+// page's web process killed, before that process took the request or while
+// the page loads; a load given up on whose page then sends past its bound.
+// The view goes on, and its next request is reported once too.
+TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
+{
+	const int actionBound = 1000;
+	struct RestoreBounds
+	{
+		int actions;
+		double load;
+		~RestoreBounds()
+		{
+			pf::WebViewImpl::setPageActionBound(actions);
+			pf::WebViewBackend::setLoadBound(load);
+		}
+	} restore{pf::WebViewImpl::setPageActionBound(actionBound), pf::WebViewBackend::loadBound()};
+	std::atomic<bool> release(false);
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		if (request.target == "/slow")
+			// Answered once the case is over: the page loads until then.
+			testsupport::waitUntil([&] { return release.load(); }, std::chrono::seconds(60));
+		if (request.target == "/image")
+		{
+			reply.headers.back() = "Content-Type: image/png";
+			reply.endless = [] {
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+				return std::string(64, 'x');
+			};
+			return reply;
+		}
+		const std::string title = request.target == "/next" ? "Next" : request.target == "/slow" ? "Slow" : "Shown";
+		reply.body = "<html><head><title>" + title + "</title></head><body>" +
+			(request.target == "/endless" ? "<img src='/image'>" : "") + "</body></html>";
+		return reply;
+	});
+	std::vector<pid_t> stopped;
+	auto resume = [&] {
+		for (pid_t pid : stopped)
+			::kill(pid, SIGCONT);
+		stopped.clear();
+	};
+	// Whatever ends the test, the stopped processes go on and the server's
+	// answers end.
+	struct Resume
+	{
+		std::function<void()> resume;
+		std::atomic<bool>& release;
+		~Resume()
+		{
+			resume();
+			release = true;
+		}
+	} resumeAtEnd{resume, release};
+	auto killNetwork = [](pf::WebView&) {
+		for (pid_t pid : engineProcesses("WebKitNetwork"))
+			::kill(pid, SIGKILL);
+	};
+	auto stopNetwork = [&](pf::WebView&) {
+		for (pid_t pid : engineProcesses("WebKitNetwork"))
+			if (::kill(pid, SIGSTOP) == 0)
+				stopped.push_back(pid);
+	};
+	std::set<pid_t> before;
+	auto killWeb = [&](pf::WebView&) {
+		for (pid_t pid : webProcesses())
+			if (before.count(pid) == 0)
+				::kill(pid, SIGKILL);
+	};
+	auto flood = [](pf::WebView& view) {
+		view.asyncExecuteJavaScript(
+			"setInterval(function() { for (var i = 0; i < 50; ++i) callNativeFunction('flood'); }, 1);");
+	};
+	struct Case
+	{
+		const char* what;
+		// The page shown is busy for good: its process never takes the request.
+		bool busy;
+		const char* ask;
+		// The bound of the request's load; 0 leaves the usual one.
+		double loadBound;
+		// Run once the request is waiting for the busy process, or once its
+		// load reached the server; then once the request was reported.
+		std::function<void(pf::WebView&)> lose;
+		std::function<void(pf::WebView&)> afterReport;
+		bool ok;
+		const char* title;
+	};
+	const Case cases[] = {
+		{"the network process killed while the page loads", false, "/slow", 0, killNetwork, nullptr, false, ""},
+		{"the network process killed before the page's process took the request", true, "/next", 0, killNetwork,
+			nullptr, true, "Next"},
+		{"the network process stopped while the page loads", false, "/slow", 4, stopNetwork, nullptr, false, ""},
+		// Past the 5 s the busy process has to take it, the request goes to a
+		// new one, which the stopped network process never serves.
+		{"the network process stopped before the page's process took the request", true, "/next", 8, stopNetwork,
+			nullptr, false, ""},
+		{"the web process killed while the page loads", false, "/slow", 0, killWeb, nullptr, false, ""},
+		{"the web process killed before it took the request", true, "/next", 0, killWeb, nullptr, true, "Next"},
+		{"a load given up on, whose page then sends past its bound", false, "/endless", 3, nullptr, flood, false, ""},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		release = false;
+		const Cost cost;
+		before = webProcesses();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
+		view->show();
+		view->loadUrl(server.url("/shown"));
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); })) << c.what;
+		ASSERT_TRUE(listener.loads[0].ok) << c.what;
+		if (c.busy)
+		{
+			view->asyncExecuteJavaScript("callNativeFunction('busy'); while (true) {}");
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("busy") > 0; })) << c.what << ": never busy";
+		}
+		server.resetCounts();
+		if (c.loadBound > 0)
+			pf::WebViewBackend::setLoadBound(c.loadBound);
+		const double asked = secondsNow();
+		view->loadUrl(server.url(c.ask));
+		pf::WebViewBackend::setLoadBound(restore.load);
+		if (c.busy)
+			pumpFor(0.5);
+		else
+			ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > 0; })) << c.what << ": never asked the server";
+		if (c.lose)
+			c.lose(*view);
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > 1; }, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": the request was never reported";
+		if (c.afterReport)
+		{
+			c.afterReport(*view);
+			ASSERT_TRUE(pumpUntil([&] {
+				for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+					if (e.message.find("sent the game more than") != std::string::npos)
+						return true;
+				return false;
+			}, testsupport::HANG_BOUND.count(), &longest)) << c.what << ": never stopped";
+		}
+		// Time for a second report, which must not come; a stopped process
+		// goes on meanwhile.
+		pumpUntil([] { return false; }, 2, &longest);
+		resume();
+		pumpUntil([] { return false; }, 2, &longest);
+		std::string times;
+		for (size_t i = 1; i < listener.loadTimes.size(); ++i)
+			times += " " + std::to_string(listener.loadTimes[i] - asked);
+		std::cout << c.what << ": " << listener.loads.size() - 1 << " reports, at" << times << " s after the ask; "
+				  << cost.describe(longest) << std::endl;
+		EXPECT_EQ(2u, listener.loads.size()) << c.what;
+		EXPECT_EQ(c.ok, listener.loads[1].ok) << c.what;
+		EXPECT_EQ(c.title, listener.loads[1].title) << c.what;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+
+		// The view goes on.
+		release = true;
+		const size_t reported = listener.loads.size();
+		view->loadUrl(server.url("/next"));
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > reported; })) << c.what << ": the next page";
+		pumpFor(1);
+		EXPECT_EQ(reported + 1, listener.loads.size()) << c.what;
+		EXPECT_TRUE(listener.loads.back().ok) << c.what;
+		EXPECT_EQ("Next", listener.loads.back().title) << c.what;
+	}
+}
+
 // A page that keeps handing the page engine's network process blobs to hold
 // is stopped there too: the network process is held to the memory bound of
 // the web processes, and when it ends the pages it served (every page of

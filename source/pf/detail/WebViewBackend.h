@@ -30,6 +30,12 @@ public:
 		virtual ~Client() {}
 		/** Any navigation, of the main frame or of a frame inside; true lets it load. */
 		virtual bool decideNavigation(const std::string& url, bool linkClicked) = 0;
+		/**
+		 * A load of the main frame started: one the game asked for, or one
+		 * the page started itself. The game hears of its end once, however
+		 * many ways the page engine tells it.
+		 */
+		virtual void loadStarted() = 0;
 		/** A new document took the main frame; none of its scripts has run yet. */
 		virtual void loadCommitted() = 0;
 		/**

@@ -110,6 +110,7 @@ public:
 	static std::string fileUri(const std::string& path);
 
 	bool decideNavigation(const std::string& url, bool linkClicked) override;
+	void loadStarted() override;
 	void loadCommitted() override;
 	void bridgePlaced(const std::string& token, const std::string& documentUri) override;
 	void loadFinished() override;
@@ -156,6 +157,10 @@ private:
 	int m_pageActions;
 	/** The page was ended for sending too much; the game has not asked for another since. */
 	bool m_pageEnded;
+	/** A load started (the game's request, or one the page started) whose end the listener has not heard. */
+	bool m_loadUnreported;
+	/** The listener last heard that a page loaded, and not yet that it was lost. */
+	bool m_loadedPageShown;
 
 	/** Why a call was not taken. */
 	enum Refusal
@@ -191,6 +196,13 @@ private:
 	bool takePageAction();
 	/** The page shown, as the log names it: its origin, or its scheme. */
 	std::string pageName() const;
+	/**
+	 * Tells the listener how a load ended, once: the page engine may tell
+	 * one end in several ways (a failure, then the end of the process that
+	 * had it). Once a page loaded, its loss is told once more, as a page not
+	 * loaded.
+	 */
+	void reportLoad(bool ok, const std::string& title);
 	/** Gives the documents to come the bridge with a new token. */
 	void offerBridge();
 	void dispatchViewCall(const std::string& name);

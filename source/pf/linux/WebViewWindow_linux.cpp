@@ -362,14 +362,15 @@ void WebViewWindow::pageLostItsNetworkProcess()
 	// to a new one.
 	if (!m_hasPage)
 		return;
-	const bool toldAlready = m_givenUp && !m_loading;
 	const std::string page = WebViewSignal::pageName(m_shownUri.c_str());
 	const bool requestGoesOn = endPage();
 	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 		"The page %s lost the page engine's network process: its process was ended, %s", page.c_str(),
 		requestGoesOn ? "the game's request for another page goes to a new one" : "the page is reported as not loaded");
-	if (requestGoesOn || toldAlready)
+	if (requestGoesOn)
 		return;
+	// A load that failed as the network process went, or one given up on,
+	// was told already: the logic tells the game of it once.
 	WebViewSignal signal;
 	WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 }
@@ -492,6 +493,7 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 		self->m_givenUp = false;
 		self->m_stopPending = false;
 		self->m_guards->newLoad();
+		WebViewSignal::guarded(__func__, [&] { self->m_client->loadStarted(); });
 	}
 	else if (event == WEBKIT_LOAD_COMMITTED)
 	{
@@ -570,12 +572,10 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 		return;
 	}
 	// The page is gone: whatever its load was, it is not told again. The
-	// next load starts a new process. A load given up on was told already.
+	// next load starts a new process.
 	self->m_failed = true;
 	self->m_loading = false;
 	self->m_requestPending = false;
-	if (self->m_givenUp)
-		return;
 	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
 }
 
