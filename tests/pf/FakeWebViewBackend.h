@@ -66,9 +66,10 @@ public:
 			last = nullptr;
 	}
 
-	/** A new document at uri takes the main frame and gets the bridge before its own scripts. */
+	/** A load starts, and its new document at uri takes the main frame and gets the bridge before its own scripts. */
 	void commit()
 	{
+		client->loadStarted();
 		client->loadCommitted();
 		if (!placesBridge)
 			return;
@@ -79,6 +80,8 @@ public:
 	void loadUri(const std::string& u) override
 	{
 		uris.push_back(u);
+		// As the page engine does: the URI asked for is the view's from the ask on.
+		uri = u;
 		pendingUri = u;
 		if (commitsAtOnce)
 			commitPending();

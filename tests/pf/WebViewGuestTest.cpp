@@ -537,11 +537,120 @@ TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
 	}
 }
 
+// What a page's process may send the game is counted from its start: the
+// page engine keeps it in the game's process only until that process ends.
+// However the process before ended (a crash, the network process's end, the
+// bound on taking the game's request) or was left (a page isolated from
+// other origins, which the page engine moves to a process of its own), a
+// page in a new one may send its whole bound before it is stopped.
+TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
+{
+	const int bound = 1000;
+	struct RestoreBound
+	{
+		int previous;
+		~RestoreBound() { pf::WebViewImpl::setPageActionBound(previous); }
+	} restore{pf::WebViewImpl::setPageActionBound(bound)};
+	// What the first process sends before it goes: most of the bound.
+	const int sentBefore = 700;
+	const std::string flood = "<html><head><title>Flood</title></head><body><script>\n"
+		"window.onload = function() { setInterval(function() {"
+		" for (var i = 0; i < 50; ++i) callNativeFunction('flood'); }, 1); };\n</script></body></html>";
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		if (request.target == "/first")
+			reply.body = "<html><head><title>First</title></head><body><script>\n"
+				"window.onload = function() { for (var i = 0; i < " + std::to_string(sentBefore) + "; ++i)"
+				" callNativeFunction('first'); callNativeFunction('sent'); };\n</script></body></html>";
+		else
+			reply.body = flood;
+		if (request.target == "/isolated")
+		{
+			reply.headers.push_back("Cross-Origin-Opener-Policy: same-origin");
+			reply.headers.push_back("Cross-Origin-Embedder-Policy: require-corp");
+		}
+		return reply;
+	});
+	struct Case
+	{
+		const char* what;
+		// Ends the first page's process, or leaves it, once it sent what it sends.
+		std::function<void(pf::WebView& view, LoadListener& listener, const std::set<pid_t>& before)> end;
+	};
+	auto killNew = [](const std::set<pid_t>& before) {
+		for (pid_t pid : webProcesses())
+			if (before.count(pid) == 0)
+				::kill(pid, SIGKILL);
+	};
+	auto lost = [](LoadListener& listener) {
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() >= 2; })) << "the lost page was never reported";
+		EXPECT_FALSE(listener.loads.back().ok);
+	};
+	const Case cases[] = {
+		{"a crash (kill -9)", [&](pf::WebView& view, LoadListener& listener, const std::set<pid_t>& before) {
+			killNew(before);
+			lost(listener);
+			view.loadUrl(server.url("/flood"));
+		}},
+		{"the network process's end", [&](pf::WebView& view, LoadListener& listener, const std::set<pid_t>&) {
+			for (pid_t pid : engineProcesses("WebKitNetwork"))
+				::kill(pid, SIGKILL);
+			lost(listener);
+			view.loadUrl(server.url("/flood"));
+		}},
+		{"a process that did not take the game's request", [&](pf::WebView& view, LoadListener& listener,
+			const std::set<pid_t>&) {
+			view.asyncExecuteJavaScript("callNativeFunction('busy'); while (true) {}");
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("busy") > 0; })) << "the page never got busy";
+			view.loadUrl(server.url("/flood"));
+		}},
+		{"a page isolated from other origins", [&](pf::WebView& view, LoadListener&, const std::set<pid_t>&) {
+			view.asyncExecuteJavaScript("location.href = '/isolated';");
+		}},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		const Cost cost;
+		const std::set<pid_t> before = webProcesses();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
+		view->show();
+		view->loadUrl(server.url("/first"));
+		ASSERT_TRUE(pumpUntil([&] { return listener.count("sent") > 0; })) << c.what;
+		ASSERT_EQ(sentBefore, listener.count("first")) << c.what;
+		c.end(*view, listener, before);
+		if (HasFatalFailure())
+			return;
+		auto stopped = [&] {
+			for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+				if (e.message.find("sent the game more than " + std::to_string(bound)) != std::string::npos)
+					return true;
+			return false;
+		};
+		const double start = secondsNow();
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil(stopped, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": never stopped; " << listener.count("flood") << " calls heard from the new process";
+		const int heard = listener.count("flood");
+		std::cout << c.what << ": the new process sent " << heard << " calls before it was stopped, "
+				  << secondsNow() - start << " s; " << cost.describe(longest) << std::endl;
+		// Its load's navigation counts too.
+		EXPECT_GE(heard, bound - 5) << c.what;
+		EXPECT_LE(heard, bound) << c.what;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+	}
+}
+
 // The game's request of a view is taken whatever the page shown does: once
 // the game asks, none of that page's calls reaches it, and a page busy for
 // good in a script of its own (or sending in a loop that never yields) has
 // its process ended after a short bound, so that the request loads in a new
-// one. Each is logged once.
+// one. Each is logged once, the calls dropped under the name of the page
+// left.
 TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 {
 	pftest::ScratchBundle bundle;
@@ -566,15 +675,17 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		// yields may pass its memory bound first, which sends the request
 		// to a new process all the same).
 		int ended;
+		// Whether calls of the page are sure to come after the ask.
+		bool callsAfterAsk;
 	};
 	const Case cases[] = {
 		{"calls without a pause, then another page", "setInterval(function() {"
-			" for (var i = 0; i < 20; ++i) callNativeFunction('old ' + (n++)); }, 5);", "local", "Next", 0},
-		{"busy for good, then another page", "while (true) {}", "url", "Served", 1},
-		{"busy for good, then a page of the bundle", "while (true) {}", "local", "Next", 1},
-		{"busy for good, then a reload", "while (true) {}", "reload", "Busy", 1},
+			" for (var i = 0; i < 20; ++i) callNativeFunction('old ' + (n++)); }, 5);", "local", "Next", 0, false},
+		{"busy for good, then another page", "while (true) {}", "url", "Served", 1, false},
+		{"busy for good, then a page of the bundle", "while (true) {}", "local", "Next", 1, false},
+		{"busy for good, then a reload", "while (true) {}", "reload", "Busy", 1, false},
 		{"calls in a loop that never yields, then another page", "while (true) callNativeFunction('old ' + (n++));",
-			"url", "Served", -1},
+			"url", "Served", -1, true},
 	};
 	for (const Case& c : cases)
 	{
@@ -610,6 +721,20 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		for (size_t i = callsBefore; i < listener.messages.size(); ++i)
 			oldAfterAsk += listener.messages[i].rfind("old", 0) == 0;
 		EXPECT_EQ(0, oldAfterAsk) << c.what << ": calls of the page left";
+		// The page engine names the page asked for from the ask on; the
+		// calls come from the page of the bundle.
+		int dropped = 0;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			if (e.message.find("Dropped a call from JavaScript of the page the game left") != std::string::npos)
+			{
+				++dropped;
+				EXPECT_NE(std::string::npos, e.message.find("left for another (file://)"))
+					<< c.what << ": " << e.message;
+			}
+		if (c.callsAfterAsk)
+		{
+			EXPECT_EQ(1, dropped) << c.what;
+		}
 		std::cout << c.what << ": answered after " << answered << " s; " << cost.describe(longest) << std::endl;
 		if (!answeredAtAll)
 			continue;
@@ -633,6 +758,181 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		{
 			EXPECT_GE(answered, pf::WebViewBackend::TAKE_BOUND_SECONDS) << c.what;
 		}
+	}
+}
+
+// Each request of the game's is reported once, however and whenever its
+// page is lost: the page engine's network process killed or stopped, the
+// page's web process killed, before that process took the request or while
+// the page loads; a load given up on whose page then sends past its bound.
+// The view goes on, and its next request is reported once too.
+TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
+{
+	const int actionBound = 1000;
+	struct RestoreBounds
+	{
+		int actions;
+		double load;
+		~RestoreBounds()
+		{
+			pf::WebViewImpl::setPageActionBound(actions);
+			pf::WebViewBackend::setLoadBound(load);
+		}
+	} restore{pf::WebViewImpl::setPageActionBound(actionBound), pf::WebViewBackend::loadBound()};
+	std::atomic<bool> release(false);
+	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		if (request.target == "/slow")
+			// Answered once the case is over: the page loads until then.
+			testsupport::waitUntil([&] { return release.load(); }, std::chrono::seconds(60));
+		if (request.target == "/image")
+		{
+			reply.headers.back() = "Content-Type: image/png";
+			reply.endless = [] {
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+				return std::string(64, 'x');
+			};
+			return reply;
+		}
+		const std::string title = request.target == "/next" ? "Next" : request.target == "/slow" ? "Slow" : "Shown";
+		reply.body = "<html><head><title>" + title + "</title></head><body>" +
+			(request.target == "/endless" ? "<img src='/image'>" : "") + "</body></html>";
+		return reply;
+	});
+	std::vector<pid_t> stopped;
+	auto resume = [&] {
+		for (pid_t pid : stopped)
+			::kill(pid, SIGCONT);
+		stopped.clear();
+	};
+	// Whatever ends the test, the stopped processes go on and the server's
+	// answers end.
+	struct Resume
+	{
+		std::function<void()> resume;
+		std::atomic<bool>& release;
+		~Resume()
+		{
+			resume();
+			release = true;
+		}
+	} resumeAtEnd{resume, release};
+	auto killNetwork = [](pf::WebView&) {
+		for (pid_t pid : engineProcesses("WebKitNetwork"))
+			::kill(pid, SIGKILL);
+	};
+	auto stopNetwork = [&](pf::WebView&) {
+		for (pid_t pid : engineProcesses("WebKitNetwork"))
+			if (::kill(pid, SIGSTOP) == 0)
+				stopped.push_back(pid);
+	};
+	std::set<pid_t> before;
+	auto killWeb = [&](pf::WebView&) {
+		for (pid_t pid : webProcesses())
+			if (before.count(pid) == 0)
+				::kill(pid, SIGKILL);
+	};
+	auto flood = [](pf::WebView& view) {
+		view.asyncExecuteJavaScript(
+			"setInterval(function() { for (var i = 0; i < 50; ++i) callNativeFunction('flood'); }, 1);");
+	};
+	struct Case
+	{
+		const char* what;
+		// The page shown is busy for good: its process never takes the request.
+		bool busy;
+		const char* ask;
+		// The bound of the request's load; 0 leaves the usual one.
+		double loadBound;
+		// Run once the request is waiting for the busy process, or once its
+		// load reached the server; then once the request was reported.
+		std::function<void(pf::WebView&)> lose;
+		std::function<void(pf::WebView&)> afterReport;
+		bool ok;
+		const char* title;
+	};
+	const Case cases[] = {
+		{"the network process killed while the page loads", false, "/slow", 0, killNetwork, nullptr, false, ""},
+		{"the network process killed before the page's process took the request", true, "/next", 0, killNetwork,
+			nullptr, true, "Next"},
+		{"the network process stopped while the page loads", false, "/slow", 4, stopNetwork, nullptr, false, ""},
+		// Past the 5 s the busy process has to take it, the request goes to a
+		// new one, which the stopped network process never serves.
+		{"the network process stopped before the page's process took the request", true, "/next", 8, stopNetwork,
+			nullptr, false, ""},
+		{"the web process killed while the page loads", false, "/slow", 0, killWeb, nullptr, false, ""},
+		{"the web process killed before it took the request", true, "/next", 0, killWeb, nullptr, true, "Next"},
+		{"a load given up on, whose page then sends past its bound", false, "/endless", 3, nullptr, flood, false, ""},
+	};
+	for (const Case& c : cases)
+	{
+		log.clear();
+		release = false;
+		const Cost cost;
+		before = webProcesses();
+		LoadListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		// Shown, as a page of the game is: the page engine slows the timers of a hidden one.
+		view->show();
+		view->loadUrl(server.url("/shown"));
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] { return !listener.loads.empty(); })) << c.what;
+		ASSERT_TRUE(listener.loads[0].ok) << c.what;
+		if (c.busy)
+		{
+			view->asyncExecuteJavaScript("callNativeFunction('busy'); while (true) {}");
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("busy") > 0; })) << c.what << ": never busy";
+		}
+		server.resetCounts();
+		if (c.loadBound > 0)
+			pf::WebViewBackend::setLoadBound(c.loadBound);
+		const double asked = secondsNow();
+		view->loadUrl(server.url(c.ask));
+		pf::WebViewBackend::setLoadBound(restore.load);
+		if (c.busy)
+			pumpFor(0.5);
+		else
+			ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > 0; })) << c.what << ": never asked the server";
+		if (c.lose)
+			c.lose(*view);
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > 1; }, testsupport::HANG_BOUND.count(), &longest))
+			<< c.what << ": the request was never reported";
+		if (c.afterReport)
+		{
+			c.afterReport(*view);
+			ASSERT_TRUE(pumpUntil([&] {
+				for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+					if (e.message.find("sent the game more than") != std::string::npos)
+						return true;
+				return false;
+			}, testsupport::HANG_BOUND.count(), &longest)) << c.what << ": never stopped";
+		}
+		// Time for a second report, which must not come; a stopped process
+		// goes on meanwhile.
+		pumpUntil([] { return false; }, 2, &longest);
+		resume();
+		pumpUntil([] { return false; }, 2, &longest);
+		std::string times;
+		for (size_t i = 1; i < listener.loadTimes.size(); ++i)
+			times += " " + std::to_string(listener.loadTimes[i] - asked);
+		std::cout << c.what << ": " << listener.loads.size() - 1 << " reports, at" << times << " s after the ask; "
+				  << cost.describe(longest) << std::endl;
+		EXPECT_EQ(2u, listener.loads.size()) << c.what;
+		EXPECT_EQ(c.ok, listener.loads[1].ok) << c.what;
+		EXPECT_EQ(c.title, listener.loads[1].title) << c.what;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+
+		// The view goes on.
+		release = true;
+		const size_t reported = listener.loads.size();
+		view->loadUrl(server.url("/next"));
+		ASSERT_TRUE(pumpUntil([&] { return listener.loads.size() > reported; })) << c.what << ": the next page";
+		pumpFor(1);
+		EXPECT_EQ(reported + 1, listener.loads.size()) << c.what;
+		EXPECT_TRUE(listener.loads.back().ok) << c.what;
+		EXPECT_EQ("Next", listener.loads.back().title) << c.what;
 	}
 }
 

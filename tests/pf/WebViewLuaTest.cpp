@@ -307,12 +307,14 @@ TEST_F(WebViewLuaTest, PageLoadedCallback)
 	// An error in the callback is logged and goes no further.
 	run("view:setOnPageLoadedCallback(function() error('bad page') end)");
 	const int top = lua_gettop(state.getLuaState());
+	page().commit();
 	page().client->loadFinished();
 	EXPECT_EQ(top, lua_gettop(state.getLuaState()));
 	ASSERT_EQ(1u, errors().size());
 	EXPECT_NE(std::string::npos, errors()[0].find("bad page"));
 
 	run("view:setOnPageLoadedCallback(nil)");
+	page().commit();
 	page().client->loadFinished();
 	EXPECT_EQ("2", eval("#loads"));
 	EXPECT_EQ(1u, errors().size());
@@ -369,7 +371,10 @@ TEST_F(WebViewLuaTest, DeletingTheViewInsideItsCallback)
 		if (c.link)
 			EXPECT_FALSE(client->decideNavigation("https://x.example/", true));
 		else
+		{
+			page().commit();
 			client->loadFinished();
+		}
 		EXPECT_EQ("true", eval("alive")) << c.setup;
 		EXPECT_EQ(nullptr, FakeWebViewBackend::last) << c.setup;
 	}

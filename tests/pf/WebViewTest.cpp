@@ -256,7 +256,7 @@ TEST_F(WebViewTest, PageCallsReachTheListenerUnescaped)
 // Once the game asks for another page, nothing the page shown sends reaches
 // it: not the calls it made before the ask that the page engine still hands
 // over, nor the ones it makes until the next page takes its place. The log
-// tells it once, and counts the rest.
+// tells it once, naming the page left, and counts the rest.
 TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 {
 	loadTrustedPage();
@@ -269,6 +269,8 @@ TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 	const Ask asks[] = {
 		{"another page", [&] { view->loadUrl("https://game.example/menu/next.html"); }},
 		{"the same page again", [&] { view->reload(); }},
+		// The page engine names the page asked for from the ask on.
+		{"a page of another site", [&] { view->loadUrl("https://other.example/start.html"); }},
 	};
 	for (const Ask& a : asks)
 	{
@@ -293,14 +295,17 @@ TEST_F(WebViewTest, CallsOfThePageTheGameLeftNeverReachIt)
 	EXPECT_NE(token, view->impl().token());
 	// Once; the rest are counted, and the count told as the view goes.
 	EXPECT_EQ(1, warningsAbout("Dropped a call from JavaScript of the page the game left"));
+	EXPECT_EQ(1, warningsAbout("Dropped a call from JavaScript of the page the game left for another "
+							   "(https://game.example)"));
 	view.reset();
-	EXPECT_EQ(1, warningsAbout("Dropped 9 more calls from JavaScript of https://game.example, a page the game left"));
+	EXPECT_EQ(1, warningsAbout("Dropped 14 more calls from JavaScript of https://game.example, a page the game left"));
 }
 
 // A page's process may send the game only so much: past the bound its
 // process is ended (which gives back what the page engine kept of it), the
 // game hears of a page that did not load, the log says why once, and what
-// it sends after is dropped. The count starts again with the next process.
+// it sends after is dropped. The count starts again with the next process,
+// whatever ended the one before.
 TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
 {
 	loadTrustedPage();
@@ -329,6 +334,77 @@ TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
 		sendFromPage(view->impl().token(), "f()");
 	EXPECT_EQ(static_cast<size_t>(bound), calls());
 	EXPECT_EQ(1, page.endedPages);
+	// Its process ends otherwise (a crash, a memory bound), or the page
+	// engine moves the page to another: the new one starts afresh too.
+	client().processEnded();
+	loadTrustedPage();
+	for (int i = 0; i < bound; ++i)
+		sendFromPage(view->impl().token(), "f()");
+	EXPECT_EQ(static_cast<size_t>(bound), calls());
+	EXPECT_EQ(1, page.endedPages);
+}
+
+// The game hears once how each load ended, however many ways the page
+// engine tells it (a load that failed as its network process went, then
+// that process's end). A page that loaded and is lost afterwards is told
+// as not loaded, once; a load the page starts itself is told as any.
+TEST_F(WebViewTest, EachLoadIsReportedOnce)
+{
+	struct RestoreBound
+	{
+		int previous;
+		~RestoreBound() { pf::WebViewImpl::setPageActionBound(previous); }
+	} restore{pf::WebViewImpl::setPageActionBound(10)};
+	struct Case
+	{
+		const char* what;
+		// After the game's request started: 'f' it finished, 'x' it failed or
+		// its process was lost, 'c' it was cancelled by a newer load, 'b' the
+		// page sent past its bound, 's' the page started a load of its own.
+		const char* told;
+		// '+' a page loaded, '-' a page not loaded.
+		const char* heard;
+	};
+	const Case cases[] = {
+		{"finished", "f", "+"},
+		{"failed, then its process lost", "xx", "-"},
+		{"failed, then its page sent past its bound", "xb", "-"},
+		{"finished, then its process lost", "fx", "+-"},
+		{"finished, then its process lost twice", "fxx", "+-"},
+		{"finished, then its page sent past its bound and its process ended", "fbx", "+-"},
+		{"cancelled by a load of the page's own, which finished", "csf", "++"},
+		{"failed, then a load of the page's own that failed", "xsx", "--"},
+	};
+	for (const Case& c : cases)
+	{
+		view->loadUrl("https://game.example/menu/index.html");
+		listener.heard.clear();
+		for (const char* t = c.told; *t != '\0'; ++t)
+			switch (*t)
+			{
+			case 'f':
+				client().loadFinished();
+				break;
+			case 'x':
+				client().loadFailed(pf::WebViewBackend::LOAD_FAILED);
+				break;
+			case 'c':
+				client().loadFailed(pf::WebViewBackend::LOAD_CANCELLED);
+				break;
+			case 's':
+				page.commit();
+				break;
+			case 'b':
+				for (int i = 0; i <= pf::WebViewImpl::pageActionBound(); ++i)
+					sendFromPage(view->impl().token(), "f()");
+				break;
+			}
+		std::string heard;
+		for (const Heard& h : listener.heard)
+			if (h.what == "loaded")
+				heard += h.ok ? '+' : '-';
+		EXPECT_EQ(c.heard, heard) << c.what;
+	}
 }
 
 // Only the page the game loaded may call: not a frame that lacks the token,
@@ -451,6 +527,7 @@ TEST_F(WebViewTest, LoadResultsReachTheListener)
 	loadTrustedPage();
 	const std::string token = view->impl().token();
 	ASSERT_EQ(32u, token.size());
+	client().loadStarted();
 	client().loadCommitted();
 	client().bridgePlaced(token, page.uri);
 	EXPECT_EQ(token, view->impl().token());
@@ -459,6 +536,7 @@ TEST_F(WebViewTest, LoadResultsReachTheListener)
 	EXPECT_TRUE(listener.heard.at(0).ok);
 	// A token never given is no bridge: the new document has none, and the
 	// old document's token went with it.
+	client().loadStarted();
 	client().loadCommitted();
 	client().bridgePlaced(std::string(32, '0'), page.uri);
 	EXPECT_EQ("", view->impl().token());

@@ -30,6 +30,12 @@ public:
 		virtual ~Client() {}
 		/** Any navigation, of the main frame or of a frame inside; true lets it load. */
 		virtual bool decideNavigation(const std::string& url, bool linkClicked) = 0;
+		/**
+		 * A load of the main frame started: one the game asked for, or one
+		 * the page started itself. The game hears of its end once, however
+		 * many ways the page engine tells it.
+		 */
+		virtual void loadStarted() = 0;
 		/** A new document took the main frame; none of its scripts has run yet. */
 		virtual void loadCommitted() = 0;
 		/**
@@ -53,6 +59,13 @@ public:
 		 * no script of the page can forge or hide it.
 		 */
 		virtual void framePlaced(const std::string& origin) = 0;
+		/**
+		 * The page's process ended (a crash, a memory bound, the network
+		 * process's end, or the back end ending it), or the page engine moved
+		 * the page to another one: what comes from now on comes from a new
+		 * process.
+		 */
+		virtual void processEnded() = 0;
 	};
 
 	/** Makes a back end for a view with this rectangle (pixels, relative to the game window). */

@@ -98,7 +98,9 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_lastRefusalReport(-1),
 	m_leaving(false),
 	m_pageActions(0),
-	m_pageEnded(false)
+	m_pageEnded(false),
+	m_loadUnreported(false),
+	m_loadedPageShown(false)
 {
 	m_backend->setOpacity(0);
 	offerBridge();
@@ -181,6 +183,9 @@ void WebViewImpl::leavePage()
 	m_token.clear();
 	m_leaving = true;
 	m_pageEnded = false;
+	// The game waits for this request's end, even when the page engine
+	// never starts it.
+	m_loadUnreported = true;
 }
 
 void WebViewImpl::show()
@@ -425,6 +430,21 @@ std::string WebViewImpl::pageName() const
 	return name;
 }
 
+void WebViewImpl::reportLoad(bool ok, const std::string& title)
+{
+	// Another word of an end told already, or the loss of a page the game
+	// knows as not loaded.
+	if (!m_loadUnreported && !(m_loadedPageShown && !ok))
+		return;
+	m_loadUnreported = false;
+	m_loadedPageShown = ok;
+	if (m_listener == nullptr || m_owner == nullptr)
+		return;
+	lang::Ptr<WebViewImpl> self = keepSelf();
+	lang::Ptr<WebView> owner = keepOwner();
+	m_listener->onWebViewPageLoaded(ok, title, *m_owner);
+}
+
 bool WebViewImpl::takePageAction()
 {
 	// What an ended page still sends on its way out is dropped uncounted.
@@ -433,8 +453,8 @@ bool WebViewImpl::takePageAction()
 	if (++m_pageActions <= s_pageActionBound)
 		return true;
 	// The page engine keeps part of each in this process until the page's
-	// process ends: ending it gives that back, and stops the page. The next
-	// load starts a new process, whose count starts anew.
+	// process ends: ending it gives that back, and stops the page. Any new
+	// process starts anew (see processEnded).
 	m_pageActions = 0;
 	m_pageEnded = true;
 	m_token.clear();
@@ -452,13 +472,14 @@ bool WebViewImpl::takePageAction()
 		m_pageEnded = false;
 		return false;
 	}
-	if (m_listener != nullptr && m_owner != nullptr)
-	{
-		lang::Ptr<WebViewImpl> self = keepSelf();
-		lang::Ptr<WebView> owner = keepOwner();
-		m_listener->onWebViewPageLoaded(false, "", *m_owner);
-	}
+	reportLoad(false, "");
 	return false;
+}
+
+void WebViewImpl::processEnded()
+{
+	// What the page engine kept of the old process's sendings went with it.
+	m_pageActions = 0;
 }
 
 void WebViewImpl::framePlaced(const std::string& origin)
@@ -480,7 +501,9 @@ void WebViewImpl::noteRefusal(Refusal why)
 	// only to be logged again is counted with the rest.
 	const size_t MAX_CALLERS = 64;
 	++m_refusedCalls;
-	std::string caller = pageName();
+	// Once the game asked for another page, the page engine names that one:
+	// the calls still come from the one shown.
+	std::string caller = why == LEFT ? m_shownPage : pageName();
 	// The call came from the page or from one of its frames: the page engine
 	// does not tell which.
 	std::string frames;
@@ -549,6 +572,11 @@ void WebViewImpl::offerBridge()
 	m_backend->setBridge(WebViewScripts::callNative(m_offered) + WebViewScripts::nativeInterface(m_offered), m_offered);
 }
 
+void WebViewImpl::loadStarted()
+{
+	m_loadUnreported = true;
+}
+
 void WebViewImpl::loadCommitted()
 {
 	// The document the current token was given to is gone, with its frames.
@@ -556,6 +584,7 @@ void WebViewImpl::loadCommitted()
 	m_bridged = false;
 	m_frameOrigins.clear();
 	m_moreFrameOrigins = false;
+	m_shownPage = pageName();
 }
 
 void WebViewImpl::bridgePlaced(const std::string& token, const std::string& documentUri)
@@ -576,24 +605,19 @@ void WebViewImpl::bridgePlaced(const std::string& token, const std::string& docu
 
 void WebViewImpl::loadFinished()
 {
-	lang::Ptr<WebViewImpl> self = keepSelf();
-	lang::Ptr<WebView> owner = keepOwner();
 	// A document the bridge never reached cannot talk to the game: the
 	// scripts hear of it as of a page that did not load.
-	if (m_listener != nullptr)
-		m_listener->onWebViewPageLoaded(m_bridged, m_bridged ? m_backend->title() : std::string(), *m_owner);
+	reportLoad(m_bridged, m_bridged ? m_backend->title() : std::string());
 }
 
 void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
 {
-	lang::Ptr<WebViewImpl> self = keepSelf();
-	lang::Ptr<WebView> owner = keepOwner();
-	if (m_listener == nullptr || failure == WebViewBackend::LOAD_REFUSED)
+	if (failure == WebViewBackend::LOAD_REFUSED)
 		return;
 	if (failure == WebViewBackend::LOAD_CANCELLED)
-		m_listener->onWebViewPageLoaded(true, m_backend->title(), *m_owner);
+		reportLoad(true, m_backend->title());
 	else
-		m_listener->onWebViewPageLoaded(false, "", *m_owner);
+		reportLoad(false, "");
 }
 
 } // pf

@@ -110,12 +110,14 @@ public:
 	static std::string fileUri(const std::string& path);
 
 	bool decideNavigation(const std::string& url, bool linkClicked) override;
+	void loadStarted() override;
 	void loadCommitted() override;
 	void bridgePlaced(const std::string& token, const std::string& documentUri) override;
 	void loadFinished() override;
 	void loadFailed(WebViewBackend::Failure failure) override;
 	void oversizedCall() override;
 	void framePlaced(const std::string& origin) override;
+	void processEnded() override;
 
 private:
 	WebView* m_owner;
@@ -149,10 +151,16 @@ private:
 	double m_lastRefusalReport;
 	/** The game asked for another page, and no document has taken the bridge since. */
 	bool m_leaving;
+	/** The page whose document last took the main frame, as the log names it. */
+	std::string m_shownPage;
 	/** What the page's process sent since it started (see PAGE_ACTION_BOUND). */
 	int m_pageActions;
 	/** The page was ended for sending too much; the game has not asked for another since. */
 	bool m_pageEnded;
+	/** A load started (the game's request, or one the page started) whose end the listener has not heard. */
+	bool m_loadUnreported;
+	/** The listener last heard that a page loaded, and not yet that it was lost. */
+	bool m_loadedPageShown;
 
 	/** Why a call was not taken. */
 	enum Refusal
@@ -188,6 +196,13 @@ private:
 	bool takePageAction();
 	/** The page shown, as the log names it: its origin, or its scheme. */
 	std::string pageName() const;
+	/**
+	 * Tells the listener how a load ended, once: the page engine may tell
+	 * one end in several ways (a failure, then the end of the process that
+	 * had it). Once a page loaded, its loss is told once more, as a page not
+	 * loaded.
+	 */
+	void reportLoad(bool ok, const std::string& title);
 	/** Gives the documents to come the bridge with a new token. */
 	void offerBridge();
 	void dispatchViewCall(const std::string& name);

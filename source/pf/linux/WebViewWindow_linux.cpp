@@ -110,6 +110,7 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	gtk_widget_show(GTK_WIDGET(m_view));
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
 	g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+	g_signal_connect(m_view, "notify::page-id", G_CALLBACK(onPageIdChanged), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 	// Before the page engine's own handlers of the player's input.
@@ -366,14 +367,15 @@ void WebViewWindow::pageLostItsNetworkProcess()
 	// to a new one.
 	if (!m_hasPage)
 		return;
-	const bool toldAlready = m_givenUp && !m_loading;
 	const std::string page = WebViewSignal::pageName(m_shownUri.c_str());
 	const bool requestGoesOn = endPage();
 	lang::log::log(TAG, __FILE__, __func__, __LINE__, lang::log::WARNING,
 		"The page %s lost the page engine's network process: its process was ended, %s", page.c_str(),
 		requestGoesOn ? "the game's request for another page goes to a new one" : "the page is reported as not loaded");
-	if (requestGoesOn || toldAlready)
+	if (requestGoesOn)
 		return;
+	// A load that failed as the network process went, or one given up on,
+	// was told already: the logic tells the game of it once.
 	WebViewSignal signal;
 	WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
 }
@@ -567,6 +569,7 @@ void WebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
 		self->m_givenUp = false;
 		self->m_stopPending = false;
 		self->m_guards->newLoad();
+		WebViewSignal::guarded(__func__, [&] { self->m_client->loadStarted(); });
 	}
 	else if (event == WEBKIT_LOAD_COMMITTED)
 	{
@@ -611,11 +614,13 @@ gboolean WebViewWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GE
 
 void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
 {
-	// Only the view's end asks for it, and then nobody is to be told.
-	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-		return;
 	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	// Whatever ended it, the next process starts afresh.
+	WebViewSignal::guarded(__func__, [&] { self->m_client->processEnded(); });
+	// The view ended it itself, and tells what there is to tell.
+	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+		return;
 	const std::string page = WebViewSignal::pageName(self->m_shownUri.c_str());
 	// A page the game has left for another, which its process never took:
 	// the game's request goes to a new process, once, as for a process that
@@ -643,13 +648,20 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 		return;
 	}
 	// The page is gone: whatever its load was, it is not told again. The
-	// next load starts a new process. A load given up on was told already.
+	// next load starts a new process.
 	self->m_failed = true;
 	self->m_loading = false;
 	self->m_requestPending = false;
-	if (self->m_givenUp)
-		return;
 	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
+}
+
+void WebViewWindow::onPageIdChanged(GObject*, GParamSpec*, gpointer data)
+{
+	// The page engine moved the page to a new process (a page isolated from
+	// other origins comes and goes so); the old one ends.
+	WebViewSignal signal;
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	WebViewSignal::guarded(__func__, [&] { self->m_client->processEnded(); });
 }
 
 } // pf
