@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <sys/stat.h>
 
 #include <X11/Xlib.h>
@@ -307,12 +309,35 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 	const std::string opened = scratch.path("opened");
 	scratch.write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
 	::chmod(scratch.path("opener").c_str(), 0755);
-	nettest::LoopbackServer shop([](const nettest::Request&) {
+	// A page busy in its key handler answers the page engine late: "/hold"
+	// is answered once the test lets it go.
+	std::mutex holding;
+	std::condition_variable letGo;
+	bool held = false, free = false;
+	nettest::LoopbackServer shop([&](const nettest::Request& request) {
 		nettest::Reply reply;
+		if (request.target == "/hold")
+		{
+			std::unique_lock<std::mutex> lock(holding);
+			held = true;
+			letGo.wait_for(lock, testsupport::HANG_BOUND, [&] { return free; });
+			reply.headers.push_back("Access-Control-Allow-Origin: *");
+			return reply;
+		}
 		reply.headers.push_back("Content-Type: text/html");
 		reply.body = "<html><body>item</body></html>";
 		return reply;
 	});
+	auto release = [&] {
+		std::lock_guard<std::mutex> lock(holding);
+		free = true;
+		letGo.notify_all();
+	};
+	struct Release
+	{
+		std::function<void()> release;
+		~Release() { release(); }
+	} releaseAtEnd{release};
 	const std::string item = shop.url("/item");
 	pftest::ScratchBundle bundle;
 	auto keysPage = [&](const std::string& onKey) {
@@ -325,7 +350,11 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 			"</script></body></html>\n";
 	};
 	bundle.write("web/links.html", keysPage("clickLink(n);"));
-	bundle.write("web/keys.html", keysPage(""));
+	// Its handler waits for the test: the page engine hands the press back
+	// to the view only after the keyboard went elsewhere.
+	bundle.write("web/keys.html",
+		keysPage("if (n == 0) { var r = new XMLHttpRequest(); r.open('GET', '" + shop.url("/hold") +
+			"', false); try { r.send(); } catch (e) {} }"));
 
 	// The view's window, once shown.
 	auto shownWindow = [] {
@@ -366,8 +395,8 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 	};
 	const Case cases[] = {
 		{"a key held down, the page clicking a link at each of its presses", "web/links.html", 0, false, 1},
-		{"a key held down as the keyboard goes to another window, let go there; then a script of the game's "
-		 "clicking a link past the bound",
+		{"a key held down as the keyboard goes to another window, let go there, the page answering the press "
+		 "only then; then a script of the game's clicking a link past the bound",
 			"web/keys.html", SHORT_PRESS_BOUND, true, 0},
 	};
 	for (const Case& c : cases)
@@ -393,9 +422,12 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 		ASSERT_TRUE(pumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(shownWindow())); })) << c.what
 			<< ": the view never had the keyboard";
 		press(true);
-		// Held until the server has repeated it many times.
-		const bool repeated = pumpUntil([&] { return listener.count("key") >= (c.leave ? 1 : 60); },
-			testsupport::HANG_BOUND.count(), &longest);
+		// Held until the server has repeated it many times, or until the
+		// page is busy with the press.
+		const bool repeated = pumpUntil([&] {
+			std::lock_guard<std::mutex> lock(holding);
+			return c.leave ? held : listener.count("key") >= 60;
+		}, testsupport::HANG_BOUND.count(), &longest);
 		if (c.leave)
 		{
 			ASSERT_TRUE(focusElsewhere()) << c.what;
@@ -407,6 +439,12 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 		ASSERT_TRUE(repeated) << c.what << ": the page heard " << listener.count("key") << " presses";
 		if (c.leave)
 		{
+			// The page answers the press now, and the page engine hands
+			// it back to the view.
+			release();
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("key") > 0; }, testsupport::HANG_BOUND.count(),
+				&longest))
+				<< c.what;
 			const double left = secondsNow();
 			pumpUntil([&] { return secondsNow() - left > 2 * SHORT_PRESS_BOUND; }, testsupport::HANG_BOUND.count(),
 				&longest);

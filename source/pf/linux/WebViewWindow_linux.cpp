@@ -90,7 +90,7 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	m_failed(false), m_loading(false), m_transientFor(0), m_loadStart(0), m_loadBound(0), m_givenUp(false),
 	m_stopPending(false), m_stopAskedAt(0), m_request{Request::URI, std::string(), std::string()},
 	m_lastHtml{Request::HTML, std::string(), std::string()}, m_requestPending(false), m_requestRetried(false),
-	m_hasPage(false), m_networkEnds(WebProcessWatch::networkProcessEnds()),
+	m_hasPage(false), m_keyTimes(), m_networkEnds(WebProcessWatch::networkProcessEnds()),
 	m_unansweredTold(false)
 {
 	m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -512,6 +512,25 @@ void WebViewWindow::forgetPastPresses(double now)
 		[&](const Press& p) { return p.released && now - p.releasedAt > bound; }), m_presses.end());
 }
 
+bool WebViewWindow::keyReplayed(const GdkEventKey& key)
+{
+	// The page engine hands each key event the page did not take back to
+	// GTK, a copy with the X server's time of the first, once the page's
+	// process has answered: no later than the last event of that kind of
+	// that key the view had. A busy page answers long after, when the
+	// player may have let go of the key in another window: the copy of a
+	// press is no press of the player's. Synthesized events have no time.
+	if (key.time == GDK_CURRENT_TIME)
+		return false;
+	guint32& last = key.type == GDK_KEY_PRESS ? m_keyTimes[key.hardware_keycode & 0xff].pressed
+											  : m_keyTimes[key.hardware_keycode & 0xff].released;
+	// The server's clock wraps after 49 days.
+	if (last != GDK_CURRENT_TIME && static_cast<gint32>(key.time - last) <= 0)
+		return true;
+	last = key.time;
+	return false;
+}
+
 gboolean WebViewWindow::onPlayerInput(GtkWidget*, GdkEvent* event, gpointer data)
 {
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
@@ -525,10 +544,12 @@ gboolean WebViewWindow::onPlayerInput(GtkWidget*, GdkEvent* event, gpointer data
 		self->released(GDK_BUTTON_PRESS, event->button.button, now);
 		break;
 	case GDK_KEY_PRESS:
-		self->pressed(GDK_KEY_PRESS, event->key.hardware_keycode, now);
+		if (!self->keyReplayed(event->key))
+			self->pressed(GDK_KEY_PRESS, event->key.hardware_keycode, now);
 		break;
 	case GDK_KEY_RELEASE:
-		self->released(GDK_KEY_PRESS, event->key.hardware_keycode, now);
+		if (!self->keyReplayed(event->key))
+			self->released(GDK_KEY_PRESS, event->key.hardware_keycode, now);
 		break;
 	case GDK_TOUCH_BEGIN:
 		self->pressed(GDK_TOUCH_BEGIN, reinterpret_cast<uintptr_t>(event->touch.sequence), now);

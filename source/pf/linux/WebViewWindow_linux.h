@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -118,6 +119,17 @@ private:
 	 * answer one; past it the oldest is dropped.
 	 */
 	static constexpr size_t MAX_PRESSES = 64;
+	/**
+	 * The X server's time of the last press and of the last release of each
+	 * key the view had (0 before the first), to tell the player's key events
+	 * from the page engine's copies of them (see keyReplayed).
+	 */
+	struct KeyTimes
+	{
+		guint32 pressed;
+		guint32 released;
+	};
+	std::array<KeyTimes, 256> m_keyTimes;
 	/** The ends of the page engine's network process that this view has been told of. */
 	unsigned m_networkEnds;
 	/** A script the page did not answer within EVALUATE_TIMEOUT_MILLIS, and whether the log told it. */
@@ -142,6 +154,8 @@ private:
 	bool takePress(double now);
 	/** Drops the presses past their bound. */
 	void forgetPastPresses(double now);
+	/** Whether a key event is the page engine's copy of one the view had; notes the time of one that is not. */
+	bool keyReplayed(const GdkEventKey& key);
 
 	static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 		WebKitPolicyDecisionType type, gpointer self);
