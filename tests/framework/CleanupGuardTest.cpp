@@ -126,10 +126,6 @@ const Change CHANGES[] = {
 // the change is undone within UNDONE_BOUND.
 TEST(CleanupGuard, AKilledTestLeavesNoChangeOfTheMachineBehind)
 {
-	char selfPath[4096];
-	const ssize_t length = readlink("/proc/self/exe", selfPath, sizeof selfPath - 1);
-	ASSERT_GT(length, 0);
-	selfPath[length] = 0;
 	const std::string settingPath = std::string("/proc/sys/") + SETTING;
 	std::string notRun;
 	for (const Change& c : CHANGES)
@@ -147,15 +143,9 @@ TEST(CleanupGuard, AKilledTestLeavesNoChangeOfTheMachineBehind)
 		env.push_back(std::string("QUARRY_GUARD_CHILD=") + c.what);
 		env.push_back("QUARRY_GUARD_CHILD_DIR=" + dir);
 		env.push_back("QUARRY_GUARD_CHILD_VALUE=" + value);
-		std::vector<char*> envp;
-		for (std::string& e : env)
-			envp.push_back(&e[0]);
-		envp.push_back(nullptr);
-		std::string filter = "--gtest_filter=CleanupGuardChild.DISABLED_HoldsAChangeUntilKilled";
-		std::string disabled = "--gtest_also_run_disabled_tests";
-		char* argv[] = {selfPath, &filter[0], &disabled[0], nullptr};
 		const std::string held = dir + "/held";
-		testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), dir + "/log");
+		testsupport::ChildProcess child =
+			testsupport::ChildProcess::startTest("CleanupGuardChild.DISABLED_HoldsAChangeUntilKilled", env, dir + "/log");
 		ASSERT_TRUE(child.running());
 		const bool ready = testsupport::waitUntil(
 			[&] { return access(held.c_str(), F_OK) == 0 || child.ended(); }, testsupport::HANG_BOUND);

@@ -586,7 +586,6 @@ TEST(SDLHostRunChild, DISABLED_OpensALinkAndEnds)
 TEST(SDLHostRun, AnOpenerEndingAsTheProgramExitsReachesNoLogThatIsGoing)
 {
 	testsupport::TempBundle scratch;
-	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 	const char* path = std::getenv("PATH");
 	struct Round
 	{
@@ -619,15 +618,9 @@ TEST(SDLHostRun, AnOpenerEndingAsTheProgramExitsReachesNoLogThatIsGoing)
 		env.push_back("QUARRY_OPENER_ENDED=" + ended);
 		if (round.logLingers)
 			env.push_back("QUARRY_LOG_LINGERS=1");
-		std::vector<char*> envp;
-		for (std::string& e : env)
-			envp.push_back(&e[0]);
-		envp.push_back(nullptr);
-		std::string filter = "--gtest_filter=SDLHostRunChild.DISABLED_OpensALinkAndEnds";
-		std::string disabled = "--gtest_also_run_disabled_tests";
-		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
 		const std::string output = scratch.path("run-" + std::to_string(i) + ".log");
-		testsupport::ChildProcess program = testsupport::ChildProcess::start(argv, envp.data(), output);
+		testsupport::ChildProcess program =
+			testsupport::ChildProcess::startTest("SDLHostRunChild.DISABLED_OpensALinkAndEnds", env, output);
 		ASSERT_TRUE(program.running());
 		int status = 0;
 		const bool exited = program.wait(testsupport::HANG_BOUND, &status);

@@ -441,20 +441,12 @@ inline bool clickShownPage(int x, int y)
 inline void runChildTest(const std::string& test, const std::vector<std::string>& extra, const std::string& output,
 	std::chrono::seconds bound = testsupport::HANG_BOUND)
 {
-	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 	std::vector<std::string> env;
 	for (char** e = environ; *e != nullptr; ++e)
 		if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("XDG_", 0) != 0)
 			env.push_back(*e);
 	env.insert(env.end(), extra.begin(), extra.end());
-	std::vector<char*> envp;
-	for (std::string& e : env)
-		envp.push_back(&e[0]);
-	envp.push_back(nullptr);
-	std::string filter = "--gtest_filter=" + test;
-	std::string disabled = "--gtest_also_run_disabled_tests";
-	char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
-	testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
+	testsupport::ChildProcess child = testsupport::ChildProcess::startTest(test, env, output);
 	ASSERT_TRUE(child.running()) << test;
 	int status = 0;
 	const bool ended = child.wait(bound, &status);

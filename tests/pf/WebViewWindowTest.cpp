@@ -786,7 +786,6 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 {
 	nettest::LoopbackServer server(keepingPages());
 	const std::filesystem::path dir = appData.path("run");
-	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 	// The child's output: its log lines of the web view among them.
 	auto runChild = [&](const std::string& name, const std::string& root, const std::string& page) {
 		const std::string home = (dir / name).string();
@@ -803,15 +802,9 @@ TEST_F(WebViewWindowTest, PagesKeepTheirFilesInTheDataRoot)
 		env.push_back("XDG_STATE_HOME=" + home + "/.local/state");
 		env.push_back("QUARRY_WEBVIEW_CHILD_ROOT=" + root);
 		env.push_back("QUARRY_WEBVIEW_CHILD_PAGE=" + page);
-		std::vector<char*> envp;
-		for (std::string& e : env)
-			envp.push_back(&e[0]);
-		envp.push_back(nullptr);
-		std::string filter = "--gtest_filter=WebViewWindowChild.DISABLED_LoadsThePage";
-		std::string disabled = "--gtest_also_run_disabled_tests";
-		char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], &disabled[0], nullptr};
 		const std::string output = (dir / (name + ".log")).string();
-		testsupport::ChildProcess child = testsupport::ChildProcess::start(argv, envp.data(), output);
+		testsupport::ChildProcess child =
+			testsupport::ChildProcess::startTest("WebViewWindowChild.DISABLED_LoadsThePage", env, output);
 		std::ifstream in(output);
 		std::stringstream text;
 		int status = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace testsupport
 {
@@ -108,6 +110,24 @@ public:
 		if (got != 0)
 			child.end();
 		return child;
+	}
+
+	/**
+	 * Starts the test named (a disabled one, most often, which runs only
+	 * so) of this test program, with the environment env ("NAME=value"
+	 * each), as start() does.
+	 */
+	static ChildProcess startTest(const std::string& test, std::vector<std::string> env, const std::string& outputPath)
+	{
+		std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+		std::vector<char*> envp;
+		for (std::string& e : env)
+			envp.push_back(&e[0]);
+		envp.push_back(nullptr);
+		std::string filter = "--gtest_filter=" + test;
+		std::string disabled = "--gtest_also_run_disabled_tests";
+		char* argv[] = {&self[0], &filter[0], &disabled[0], nullptr};
+		return start(argv, envp.data(), outputPath);
 	}
 
 	/** Whether a process was started and has not been reaped yet. */
