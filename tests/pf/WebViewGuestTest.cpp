@@ -80,6 +80,15 @@ struct PressBound
 	~PressBound() { pf::WebViewBackend::setPressBound(previous); }
 };
 
+// Sets the bound on what one process of a page may send for a test, and
+// puts the one before back after it.
+struct PageActionBound
+{
+	int previous;
+	explicit PageActionBound(int bound) : previous(pf::WebViewImpl::setPageActionBound(bound)) {}
+	~PageActionBound() { pf::WebViewImpl::setPageActionBound(previous); }
+};
+
 // A bound no wait of a busy machine comes near, and one a test waits past.
 const double LONG_PRESS_BOUND = testsupport::HANG_BOUND.count();
 const double SHORT_PRESS_BOUND = 0.2;
@@ -490,11 +499,7 @@ TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
 	// calls of the bridge, where it grew without end before). The test's
 	// bound is smaller, its memory check scaled to it.
 	const int bound = 2000;
-	struct RestoreBound
-	{
-		int previous;
-		~RestoreBound() { pf::WebViewImpl::setPageActionBound(previous); }
-	} restore{pf::WebViewImpl::setPageActionBound(bound)};
+	const PageActionBound restore(bound);
 	const double scale = double(bound) / pf::WebViewImpl::PAGE_ACTION_BOUND;
 	struct Case
 	{
@@ -584,11 +589,7 @@ TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
 TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
 {
 	const int bound = 1000;
-	struct RestoreBound
-	{
-		int previous;
-		~RestoreBound() { pf::WebViewImpl::setPageActionBound(previous); }
-	} restore{pf::WebViewImpl::setPageActionBound(bound)};
+	const PageActionBound restore(bound);
 	// What the first process sends before it goes: most of the bound.
 	const int sentBefore = 700;
 	const std::string flood = "<html><head><title>Flood</title></head><body><script>\n"
@@ -807,16 +808,12 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 {
 	const int actionBound = 1000;
-	struct RestoreBounds
+	const PageActionBound restoreActions(actionBound);
+	struct RestoreLoadBound
 	{
-		int actions;
-		double load;
-		~RestoreBounds()
-		{
-			pf::WebViewImpl::setPageActionBound(actions);
-			pf::WebViewBackend::setLoadBound(load);
-		}
-	} restore{pf::WebViewImpl::setPageActionBound(actionBound), pf::WebViewBackend::loadBound()};
+		double previous;
+		~RestoreLoadBound() { pf::WebViewBackend::setLoadBound(previous); }
+	} restoreLoad{pf::WebViewBackend::loadBound()};
 	std::atomic<bool> release(false);
 	nettest::LoopbackServer server([&](const nettest::Request& request) {
 		nettest::Reply reply;
@@ -928,7 +925,7 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 			pf::WebViewBackend::setLoadBound(c.loadBound);
 		const double asked = secondsNow();
 		view->loadUrl(server.url(c.ask));
-		pf::WebViewBackend::setLoadBound(restore.load);
+		pf::WebViewBackend::setLoadBound(restoreLoad.previous);
 		if (c.busy)
 			pumpFor(0.5);
 		else
