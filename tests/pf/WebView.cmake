@@ -12,6 +12,7 @@ quarry_test(test_webview
     WebViewLuaTest.cpp
     WebViewWindowTest.cpp
     WebViewGuestTest.cpp
+    WebProcessWatchTest.cpp
     ${QUARRY_ROOT}/tests/support/LoopbackServer.cpp
     ${QUARRY_ROOT}/tests/support/PrivateXServer.cpp
   DEPS quarry::pf quarry::lua_webview SDL2::SDL2 PkgConfig::QUARRY_WEBVIEW_TEST_X11

@@ -1040,19 +1040,22 @@ TEST_F(WebViewWindowTest, TheNetworkProcessIsHeldToItsBound)
 	pumpUntil([] { return false; }, 4, &longest);
 	std::cout << "a page keeping a 16 MB blob every 100 ms: stopped after " << stoppedAt - start
 			  << " s, network process peak " << peak << " MB; " << cost.describe(longest) << std::endl;
-	EXPECT_FALSE(killed) << "the network process reached " << peak << " MB";
-	EXPECT_LT(longest, FRAME_BOUND_SECONDS);
-	EXPECT_EQ(2u, hogListener.loads.size());
-	ASSERT_EQ(2u, quietListener.loads.size());
-	EXPECT_FALSE(quietListener.loads[1].ok);
+	// What the view told, for each failure below.
 	int ends = 0, pages = 0;
+	std::string told;
 	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
 	{
 		ends += e.message.find("The page engine's network process") == 0;
 		pages += e.message.find("lost the page engine's network process") != std::string::npos;
+		told += "\n  log: " + e.message;
 	}
-	EXPECT_GE(ends, 1);
-	EXPECT_EQ(2, pages);
+	EXPECT_FALSE(killed) << "the network process reached " << peak << " MB" << told;
+	EXPECT_LT(longest, FRAME_BOUND_SECONDS) << told;
+	EXPECT_EQ(2u, hogListener.loads.size()) << told;
+	ASSERT_EQ(2u, quietListener.loads.size()) << told;
+	EXPECT_FALSE(quietListener.loads[1].ok);
+	EXPECT_GE(ends, 1) << told;
+	EXPECT_EQ(2, pages) << told;
 	for (pid_t pid : engineProcesses("WebKitNetwork"))
 		EXPECT_LT(ownMegabytes(pid), pf::WebProcessWatch::BOUND_MB / 2);
 

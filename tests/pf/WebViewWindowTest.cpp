@@ -251,15 +251,16 @@ TEST_F(WebViewWindowTest, FloodOfRefusedCallsIsCountedNotLogged)
 	pftest::ScratchBundle bundle;
 	bundle.write("web/flood.html",
 		"<html><head><title>Flood</title></head><body><script>\n"
-		"var end = Date.now() + 3000;\n"
+		"var end = Date.now() + 3000, sent = 0;\n"
 		"function burst() {\n"
-		"  for (var i = 0; i < 200; ++i) {\n"
+		"  for (var i = 0; i < 200; ++i, ++sent) {\n"
 		"    var f = document.createElement('iframe');\n"
 		"    f.src = 'js-call:00000000000000000000000000000000:Bridge.f(1)';\n"
 		"    document.body.appendChild(f);\n"
 		"    f.parentNode.removeChild(f);\n"
 		"  }\n"
-		"  if (Date.now() < end) setTimeout(burst, 1); else callNativeFunction('done');\n"
+		// For seconds, and twice what the test looks for however slow the machine.
+		"  if (Date.now() < end || sent < 2000) setTimeout(burst, 1); else callNativeFunction('done');\n"
 		"}\n"
 		"window.onload = burst;\n"
 		"</script></body></html>\n");
@@ -733,7 +734,10 @@ TEST_F(WebViewWindowTest, PagesNotLoadedInTimeAreStoppedAndReported)
 	}
 }
 
-// Every file under the folder, by its path in it.
+// Every file under the folder, by its path in it. The path is cut from the
+// one listed, never looked up again: the page engine's helper processes may
+// still be ending beside the test and take a file of theirs away between the
+// listing and a look-up (which then gave an empty name).
 std::set<std::string> filesUnder(const std::string& dir)
 {
 	std::set<std::string> files;
@@ -741,7 +745,7 @@ std::set<std::string> filesUnder(const std::string& dir)
 	for (auto it = std::filesystem::recursive_directory_iterator(dir, ignored);
 		 it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
 		if (!it->is_directory(ignored))
-			files.insert(std::filesystem::relative(it->path(), dir, ignored).string());
+			files.insert(it->path().lexically_relative(dir).string());
 	return files;
 }
 

@@ -152,6 +152,42 @@ std::vector<pid_t> candidates(double now)
 	return s_walked;
 }
 
+// The processes this watch killed that have not ended yet, each held by a
+// descriptor that tells when it ends. A killed process dies only when it
+// next runs, and its memory goes only as it ends: on a busy machine, or
+// while it waits on a file system, that takes longer than a reading. Until
+// then it is neither killed nor told again, or a crash of another view's
+// process would be told as this kill.
+struct Dying
+{
+	pid_t pid;
+	int pidfd;
+};
+std::vector<Dying> s_dying;
+
+bool ended(int pidfd)
+{
+	pollfd ended = {pidfd, POLLIN, 0};
+	return ::poll(&ended, 1, 0) == 1;
+}
+
+void forgetEndedKills()
+{
+	for (size_t i = 0; i < s_dying.size();)
+		if (ended(s_dying[i].pidfd))
+		{
+			::close(s_dying[i].pidfd);
+			s_dying.erase(s_dying.begin() + static_cast<long>(i));
+		}
+		else
+			++i;
+}
+
+bool dying(pid_t pid)
+{
+	return std::any_of(s_dying.begin(), s_dying.end(), [&](const Dying& d) { return d.pid == pid; });
+}
+
 // Kills the process when it still is one of our engine's processes past
 // the bound: the descriptor holds the process while it is checked, so that
 // a process that ended and whose pid went to another one is never hit.
@@ -213,8 +249,7 @@ void noteNetworkEnds()
 {
 	for (size_t i = 0; i < s_network.size();)
 	{
-		pollfd ended = {s_network[i].pidfd, POLLIN, 0};
-		if (::poll(&ended, 1, 0) != 1)
+		if (!ended(s_network[i].pidfd))
 		{
 			++i;
 			continue;
@@ -244,6 +279,7 @@ void WebProcessWatch::check()
 	if (s_lastCheck >= 0 && now - s_lastCheck < CHECK_SECONDS)
 		return;
 	s_lastCheck = now;
+	forgetEndedKills();
 	const std::vector<pid_t> running = candidates(now);
 	s_retired.erase(std::remove_if(s_retired.begin(), s_retired.end(),
 						[&](pid_t pid) { return std::find(running.begin(), running.end(), pid) == running.end(); }),
@@ -254,15 +290,17 @@ void WebProcessWatch::check()
 		long kb = engineProcessMemoryKb(pid, kind);
 		if (kind == NETWORK)
 			watchNetworkProcess(pid, kb);
-		if (kb < BOUND_MB * 1024)
+		if (kb < BOUND_MB * 1024 || dying(pid))
 			continue;
 		const int pidfd = openPidfd(pid);
 		if (pidfd < 0)
 			continue;
-		const bool killed = killPastBound(pidfd, pid, kb);
-		::close(pidfd);
-		if (!killed)
+		if (!killPastBound(pidfd, pid, kb))
+		{
+			::close(pidfd);
 			continue;
+		}
+		s_dying.push_back({pid, pidfd});
 		if (kind == NETWORK)
 		{
 			for (NetworkProcess& known : s_network)
