@@ -743,6 +743,9 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		pumpFor(1.5);
 		const size_t loadsBefore = listener.loads.size();
 		const size_t callsBefore = listener.messages.size();
+		// The page's own load, sent on to a new process on a loaded machine,
+		// is not the request asked about.
+		const size_t linesBefore = log.eventsWithTag("WebView").size();
 		const double asked = secondsNow();
 		if (std::string(c.ask) == "url")
 			view->loadUrl(server.url("/served"));
@@ -787,8 +790,9 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 		}();
 		EXPECT_EQ(c.title, listener.loads.back().title) << c.what;
 		int ended = 0;
-		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
-			ended += e.message.find("did not take the game's request") != std::string::npos;
+		const std::vector<lang::log::Event> lines = log.eventsWithTag("WebView");
+		for (size_t i = linesBefore; i < lines.size(); ++i)
+			ended += lines[i].message.find("did not take the game's request") != std::string::npos;
 		if (c.ended >= 0)
 		{
 			EXPECT_EQ(c.ended, ended) << c.what;

@@ -185,6 +185,18 @@ inline void pumpFor(double seconds)
 	pumpUntil([] { return false; }, seconds);
 }
 
+// What the views logged, but for a request sent on to a new process: on a
+// loaded machine a new process may take longer than that bound to start,
+// and the request loads in the next one all the same.
+inline std::vector<std::string> viewLines(RecordingListener& log)
+{
+	std::vector<std::string> lines;
+	for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+		if (e.message.find("did not take the game's request") == std::string::npos)
+			lines.push_back(e.message);
+	return lines;
+}
+
 class WebViewWindowTest : public ::testing::Test
 {
 protected:

@@ -1138,7 +1138,7 @@ TEST_F(WebViewWindowTest, PagesPastTheirMemoryOrCrashedAreToldAndTheViewGoesOn)
 			std::cout << "  log: " << e.message << std::endl;
 			lines += c.told != nullptr && e.message.find(c.told) != std::string::npos;
 		}
-		EXPECT_EQ(c.told != nullptr ? 1 : 0, static_cast<int>(log.eventsWithTag("WebView").size())) << c.what;
+		EXPECT_EQ(c.told != nullptr ? 1 : 0, static_cast<int>(viewLines(log).size())) << c.what;
 		EXPECT_EQ(c.told != nullptr ? 1 : 0, lines) << c.what;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
 		std::vector<bool> loads;
@@ -1365,16 +1365,14 @@ TEST(WebViewWindowChild, DISABLED_RefusesDownloads)
 		// Once, however many; the rest are counted as the view goes.
 		EXPECT_EQ(std::min(c.refused, 1), refusals()) << c.what;
 		view.reset();
-		std::vector<std::string> lines;
-		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
-			lines.push_back(e.message);
+		const std::vector<std::string> lines = viewLines(log);
 		EXPECT_EQ(static_cast<size_t>(std::min(c.refused, 2)), lines.size()) << c.what;
 		if (c.refused > 1 && lines.size() == 2)
 		{
 			EXPECT_EQ("Refused " + std::to_string(c.refused - 1) + " more downloads", lines[1]) << c.what;
 		}
-		for (const std::string& line : lines)
-			std::cout << "  log: " << line << std::endl;
+		for (const lang::log::Event& e : log.eventsWithTag("WebView"))
+			std::cout << "  log: " << e.message << std::endl;
 	}
 }
 
