@@ -619,9 +619,11 @@ TEST_F(WebViewWindowTest, NavigationFloodsLeaveTheFramesTurning)
 // reported once, as loaded.
 TEST_F(WebViewWindowTest, PagesNotLoadedInTimeAreStoppedAndReported)
 {
-	// Short for the test; a small page loads in well under a second, also
-	// under the sanitizers on a busy machine.
-	const double BOUND_SECONDS = 8;
+	// Short for the test. A small page loads in well under a second, also
+	// under the sanitizers on a busy machine, once its process has started;
+	// a process that started too slowly to take the request within its bound
+	// (5 s) is ended, and the request then loads in a new one.
+	const double BOUND_SECONDS = 15;
 	const double previous = pf::WebViewBackend::setLoadBound(BOUND_SECONDS);
 	struct RestoreBound
 	{
