@@ -580,13 +580,15 @@ TEST_F(WebViewWindowTest, PagesSendingWithoutEndAreStoppedAtTheirBound)
 	}
 }
 
-// What a page's process may send the game is counted from its start: the
-// page engine keeps it in the game's process only until that process ends.
-// However the process before ended (a crash, the network process's end, the
-// bound on taking the game's request) or was left (a page isolated from
-// other origins, which the page engine moves to a process of its own), a
-// page in a new one may send its whole bound before it is stopped.
-TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
+// What a page may send the game is counted from the end of the process
+// that showed it before: the page engine keeps it in the game's process
+// until then, and gives it all back then. However that process ended (a
+// crash, the network process's end, the bound on taking the game's
+// request), a page in a new one may send its whole bound before it is
+// stopped. A move of the page to a new process (to a page isolated from
+// other origins, and back) gives nothing back: what was sent before it
+// still counts.
+TEST_F(WebViewWindowTest, APageMaySendItsWholeBoundAgainOnlyOnceWhatItSentIsGivenBack)
 {
 	const int bound = 1000;
 	const PageActionBound restore(bound);
@@ -602,9 +604,12 @@ TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
 			reply.body = "<html><head><title>First</title></head><body><script>\n"
 				"window.onload = function() { for (var i = 0; i < " + std::to_string(sentBefore) + "; ++i)"
 				" callNativeFunction('first'); callNativeFunction('sent'); };\n</script></body></html>";
+		else if (request.target == "/isolated-and-back")
+			reply.body = "<html><head><title>Isolated</title></head><body><script>\n"
+				"window.onload = function() { location.href = '/flood'; };\n</script></body></html>";
 		else
 			reply.body = flood;
-		if (request.target == "/isolated")
+		if (request.target.rfind("/isolated", 0) == 0)
 		{
 			reply.headers.push_back("Cross-Origin-Opener-Policy: same-origin");
 			reply.headers.push_back("Cross-Origin-Embedder-Policy: require-corp");
@@ -616,6 +621,8 @@ TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
 		const char* what;
 		// Ends the first page's process, or leaves it, once it sent what it sends.
 		std::function<void(pf::WebView& view, LoadListener& listener, const std::set<pid_t>& before)> end;
+		// Whether the page engine gave back what the first process sent.
+		bool givenBack;
 	};
 	auto killNew = [](const std::set<pid_t>& before) {
 		for (pid_t pid : webProcesses())
@@ -631,22 +638,25 @@ TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
 			killNew(before);
 			lost(listener);
 			view.loadUrl(server.url("/flood"));
-		}},
+		}, true},
 		{"the network process's end", [&](pf::WebView& view, LoadListener& listener, const std::set<pid_t>&) {
 			for (pid_t pid : engineProcesses("WebKitNetwork"))
 				::kill(pid, SIGKILL);
 			lost(listener);
 			view.loadUrl(server.url("/flood"));
-		}},
+		}, true},
 		{"a process that did not take the game's request", [&](pf::WebView& view, LoadListener& listener,
 			const std::set<pid_t>&) {
 			view.asyncExecuteJavaScript("callNativeFunction('busy'); while (true) {}");
 			ASSERT_TRUE(pumpUntil([&] { return listener.count("busy") > 0; })) << "the page never got busy";
 			view.loadUrl(server.url("/flood"));
-		}},
+		}, true},
 		{"a page isolated from other origins", [&](pf::WebView& view, LoadListener&, const std::set<pid_t>&) {
 			view.asyncExecuteJavaScript("location.href = '/isolated';");
-		}},
+		}, false},
+		{"a page isolated from other origins and back", [&](pf::WebView& view, LoadListener&, const std::set<pid_t>&) {
+			view.asyncExecuteJavaScript("location.href = '/isolated-and-back';");
+		}, false},
 	};
 	for (const Case& c : cases)
 	{
@@ -677,9 +687,10 @@ TEST_F(WebViewWindowTest, EachNewProcessOfAPageMaySendItsWholeBound)
 		const int heard = listener.count("flood");
 		std::cout << c.what << ": the new process sent " << heard << " calls before it was stopped, "
 				  << secondsNow() - start << " s; " << cost.describe(longest) << std::endl;
-		// Its load's navigation counts too.
-		EXPECT_GE(heard, bound - 5) << c.what;
-		EXPECT_LE(heard, bound) << c.what;
+		// The loads' navigations count too.
+		const int left = c.givenBack ? bound : bound - sentBefore;
+		EXPECT_GE(heard, left - 5) << c.what;
+		EXPECT_LE(heard, left) << c.what;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
 	}
 }

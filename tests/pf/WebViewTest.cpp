@@ -334,8 +334,8 @@ TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
 		sendFromPage(view->impl().token(), "f()");
 	EXPECT_EQ(static_cast<size_t>(bound), calls());
 	EXPECT_EQ(1, page.endedPages);
-	// Its process ends otherwise (a crash, a memory bound), or the page
-	// engine moves the page to another: the new one starts afresh too.
+	// Its process ends otherwise (a crash, a memory bound): the new one
+	// starts afresh too.
 	client().processEnded();
 	loadTrustedPage();
 	for (int i = 0; i < bound; ++i)

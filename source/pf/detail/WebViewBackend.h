@@ -61,9 +61,12 @@ public:
 		virtual void framePlaced(const std::string& origin) = 0;
 		/**
 		 * The page's process ended (a crash, a memory bound, the network
-		 * process's end, or the back end ending it), or the page engine moved
-		 * the page to another one: what comes from now on comes from a new
-		 * process.
+		 * process's end, or the back end ending it): the page engine let go
+		 * of what it kept of what the page sent, from that process and from
+		 * any it had moved the page from, and what comes from now on comes
+		 * from a new process. A move of the page to another process alone
+		 * (to a page isolated from other origins, and back) gives nothing
+		 * back, and is not told.
 		 */
 		virtual void processEnded() = 0;
 	};

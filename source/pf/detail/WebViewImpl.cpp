@@ -453,7 +453,7 @@ bool WebViewImpl::takePageAction()
 	if (++m_pageActions <= s_pageActionBound)
 		return true;
 	// The page engine keeps part of each in this process until the page's
-	// process ends: ending it gives that back, and stops the page. Any new
+	// process ends: ending it gives that back, and stops the page. The next
 	// process starts anew (see processEnded).
 	m_pageActions = 0;
 	m_pageEnded = true;
@@ -478,7 +478,7 @@ bool WebViewImpl::takePageAction()
 
 void WebViewImpl::processEnded()
 {
-	// What the page engine kept of the old process's sendings went with it.
+	// What the page engine kept of the page's sendings went with its process.
 	m_pageActions = 0;
 }
 

@@ -71,14 +71,20 @@ public:
 
 	/**
 	 * The navigations (of the page and of the frames in it, the bridge's
-	 * calls among them) and new frame documents that a page's process may
-	 * send the game. The page engine keeps a part of each in the game's
-	 * process until the page's process ends (4 to 8 KB for a frame made and
-	 * dropped, as a call makes one, 5 KB for a change of location.hash),
-	 * and a page can send thousands a second: past this many the page's
-	 * process is ended, which gives that memory back, the page is reported
-	 * as not loaded, and what it sent after is dropped. A page calling the
-	 * game once a second gets there after more than four hours.
+	 * calls among them) and new frame documents that a page may send the
+	 * game from its process and from those the page engine moved it from.
+	 * The page engine keeps a part of each in the game's process (a record
+	 * of 3 KB of each navigation it asked the view about; about 5 KB of the
+	 * game's memory a call, 4 to 8 KB for a frame made and dropped, 5 KB
+	 * for a change of location.hash) until the process that shows the page
+	 * ends; that lets go of all of them, those sent from the processes the
+	 * page was moved from too. A move to a new process (to a page isolated
+	 * from other origins, and back) gives nothing back, so the count goes
+	 * on across it. A page can send thousands a second: past
+	 * this many the page's process is ended, which gives that memory back,
+	 * the page is reported as not loaded, and what it sent after is
+	 * dropped. A page calling the game once a second gets there after more
+	 * than four hours.
 	 */
 	static constexpr int PAGE_ACTION_BOUND = 15000;
 
@@ -153,7 +159,7 @@ private:
 	bool m_leaving;
 	/** The page whose document last took the main frame, as the log names it. */
 	std::string m_shownPage;
-	/** What the page's process sent since it started (see PAGE_ACTION_BOUND). */
+	/** What the pages sent since the view was made or its page's process last ended (see PAGE_ACTION_BOUND). */
 	int m_pageActions;
 	/** The page was ended for sending too much; the game has not asked for another since. */
 	bool m_pageEnded;

@@ -110,7 +110,6 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	gtk_widget_show(GTK_WIDGET(m_view));
 	g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
 	g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
-	g_signal_connect(m_view, "notify::page-id", G_CALLBACK(onPageIdChanged), this);
 	g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
 	g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
 	// Before the page engine's own handlers of the player's input.
@@ -637,7 +636,10 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 {
 	WebViewSignal signal;
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	// Whatever ended it, the next process starts afresh.
+	// Whatever ended it, the page engine let go of all it kept of what the
+	// page sent, from this process and from those it moved the page from
+	// before: the next process starts afresh. A move alone gives nothing
+	// back, and is not told.
 	WebViewSignal::guarded(__func__, [&] { self->m_client->processEnded(); });
 	// The view ended it itself, and tells what there is to tell.
 	if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
@@ -674,15 +676,6 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 	self->m_loading = false;
 	self->m_requestPending = false;
 	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
-}
-
-void WebViewWindow::onPageIdChanged(GObject*, GParamSpec*, gpointer data)
-{
-	// The page engine moved the page to a new process (a page isolated from
-	// other origins comes and goes so); the old one ends.
-	WebViewSignal signal;
-	WebViewWindow* self = static_cast<WebViewWindow*>(data);
-	WebViewSignal::guarded(__func__, [&] { self->m_client->processEnded(); });
 }
 
 } // pf

@@ -164,7 +164,6 @@ private:
 	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
 		gpointer self);
 	static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
-	static void onPageIdChanged(GObject* view, GParamSpec* property, gpointer self);
 };
 
 } // pf
