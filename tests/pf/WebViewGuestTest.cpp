@@ -258,12 +258,10 @@ TEST_F(WebViewWindowTest, PagesOpenNothingWithoutThePlayerAndNeverHoldTheFrame)
 	::unsetenv("QUARRY_OPENER_EXIT");
 }
 
-// Keys sent through the X server go to the window that has the keyboard,
-// which the windows of the other tests on the shared server take now and
-// then: the keys' cases run in a child process, on a server of their own,
-// whose test extension presses and holds keys as a keyboard does (with the
-// server's autorepeat).
-TEST(WebViewKeysTest, AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt)
+// Runs a disabled test of this program as a child process on an X server
+// of its own, with a home of its own; the lines of the cases' figures
+// (" s): ") are printed. Skipped when the child skipped.
+void runOnAServerOfItsOwn(const std::string& test, const std::string& flag)
 {
 	if (!testsupport::PrivateXServer::available())
 		GTEST_SKIP() << "Xvfb is not installed";
@@ -272,9 +270,9 @@ TEST(WebViewKeysTest, AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt)
 	pftest::TempAppData scratch;
 	const std::string home = scratch.path("home");
 	std::filesystem::create_directories(home);
-	const std::string output = scratch.path("keys.log");
-	runChildTest("WebViewWindowTest.DISABLED_KeysOnAServerOfTheirOwn",
-		{"QUARRY_TEST_DISPLAY=" + server.display(), "QUARRY_WEBVIEW_KEYS_CHILD=1", "HOME=" + home,
+	const std::string output = scratch.path("child.log");
+	runChildTest(test,
+		{"QUARRY_TEST_DISPLAY=" + server.display(), flag + "=1", "HOME=" + home,
 			"XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
 			"XDG_DATA_HOME=" + home + "/.local/share", "XDG_STATE_HOME=" + home + "/.local/state"},
 		// Each of its waits is bounded: it ends well within this.
@@ -285,11 +283,52 @@ TEST(WebViewKeysTest, AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt)
 	{
 		skipped = skipped || line.find("[  SKIPPED ]") == 0;
 		all += line + "\n";
-		if (line.find("key") != std::string::npos && line.find(" s): ") != std::string::npos)
+		if (line.find(" s): ") != std::string::npos)
 			std::cout << line << std::endl;
 	}
 	if (skipped)
-		GTEST_SKIP() << "the child skipped the keys' cases:\n" << all;
+		GTEST_SKIP() << "the child skipped its cases:\n" << all;
+}
+
+// The window of the view shown; null when none is.
+GtkWidget* shownViewWindow()
+{
+	GtkWidget* shown = nullptr;
+	GList* windows = gtk_window_list_toplevels();
+	for (GList* w = windows; w != nullptr; w = w->next)
+	{
+		GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+		if (child != nullptr && gtk_widget_get_mapped(child) && std::string(G_OBJECT_TYPE_NAME(child)) == "WebKitWebView")
+			shown = GTK_WIDGET(w->data);
+	}
+	g_list_free(windows);
+	return shown;
+}
+
+// The keyboard goes to another program's window, made for it on the
+// connection x; false when that window was never shown.
+bool focusAnotherWindow(Display* x)
+{
+	const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 400, 300, 50, 50, 0, 0, 0);
+	XMapWindow(x, other);
+	XSync(x, False);
+	const bool viewable = testsupport::waitUntil([&] {
+		XWindowAttributes attributes;
+		return XGetWindowAttributes(x, other, &attributes) && attributes.map_state == IsViewable;
+	}, testsupport::HANG_BOUND);
+	XSetInputFocus(x, other, RevertToParent, CurrentTime);
+	XSync(x, False);
+	return viewable;
+}
+
+// Keys sent through the X server go to the window that has the keyboard,
+// which the windows of the other tests on the shared server take now and
+// then: the keys' cases run in a child process, on a server of their own,
+// whose test extension presses and holds keys as a keyboard does (with the
+// server's autorepeat).
+TEST(WebViewKeysTest, AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt)
+{
+	runOnAServerOfItsOwn("WebViewWindowTest.DISABLED_KeysOnAServerOfTheirOwn", "QUARRY_WEBVIEW_KEYS_CHILD");
 }
 
 // Run only as the child of the test above, on its server.
@@ -365,33 +404,8 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 		keysPage("if (n == 0) { var r = new XMLHttpRequest(); r.open('GET', '" + shop.url("/hold") +
 			"', false); try { r.send(); } catch (e) {} }"));
 
-	// The view's window, once shown.
-	auto shownWindow = [] {
-		GtkWidget* shown = nullptr;
-		GList* windows = gtk_window_list_toplevels();
-		for (GList* w = windows; w != nullptr; w = w->next)
-		{
-			GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
-			if (child != nullptr && gtk_widget_get_mapped(child) &&
-				std::string(G_OBJECT_TYPE_NAME(child)) == "WebKitWebView")
-				shown = GTK_WIDGET(w->data);
-		}
-		g_list_free(windows);
-		return shown;
-	};
-	// The keyboard goes to another program's window.
-	auto focusElsewhere = [&] {
-		const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 400, 300, 50, 50, 0, 0, 0);
-		XMapWindow(x, other);
-		XSync(x, False);
-		const bool viewable = testsupport::waitUntil([&] {
-			XWindowAttributes attributes;
-			return XGetWindowAttributes(x, other, &attributes) && attributes.map_state == IsViewable;
-		}, testsupport::HANG_BOUND);
-		XSetInputFocus(x, other, RevertToParent, CurrentTime);
-		XSync(x, False);
-		return viewable;
-	};
+	const auto shownWindow = shownViewWindow;
+	auto focusElsewhere = [&] { return focusAnotherWindow(x); };
 	struct Case
 	{
 		const char* what;
@@ -401,12 +415,23 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 		// held, and then the game's script clicks a link.
 		bool leave;
 		size_t links;
+		// How often the keyboard goes to another window and comes back to
+		// the view while the player goes on pressing the key, and whether
+		// the key is let go before each time and pressed again after it.
+		int trips;
+		bool letGoEachTrip;
 	};
 	const Case cases[] = {
-		{"a key held down, the page clicking a link at each of its presses", "web/links.html", 0, false, 1},
+		{"a key held down, the page clicking a link at each of its presses", "web/links.html", 0, false, 1, 0, false},
 		{"a key held down as the keyboard goes to another window, let go there, the page answering the press "
 		 "only then; then a script of the game's clicking a link past the bound",
-			"web/keys.html", SHORT_PRESS_BOUND, true, 0},
+			"web/keys.html", SHORT_PRESS_BOUND, true, 0, 0, false},
+		// The view hears the press once; after each return only the server's
+		// repeats of it.
+		{"a key held down 5.4 s as the keyboard goes to another window and back three times, the page clicking a "
+		 "link at each of its presses", "web/links.html", 0, false, 1, 3, false},
+		{"a key pressed and let go in the view four times, the keyboard going to another window and back between, "
+		 "the page clicking a link at each of its presses", "web/links.html", 0, false, 4, 3, true},
 	};
 	for (const Case& c : cases)
 	{
@@ -430,6 +455,49 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 		XSync(x, False);
 		ASSERT_TRUE(pumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(shownWindow())); })) << c.what
 			<< ": the view never had the keyboard";
+		auto wait = [&](double seconds) {
+			const double start = secondsNow();
+			pumpUntil([&] { return secondsNow() - start > seconds; }, testsupport::HANG_BOUND.count(), &longest);
+		};
+		if (c.trips > 0)
+		{
+			press(true);
+			wait(0.9);
+			for (int trip = 0; trip < c.trips; ++trip)
+			{
+				if (c.letGoEachTrip)
+					press(false);
+				ASSERT_TRUE(focusElsewhere()) << c.what;
+				ASSERT_TRUE(pumpUntil([&] { return !gtk_window_is_active(GTK_WINDOW(shownWindow())); },
+					testsupport::HANG_BOUND.count(), &longest))
+					<< c.what << ": the view kept the keyboard";
+				wait(0.6);
+				XSetInputFocus(x, gdk_x11_window_get_xid(gtk_widget_get_window(shownWindow())), RevertToParent,
+					CurrentTime);
+				XSync(x, False);
+				ASSERT_TRUE(pumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(shownWindow())); },
+					testsupport::HANG_BOUND.count(), &longest))
+					<< c.what << ": the view never had the keyboard back";
+				if (c.letGoEachTrip)
+					press(true);
+				const int heard = listener.count("key");
+				wait(0.9);
+				EXPECT_GT(listener.count("key"), heard) << c.what << ": the page heard nothing of the key after "
+					<< trip + 1 << " returns";
+			}
+			press(false);
+			ASSERT_TRUE(pumpUntil([&] { return listener.count("up") >= (c.letGoEachTrip ? c.trips + 1 : 1); },
+				testsupport::HANG_BOUND.count(), &longest))
+				<< c.what;
+			wait(1);
+			std::cout << c.what << " (" << secondsNow() - caseStart << " s): " << listener.count("key")
+					  << " presses heard by the page, " << listener.links.size() << " links heard, "
+					  << linesOf(opened).size() << " opened; " << cost.describe(longest) << std::endl;
+			EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+			EXPECT_EQ(c.links, listener.links.size()) << c.what;
+			EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
+			continue;
+		}
 		press(true);
 		// Held until the server has repeated it many times, or until the
 		// page is busy with the press.
@@ -476,6 +544,216 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
 		EXPECT_EQ(c.links, listener.links.size()) << c.what;
 		EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
+	}
+}
+
+// The pointer's button, pressed and moved through the X server as a mouse
+// does, on a server of its own: what the player drags goes to the
+// toolkit's drag and drop, which takes the pointer until the button is let
+// go, and the view never hears that release.
+TEST(WebViewPointerTest, APressEndsWhenTheViewCanNoLongerHearItsRelease)
+{
+	runOnAServerOfItsOwn("WebViewWindowTest.DISABLED_PointerOnAServerOfItsOwn", "QUARRY_WEBVIEW_POINTER_CHILD");
+}
+
+// Run only as the child of the test above, on its server.
+TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
+{
+	if (std::getenv("QUARRY_WEBVIEW_POINTER_CHILD") == nullptr)
+		GTEST_SKIP() << "runs as the child of WebViewPointerTest.APressEndsWhenTheViewCanNoLongerHearItsRelease";
+	// A connection of the test's own, as a mouse.
+	Display* x = XOpenDisplay(std::getenv("QUARRY_TEST_DISPLAY"));
+	ASSERT_NE(nullptr, x);
+	struct CloseDisplay
+	{
+		Display* x;
+		~CloseDisplay() { XCloseDisplay(x); }
+	} closeDisplay{x};
+	int event = 0, error = 0, major = 0, minor = 0;
+	if (!XTestQueryExtension(x, &event, &error, &major, &minor))
+		GTEST_SKIP() << "the X server has no test extension";
+
+	pftest::TempAppData scratch;
+	const std::string opened = scratch.path("opened");
+	scratch.write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+	::chmod(scratch.path("opener").c_str(), 0755);
+	nettest::LoopbackServer shop([&](const nettest::Request&) {
+		nettest::Reply reply;
+		reply.headers.push_back("Content-Type: text/html");
+		reply.body = "<html><head><title>Item</title></head><body>item</body></html>";
+		return reply;
+	});
+	const std::string item = shop.url("/item");
+	pftest::ScratchBundle bundle;
+	// An element to drag, a link, a line of text; tick() is the game's to
+	// run, and clicks a link toward a new window, which loads in the view
+	// when no press of the player's is left. The page takes what is dropped
+	// on it, as a page with things to drag does.
+	bundle.write("web/pointer.html",
+		"<html><head><title>Pointer</title></head><body style='margin:0'>\n"
+		"<div id='drag' draggable='true' style='position:absolute;left:10px;top:10px;width:100px;height:40px;"
+		"background:#ccc'>drag</div>\n"
+		"<a href='" + item + "' style='position:absolute;left:10px;top:70px;width:100px;height:40px;"
+		"display:block;background:#cfc'>link</a>\n"
+		"<p style='position:absolute;left:10px;top:130px;width:300px;margin:0;font-size:20px'>"
+		"words to select words to select words</p>\n"
+		"<script>\n"
+		"function tick() {\n"
+		"  var a = document.createElement('a'); a.href = '" + item + "?tick'; a.target = '_blank';\n"
+		"  document.body.appendChild(a); a.click();\n"
+		"  setTimeout(function() { callNativeFunction('ticked'); }, 0);\n"
+		"}\n"
+		"document.addEventListener('dragstart', function() { callNativeFunction('dragstart'); });\n"
+		"document.addEventListener('dragend', function() { callNativeFunction('dragend'); });\n"
+		"document.addEventListener('dragover', function(e) { e.preventDefault(); });\n"
+		"document.addEventListener('drop', function(e) { e.preventDefault(); });\n"
+		"document.addEventListener('mouseup', function() {\n"
+		"  if (String(window.getSelection()).length > 0) callNativeFunction('selected');\n"
+		"});\n"
+		"</script></body></html>\n");
+
+	// Where the view's page is on the screen.
+	int left = 0, top = 0;
+	auto moveTo = [&](int px, int py) {
+		XTestFakeMotionEvent(x, -1, left + px, top + py, CurrentTime);
+		XSync(x, False);
+	};
+	auto button = [&](bool down) {
+		XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
+		XSync(x, False);
+	};
+	// A press at (px, py), moved 150 px to the right in steps, as a hand
+	// moves a mouse, then let go. A drag of the page's starts once the
+	// page has had the moves, which a busy machine may hand it late: the
+	// release waits for the page to tell it started (within a bound).
+	auto drag = [&](int px, int py, const LoadListener& page, bool dragging) {
+		moveTo(px, py);
+		pumpFor(0.1);
+		button(true);
+		pumpFor(0.1);
+		for (int step = 1; step <= 15; ++step)
+		{
+			moveTo(px + 10 * step, py);
+			pumpFor(0.03);
+		}
+		if (dragging)
+		{
+			EXPECT_TRUE(pumpUntil([&] { return page.count("dragstart") > 0; }, 10)) << "no drag started";
+		}
+		pumpFor(0.2);
+		moveTo(px + 155, py);
+		pumpFor(0.1);
+		button(false);
+	};
+	struct Case
+	{
+		const char* what;
+		std::function<void(pf::WebView&, const LoadListener&)> player;
+		// What the page tells once the player is done; null: nothing.
+		const char* told;
+		// Whether the game's script clicks a link afterwards, past the press's bound.
+		bool tick;
+		size_t links;
+	};
+	const Case cases[] = {
+		{"an element dragged 150 px and let go on the page, then a script of the game's clicking a link past the "
+		 "bound", [&](pf::WebView&, const LoadListener& page) { drag(60, 30, page, true); }, "dragend", true, 0},
+		{"a link dragged 150 px and let go on the page, then a script of the game's clicking a link past the bound",
+			[&](pf::WebView&, const LoadListener& page) { drag(60, 90, page, true); }, "dragend", true, 0},
+		{"text selected by a drag of 150 px, then a script of the game's clicking a link past the bound",
+			[&](pf::WebView&, const LoadListener& page) { drag(15, 140, page, false); }, "selected", true, 0},
+		{"the button held 5 s on a link, then let go on it",
+			[&](pf::WebView&, const LoadListener&) {
+				moveTo(60, 90);
+				pumpFor(0.1);
+				button(true);
+				pumpFor(5);
+				button(false);
+			},
+			nullptr, false, 1},
+		{"the button held on the page as the game hides the view, let go, the view shown again; then a script of the "
+		 "game's clicking a link past the bound",
+			[&](pf::WebView& view, const LoadListener&) {
+				moveTo(250, 200);
+				pumpFor(0.1);
+				button(true);
+				pumpFor(0.3);
+				view.hide();
+				pumpFor(0.3);
+				button(false);
+				pumpFor(0.3);
+				view.show();
+			},
+			nullptr, true, 0},
+		{"the button held on the page as another program (a window manager) unmaps the view's window, let go, the "
+		 "window mapped again; then a script of the game's clicking a link past the bound",
+			[&](pf::WebView&, const LoadListener&) {
+				const Window window = gdk_x11_window_get_xid(gtk_widget_get_window(shownViewWindow()));
+				moveTo(250, 200);
+				pumpFor(0.1);
+				button(true);
+				pumpFor(0.3);
+				XUnmapWindow(x, window);
+				XSync(x, False);
+				pumpFor(0.3);
+				button(false);
+				pumpFor(0.3);
+				XMapWindow(x, window);
+				XSync(x, False);
+			},
+			nullptr, true, 0},
+	};
+	for (const Case& c : cases)
+	{
+		std::remove(opened.c_str());
+		const PressBound bound(SHORT_PRESS_BOUND);
+		const Cost cost;
+		const double caseStart = secondsNow();
+		BrowserLinkListener listener;
+		lang::Ptr<pf::WebView> view = new pf::WebView(0, 0, 320, 240);
+		view->setListener(&listener);
+		view->impl().setLauncher(new pf::Launcher(new pf::Launcher::Impl(scratch.path("opener"), "false")));
+		view->loadLocalUrl("web/pointer.html");
+		view->show();
+		double longest = 0;
+		ASSERT_TRUE(pumpUntil([&] {
+			return !listener.loads.empty() && view->impl().alpha() == 1.0f && shownViewWindow() != nullptr;
+		})) << c.what;
+		gdk_window_get_origin(gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(shownViewWindow()))), &left, &top);
+		// The keyboard is the game's window's, as when the player has not
+		// clicked the view yet or no window manager hands it over: the view
+		// has no keyboard to lose.
+		ASSERT_TRUE(focusAnotherWindow(x)) << c.what;
+		ASSERT_TRUE(pumpUntil([&] { return !gtk_window_is_active(GTK_WINDOW(shownViewWindow())); })) << c.what
+			<< ": the view kept the keyboard";
+		c.player(*view, listener);
+		if (c.told != nullptr)
+		{
+			EXPECT_TRUE(pumpUntil([&] { return listener.count(c.told) > 0; }, 10, &longest)) << c.what
+				<< ": the page never told '" << c.told << "'";
+		}
+		const double done = secondsNow();
+		pumpUntil([&] { return secondsNow() - done > 5 * SHORT_PRESS_BOUND; }, testsupport::HANG_BOUND.count(), &longest);
+		const size_t loadsBefore = listener.loads.size();
+		if (c.tick)
+		{
+			view->executeJavaScript("tick()");
+			// A link the view took for its own loads there instead.
+			ASSERT_TRUE(pumpUntil([&] {
+				return listener.count("ticked") > 0 || !listener.links.empty() || listener.loads.size() > loadsBefore;
+			}, testsupport::HANG_BOUND.count(), &longest)) << c.what;
+		}
+		// Time for the openers to start.
+		const double after = secondsNow();
+		pumpUntil([&] { return secondsNow() - after > 1; }, testsupport::HANG_BOUND.count(), &longest);
+		std::cout << c.what << " (" << secondsNow() - caseStart << " s): " << listener.links.size() << " links heard, "
+				  << linesOf(opened).size() << " opened, " << listener.loads.size() - loadsBefore
+				  << " loads after; " << cost.describe(longest) << std::endl;
+		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
+		EXPECT_EQ(c.links, listener.links.size()) << c.what;
+		EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
+		// The game's link, when no press let it through, took the view.
+		EXPECT_EQ(c.tick && c.links == 0 ? 1u : 0u, listener.loads.size() - loadsBefore) << c.what;
 	}
 }
 

@@ -8,6 +8,7 @@
 #include <lang/log.h>
 
 #include <SDL.h>
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -119,14 +120,29 @@ WebViewWindow::WebViewWindow(int x, int y, int width, int height, Client* client
 	g_signal_connect(m_view, "key-release-event", G_CALLBACK(onPlayerInput), this);
 	g_signal_connect(m_view, "touch-event", G_CALLBACK(onPlayerInput), this);
 	g_signal_connect(m_window, "focus-out-event", G_CALLBACK(onPlayerInput), this);
+	// The view's grab of the pointer brings it the releases of the presses
+	// on it: a drag of the page's takes it, as does the view hidden.
+	g_signal_connect(m_view, "grab-broken-event", G_CALLBACK(onPlayerInput), this);
 	// After onDecidePolicy, which leaves the responses to the handlers after it.
 	m_guards.reset(new WebViewGuards(m_view));
 	gtk_widget_realize(m_window);
+	// GDK hands a key's repeats on as presses; only the server's own events
+	// tell them, before GDK has them.
+	GdkWindow* own = gtk_widget_get_window(m_window);
+	int opcode = 0, event = 0, error = 0;
+	m_xinputOpcode = GDK_IS_X11_WINDOW(own) &&
+			XQueryExtension(GDK_WINDOW_XDISPLAY(own), "XInputExtension", &opcode, &event, &error)
+		? opcode
+		: -1;
+	if (m_xinputOpcode != -1)
+		gdk_window_add_filter(own, onXEvent, this);
 	place();
 }
 
 WebViewWindow::~WebViewWindow()
 {
+	if (m_xinputOpcode != -1)
+		gdk_window_remove_filter(gtk_widget_get_window(m_window), onXEvent, this);
 	g_signal_handlers_disconnect_by_data(m_view, this);
 	g_signal_handlers_disconnect_by_data(m_window, this);
 	m_guards.reset();
@@ -485,7 +501,7 @@ void WebViewWindow::pressed(GdkEventType kind, uintptr_t which, double now)
 void WebViewWindow::released(GdkEventType kind, uintptr_t which, double now)
 {
 	for (Press& p : m_presses)
-		if (!p.released && (kind == GDK_NOTHING || (p.kind == kind && p.which == which)))
+		if (!p.released && (kind == GDK_NOTHING || (p.kind == kind && (which == ANY || p.which == which))))
 		{
 			p.released = true;
 			p.releasedAt = now;
@@ -530,6 +546,32 @@ bool WebViewWindow::keyReplayed(const GdkEventKey& key)
 	return false;
 }
 
+bool WebViewWindow::keyRepeated(const GdkEventKey& key) const
+{
+	// A key held down as the keyboard leaves the view and comes back brings
+	// the view only the server's repeats of its press, which the view heard
+	// before; a key pressed in another window and held as the keyboard
+	// comes, only repeats of a press the view never heard. Neither is a
+	// press in the view. A new press after a release is no repeat, wherever
+	// the release went.
+	return key.time != GDK_CURRENT_TIME && key.time == m_keyTimes[key.hardware_keycode & 0xff].repeated;
+}
+
+GdkFilterReturn WebViewWindow::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer data)
+{
+	// Each key event of the window passes here before GDK makes it the
+	// event the view gets, with the same time; nothing is taken from it.
+	WebViewWindow* self = static_cast<WebViewWindow*>(data);
+	const XGenericEventCookie& cookie = static_cast<XEvent*>(xevent)->xcookie;
+	if (cookie.type != GenericEvent || cookie.extension != self->m_xinputOpcode || cookie.evtype != XI_KeyPress ||
+		cookie.data == nullptr)
+		return GDK_FILTER_CONTINUE;
+	const XIDeviceEvent& key = *static_cast<const XIDeviceEvent*>(cookie.data);
+	if ((key.flags & XIKeyRepeat) != 0)
+		self->m_keyTimes[key.detail & 0xff].repeated = static_cast<guint32>(key.time);
+	return GDK_FILTER_CONTINUE;
+}
+
 gboolean WebViewWindow::onPlayerInput(GtkWidget*, GdkEvent* event, gpointer data)
 {
 	WebViewWindow* self = static_cast<WebViewWindow*>(data);
@@ -543,7 +585,7 @@ gboolean WebViewWindow::onPlayerInput(GtkWidget*, GdkEvent* event, gpointer data
 		self->released(GDK_BUTTON_PRESS, event->button.button, now);
 		break;
 	case GDK_KEY_PRESS:
-		if (!self->keyReplayed(event->key))
+		if (!self->keyReplayed(event->key) && !self->keyRepeated(event->key))
 			self->pressed(GDK_KEY_PRESS, event->key.hardware_keycode, now);
 		break;
 	case GDK_KEY_RELEASE:
@@ -562,6 +604,16 @@ gboolean WebViewWindow::onPlayerInput(GtkWidget*, GdkEvent* event, gpointer data
 		// took the keyboard: the view would never hear them.
 		if (!event->focus_change.in)
 			self->released(GDK_NOTHING, 0, now);
+		break;
+	case GDK_GRAB_BROKEN:
+		// The pointer's grab brought the view the release of a button
+		// pressed on it. Taken by a drag of the page's, which ends at the
+		// release, or gone with the view hidden, the release goes elsewhere:
+		// the view would never hear it. The press is let go now, as if
+		// released, and ends a bound later, as the keyboard's going ends a
+		// key's press.
+		if (!event->grab_broken.keyboard)
+			self->released(GDK_BUTTON_PRESS, ANY, now);
 		break;
 	default:
 		break;

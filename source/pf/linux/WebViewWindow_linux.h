@@ -102,7 +102,8 @@ private:
 	/**
 	 * A press of the player's in the view: a button, a key (its hardware
 	 * keycode) or a touch (its sequence). It lets one link through, from the
-	 * press until pressBound() after its release.
+	 * press until pressBound() after its release, or after the view could no
+	 * longer hear that release (the keyboard gone, the pointer's grab taken).
 	 */
 	struct Press
 	{
@@ -122,14 +123,19 @@ private:
 	/**
 	 * The X server's time of the last press and of the last release of each
 	 * key the view had (0 before the first), to tell the player's key events
-	 * from the page engine's copies of them (see keyReplayed).
+	 * from the page engine's copies of them (see keyReplayed); and of the
+	 * last press of it that the server made by repeating a key held down
+	 * (see keyRepeated).
 	 */
 	struct KeyTimes
 	{
 		guint32 pressed;
 		guint32 released;
+		guint32 repeated;
 	};
 	std::array<KeyTimes, 256> m_keyTimes;
+	/** The X input extension's opcode, whose key events tell the server's repeats; -1 without it. */
+	int m_xinputOpcode;
 	/** The ends of the page engine's network process that this view has been told of. */
 	unsigned m_networkEnds;
 	/** A script the page did not answer within EVALUATE_TIMEOUT_MILLIS, and whether the log told it. */
@@ -148,18 +154,25 @@ private:
 	void pageLostItsNetworkProcess();
 	/** The player pressed a button, a key or a touch (kind and which as in Press). */
 	void pressed(GdkEventType kind, uintptr_t which, double now);
-	/** The player let go of it; GDK_NOTHING lets go of every press. */
+	/**
+	 * The player let go of it; GDK_NOTHING lets go of every press, and
+	 * which ANY of every press of that kind.
+	 */
 	void released(GdkEventType kind, uintptr_t which, double now);
+	static constexpr uintptr_t ANY = ~uintptr_t(0);
 	/** Takes the oldest press that has not let a link through yet; false when none is left. */
 	bool takePress(double now);
 	/** Drops the presses past their bound. */
 	void forgetPastPresses(double now);
 	/** Whether a key event is the page engine's copy of one the view had; notes the time of one that is not. */
 	bool keyReplayed(const GdkEventKey& key);
+	/** Whether a key press is one the X server made by repeating a key held down. */
+	bool keyRepeated(const GdkEventKey& key) const;
 
 	static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
 		WebKitPolicyDecisionType type, gpointer self);
 	static gboolean onPlayerInput(GtkWidget* widget, GdkEvent* event, gpointer self);
+	static GdkFilterReturn onXEvent(GdkXEvent* xevent, GdkEvent* event, gpointer self);
 	static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 	static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
 		gpointer self);
