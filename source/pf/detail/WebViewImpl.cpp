@@ -435,8 +435,8 @@ std::string WebViewImpl::pageName() const
 
 void WebViewImpl::reportLoad(bool ok, const std::string& title)
 {
-	// Every request waiting, the load under way among them, and that load
-	// when it is the page's own.
+	// Every request waiting (the load under way stands for some of them),
+	// and the load under way when it is one the page started.
 	const int owed = m_requestsWaiting + (m_loadUnreported && m_requestsAtStart == 0 ? 1 : 0);
 	m_requestsWaiting = 0;
 	m_requestsAtStart = 0;
@@ -447,60 +447,6 @@ void WebViewImpl::reportLoad(bool ok, const std::string& title)
 	// knows as not loaded, is not told.
 	else if (m_loadedPageShown && !ok)
 		tellLoads(0, std::string(), false, title);
-}
-
-void WebViewImpl::reportLoadEnd(bool ok, const std::string& title)
-{
-	if (!m_loadUnreported)
-	{
-		// Another word of an end told already, or the loss of a page the
-		// game knows as loaded; the requests waiting are still to start.
-		if (m_loadedPageShown && !ok)
-			tellLoads(0, std::string(), false, title);
-		return;
-	}
-	const int dropped = std::max(m_requestsAtStart - 1, 0);
-	m_requestsWaiting -= m_requestsAtStart;
-	m_requestsAtStart = 0;
-	m_loadUnreported = false;
-	tellLoads(dropped, m_titleAtStart, ok, title);
-}
-
-void WebViewImpl::reportLoadCancelled()
-{
-	if (!m_loadUnreported)
-		return;
-	// A load whose document took the frame is the last of the requests
-	// waiting at its start: the others were dropped. One cancelled before
-	// may be the first of them, which the page engine had started before
-	// the others came: they cancelled it, and are still to start.
-	const int taken = m_loadCommitted ? m_requestsAtStart : std::min(m_requestsAtStart, 1);
-	const int dropped = std::max(taken - 1, 0);
-	m_requestsWaiting -= taken;
-	m_requestsAtStart = 0;
-	m_loadUnreported = false;
-	tellLoads(dropped, m_titleAtStart, true, m_backend->title());
-}
-
-void WebViewImpl::tellLoads(int cancelled, const std::string& cancelledTitle, bool ok, const std::string& title)
-{
-	// The listener may ask for another page, or drop the view, in each call:
-	// what is told is settled before, and nothing more is told once the
-	// view is gone.
-	const std::string shown = cancelledTitle;
-	const std::string own = title;
-	m_loadedPageShown = ok;
-	lang::Ptr<WebViewImpl> self = keepSelf();
-	for (int i = 0; i <= cancelled; ++i)
-	{
-		if (m_listener == nullptr || m_owner == nullptr)
-			return;
-		lang::Ptr<WebView> owner = keepOwner();
-		if (i < cancelled)
-			m_listener->onWebViewPageLoaded(true, shown, *m_owner);
-		else
-			m_listener->onWebViewPageLoaded(ok, own, *m_owner);
-	}
 }
 
 bool WebViewImpl::takePageAction()
@@ -684,6 +630,61 @@ void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
 		reportLoad(false, "");
 	else
 		reportLoadEnd(false, "");
+}
+
+void WebViewImpl::reportLoadEnd(bool ok, const std::string& title)
+{
+	if (!m_loadUnreported)
+	{
+		// Another word of an end told already, or the loss of a page the
+		// game knows as loaded; the requests waiting are still to start.
+		if (m_loadedPageShown && !ok)
+			tellLoads(0, std::string(), false, title);
+		return;
+	}
+	const int dropped = std::max(m_requestsAtStart - 1, 0);
+	m_requestsWaiting -= m_requestsAtStart;
+	m_requestsAtStart = 0;
+	m_loadUnreported = false;
+	tellLoads(dropped, m_titleAtStart, ok, title);
+}
+
+void WebViewImpl::reportLoadCancelled()
+{
+	if (!m_loadUnreported)
+		return;
+	// A load whose document took the frame is the last of the requests
+	// waiting at its start: the others were dropped. One cancelled before
+	// may be the first of them, which the page engine had started before
+	// the others came: they cancelled it, and are still to start.
+	const int taken = m_loadCommitted ? m_requestsAtStart : std::min(m_requestsAtStart, 1);
+	const int dropped = std::max(taken - 1, 0);
+	m_requestsWaiting -= taken;
+	m_requestsAtStart = 0;
+	m_loadUnreported = false;
+	tellLoads(dropped, m_titleAtStart, true, m_backend->title());
+}
+
+void WebViewImpl::tellLoads(int cancelled, const std::string& cancelledTitle, bool ok, const std::string& title)
+{
+	// The listener may ask for another page, or drop the view, in each call:
+	// what is told is settled before. The view is held for one call at a
+	// time: one dropped in a call goes as the call returns, its listener
+	// with it, and hears nothing more.
+	const std::string shown = cancelledTitle;
+	const std::string own = title;
+	m_loadedPageShown = ok;
+	lang::Ptr<WebViewImpl> self = keepSelf();
+	for (int i = 0; i <= cancelled; ++i)
+	{
+		if (m_listener == nullptr || m_owner == nullptr)
+			return;
+		lang::Ptr<WebView> owner = keepOwner();
+		if (i < cancelled)
+			m_listener->onWebViewPageLoaded(true, shown, *m_owner);
+		else
+			m_listener->onWebViewPageLoaded(ok, own, *m_owner);
+	}
 }
 
 } // pf
