@@ -1097,7 +1097,10 @@ TEST_F(WebViewWindowTest, TheGamesRequestsOfAViewAreTakenWhateverThePageDoes)
 // page is lost: the page engine's network process killed or stopped, the
 // page's web process killed, before that process took the request or while
 // the page loads; a load given up on whose page then sends past its bound.
-// The view goes on, and its next request is reported once too.
+// Several requests in one frame are each reported: the page engine starts
+// only the last, and the ones before it are told as loads cancelled by a
+// newer one are, loaded with the title of the page shown, before the last
+// one's end. The view goes on, and its next request is reported once too.
 TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 {
 	const int actionBound = 1000;
@@ -1108,7 +1111,13 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 		~RestoreLoadBound() { pf::WebViewBackend::setLoadBound(previous); }
 	} restoreLoad{pf::WebViewBackend::loadBound()};
 	std::atomic<bool> release(false);
+	std::mutex seenLock;
+	std::vector<std::string> seen;
 	nettest::LoopbackServer server([&](const nettest::Request& request) {
+		{
+			std::lock_guard<std::mutex> lock(seenLock);
+			seen.push_back(request.target);
+		}
 		nettest::Reply reply;
 		reply.headers.push_back("Content-Type: text/html");
 		if (request.target == "/slow")
@@ -1123,7 +1132,10 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 			};
 			return reply;
 		}
-		const std::string title = request.target == "/next" ? "Next" : request.target == "/slow" ? "Slow" : "Shown";
+		std::string title = request.target == "/next" ? "Next" : request.target == "/slow" ? "Slow" : "Shown";
+		// Pages the game asks for before another in the same frame.
+		if (request.target == "/first" || request.target == "/second")
+			title = request.target.substr(1);
 		reply.body = "<html><head><title>" + title + "</title></head><body>" +
 			(request.target == "/endless" ? "<img src='/image'>" : "") + "</body></html>";
 		return reply;
@@ -1179,6 +1191,22 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 		std::function<void(pf::WebView&)> afterReport;
 		bool ok;
 		const char* title;
+		// The requests the game makes in the same frame before the last one
+		// (ask); how many.
+		std::function<int(pf::WebView&)> askedBefore = nullptr;
+	};
+	pftest::ScratchBundle bundle;
+	bundle.write("web/local.html", "<html><head><title>local</title></head><body></body></html>");
+	auto twoPages = [&](pf::WebView& view) {
+		view.loadUrl(server.url("/first"));
+		view.loadUrl(server.url("/second"));
+		return 2;
+	};
+	auto eachKind = [&](pf::WebView& view) {
+		view.loadUrl(server.url("/first"));
+		view.loadLocalUrl("web/local.html");
+		view.reload();
+		return 3;
 	};
 	const Case cases[] = {
 		{"the network process killed while the page loads", false, "/slow", 0, killNetwork, nullptr, false, ""},
@@ -1192,6 +1220,16 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 		{"the web process killed while the page loads", false, "/slow", 0, killWeb, nullptr, false, ""},
 		{"the web process killed before it took the request", true, "/next", 0, killWeb, nullptr, true, "Next"},
 		{"a load given up on, whose page then sends past its bound", false, "/endless", 3, nullptr, flood, false, ""},
+		{"three requests in one frame", false, "/next", 0, nullptr, nullptr, true, "Next", twoPages},
+		{"a page, a local page, a reload and a page in one frame", false, "/next", 0, nullptr, nullptr, true, "Next",
+			eachKind},
+		{"three requests in one frame, the last given up on", false, "/slow", 3, nullptr, nullptr, false, "", twoPages},
+		{"three requests in one frame, the network process killed while the last loads", false, "/slow", 0,
+			killNetwork, nullptr, false, "", twoPages},
+		{"three requests in one frame, the web process killed before it took them", true, "/next", 0, killWeb,
+			nullptr, true, "Next", twoPages},
+		{"three requests in one frame, to a process that never takes them", true, "/next", 3, nullptr, nullptr,
+			false, "", twoPages},
 	};
 	for (const Case& c : cases)
 	{
@@ -1214,9 +1252,14 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 			ASSERT_TRUE(pumpUntil([&] { return listener.count("busy") > 0; })) << c.what << ": never busy";
 		}
 		server.resetCounts();
+		{
+			std::lock_guard<std::mutex> lock(seenLock);
+			seen.clear();
+		}
 		if (c.loadBound > 0)
 			pf::WebViewBackend::setLoadBound(c.loadBound);
 		const double asked = secondsNow();
+		const int earlier = c.askedBefore ? c.askedBefore(*view) : 0;
 		view->loadUrl(server.url(c.ask));
 		pf::WebViewBackend::setLoadBound(restoreLoad.previous);
 		if (c.busy)
@@ -1245,11 +1288,23 @@ TEST_F(WebViewWindowTest, EachRequestOfTheGameIsReportedOnce)
 		std::string times;
 		for (size_t i = 1; i < listener.loadTimes.size(); ++i)
 			times += " " + std::to_string(listener.loadTimes[i] - asked);
-		std::cout << c.what << ": " << listener.loads.size() - 1 << " reports, at" << times << " s after the ask; "
-				  << cost.describe(longest) << std::endl;
-		EXPECT_EQ(2u, listener.loads.size()) << c.what;
-		EXPECT_EQ(c.ok, listener.loads[1].ok) << c.what;
-		EXPECT_EQ(c.title, listener.loads[1].title) << c.what;
+		std::string served;
+		{
+			std::lock_guard<std::mutex> lock(seenLock);
+			for (const std::string& target : seen)
+				served += " " + target;
+		}
+		std::cout << c.what << ": " << listener.loads.size() - 1 << " reports, at" << times
+				  << " s after the ask; the server was asked for" << served << "; " << cost.describe(longest)
+				  << std::endl;
+		EXPECT_EQ(static_cast<size_t>(earlier + 2), listener.loads.size()) << c.what;
+		for (size_t i = 1; i + 1 < listener.loads.size(); ++i)
+		{
+			EXPECT_TRUE(listener.loads[i].ok) << c.what << ": request " << i;
+			EXPECT_EQ("Shown", listener.loads[i].title) << c.what << ": request " << i;
+		}
+		EXPECT_EQ(c.ok, listener.loads.back().ok) << c.what;
+		EXPECT_EQ(c.title, listener.loads.back().title) << c.what;
 		EXPECT_LT(longest, FRAME_BOUND_SECONDS) << c.what;
 
 		// The view goes on.

@@ -345,7 +345,8 @@ TEST_F(WebViewLuaTest, ViewObjectsAreCheckedUserdata)
 	EXPECT_EQ(nullptr, FakeWebViewBackend::last);
 }
 
-// A callback that deletes its own view: the view goes when the callback returns.
+// A callback that deletes its own view: the view goes when the callback
+// returns, and tells nothing more.
 TEST_F(WebViewLuaTest, DeletingTheViewInsideItsCallback)
 {
 	run("view:allowCallsFromJavaScript('Bridge')\n"
@@ -378,6 +379,22 @@ TEST_F(WebViewLuaTest, DeletingTheViewInsideItsCallback)
 		EXPECT_EQ("true", eval("alive")) << c.setup;
 		EXPECT_EQ(nullptr, FakeWebViewBackend::last) << c.setup;
 	}
+
+	// Three requests of one frame, reported together once the last loaded:
+	// the view deleted in the second report hears no third.
+	run("heard = 0; alive = nil; view = WebView.new(0, 0, 1, 1)\n"
+		"view:setOnPageLoadedCallback(function(v)\n"
+		"  heard = heard + 1\n"
+		"  if heard == 2 then v:delete(); alive = pageEngineAlive() end\n"
+		"end)\n");
+	page().commitsAtOnce = false;
+	run("for i = 1, 3 do view:loadPage('https://x.example/' .. i) end");
+	pf::WebViewBackend::Client* client = page().client;
+	page().commitPending();
+	client->loadFinished();
+	EXPECT_EQ("2", eval("heard"));
+	EXPECT_EQ("true", eval("alive"));
+	EXPECT_EQ(nullptr, FakeWebViewBackend::last);
 }
 
 TEST(WebViewLuaHeadlessTest, RegistersNothingWithoutWebViews)

@@ -347,7 +347,10 @@ TEST_F(WebViewTest, APageThatSendsPastItsBoundIsEnded)
 // The game hears once how each load ended, however many ways the page
 // engine tells it (a load that failed as its network process went, then
 // that process's end). A page that loaded and is lost afterwards is told
-// as not loaded, once; a load the page starts itself is told as any.
+// as not loaded, once; a load the page starts itself is told as any. Each
+// request of the game's is told once, also one the page engine dropped
+// for a newer one before it started it: as a load cancelled by a newer
+// one, before the end of the load that dropped it.
 TEST_F(WebViewTest, EachLoadIsReportedOnce)
 {
 	struct RestoreBound
@@ -358,30 +361,59 @@ TEST_F(WebViewTest, EachLoadIsReportedOnce)
 	struct Case
 	{
 		const char* what;
-		// After the game's request started: 'f' it finished, 'x' it failed or
-		// its process was lost, 'c' it was cancelled by a newer load, 'b' the
-		// page sent past its bound, 's' the page started a load of its own.
+		// 'r' the game asks for a page, 's' a load starts and its document
+		// takes the frame (the game's request, or one the page started
+		// itself), 'p' a load starts and nothing more of it is told yet;
+		// then 'f' it finished, 'x' it failed or its process was lost, 'c'
+		// it was cancelled by a newer load, 'z' it was stopped as a refused
+		// navigation is, 'l' the page was lost or given up on with all it
+		// had not started, 'b' the page sent past its bound.
 		const char* told;
 		// '+' a page loaded, '-' a page not loaded.
 		const char* heard;
 	};
 	const Case cases[] = {
-		{"finished", "f", "+"},
-		{"failed, then its process lost", "xx", "-"},
-		{"failed, then its page sent past its bound", "xb", "-"},
-		{"finished, then its process lost", "fx", "+-"},
-		{"finished, then its process lost twice", "fxx", "+-"},
-		{"finished, then its page sent past its bound and its process ended", "fbx", "+-"},
-		{"cancelled by a load of the page's own, which finished", "csf", "++"},
-		{"failed, then a load of the page's own that failed", "xsx", "--"},
+		{"finished", "rsf", "+"},
+		{"failed, then its process lost", "rsxx", "-"},
+		{"failed, then its page sent past its bound", "rsxb", "-"},
+		{"finished, then its process lost", "rsfx", "+-"},
+		{"finished, then its process lost twice", "rsfxx", "+-"},
+		{"finished, then its page sent past its bound and its process ended", "rsfbx", "+-"},
+		{"cancelled by a load of the page's own, which finished", "rscsf", "++"},
+		{"failed, then a load of the page's own that failed", "rsxsx", "--"},
+		// Several requests before the page engine starts one: it starts the
+		// last, and drops the others unseen.
+		{"three requests, the last finished", "rrrsf", "+++"},
+		{"three requests, the last failed", "rrrsx", "++-"},
+		{"three requests, the last cancelled by a fourth", "rrrsrcsf", "++++"},
+		{"three requests, the last cancelled by a load of the page's own", "rrrscsf", "++++"},
+		{"three requests, none started, the page lost", "rrrl", "++-"},
+		{"three requests, none started, the page sent past its bound", "rrrb", "++-"},
+		{"a request under way, two more, the page lost", "rsrrl", "++-"},
+		{"a request under way, two more, its page lost after it finished", "rsrrfl", "++-"},
+		{"a request under way, two more after it finished", "rsfrrsf", "+++"},
+		// The page engine had started the first request before the others
+		// came, and told it after them: they cancel or stop it.
+		{"two requests, the first stopped by the second", "rrpzsf", "++"},
+		{"three requests, the first cancelled by the others", "rrrpcsf", "+++"},
+		{"a load of the page's own cancelled by two requests", "rsfsrrcsf", "++++"},
 	};
+	page.commitsAtOnce = false;
 	for (const Case& c : cases)
 	{
-		view->loadUrl("https://game.example/menu/index.html");
 		listener.heard.clear();
 		for (const char* t = c.told; *t != '\0'; ++t)
 			switch (*t)
 			{
+			case 'r':
+				view->loadUrl("https://game.example/menu/index.html");
+				break;
+			case 's':
+				page.commitPending();
+				break;
+			case 'p':
+				client().loadStarted();
+				break;
 			case 'f':
 				client().loadFinished();
 				break;
@@ -391,8 +423,11 @@ TEST_F(WebViewTest, EachLoadIsReportedOnce)
 			case 'c':
 				client().loadFailed(pf::WebViewBackend::LOAD_CANCELLED);
 				break;
-			case 's':
-				page.commit();
+			case 'z':
+				client().loadFailed(pf::WebViewBackend::LOAD_REFUSED);
+				break;
+			case 'l':
+				client().loadFailed(pf::WebViewBackend::LOAD_ABANDONED);
 				break;
 			case 'b':
 				for (int i = 0; i <= pf::WebViewImpl::pageActionBound(); ++i)

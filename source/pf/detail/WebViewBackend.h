@@ -22,6 +22,12 @@ public:
 		/** Stopped because a navigation was refused; nothing to report. */
 		LOAD_REFUSED,
 		LOAD_FAILED,
+		/**
+		 * The page is gone or was given up on, with the load under way and
+		 * whatever the game asked for that it had not started: none of it
+		 * starts, and nothing more of it is told.
+		 */
+		LOAD_ABANDONED,
 	};
 
 	class Client

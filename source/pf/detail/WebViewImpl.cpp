@@ -99,7 +99,10 @@ WebViewImpl::WebViewImpl(WebView* owner, int x, int y, int width, int height) :
 	m_leaving(false),
 	m_pageActions(0),
 	m_pageEnded(false),
+	m_requestsWaiting(0),
 	m_loadUnreported(false),
+	m_requestsAtStart(0),
+	m_loadCommitted(false),
 	m_loadedPageShown(false)
 {
 	m_backend->setOpacity(0);
@@ -185,7 +188,7 @@ void WebViewImpl::leavePage()
 	m_pageEnded = false;
 	// The game waits for this request's end, even when the page engine
 	// never starts it.
-	m_loadUnreported = true;
+	++m_requestsWaiting;
 }
 
 void WebViewImpl::show()
@@ -432,17 +435,18 @@ std::string WebViewImpl::pageName() const
 
 void WebViewImpl::reportLoad(bool ok, const std::string& title)
 {
-	// Another word of an end told already, or the loss of a page the game
-	// knows as not loaded.
-	if (!m_loadUnreported && !(m_loadedPageShown && !ok))
-		return;
+	// Every request waiting (the load under way stands for some of them),
+	// and the load under way when it is one the page started.
+	const int owed = m_requestsWaiting + (m_loadUnreported && m_requestsAtStart == 0 ? 1 : 0);
+	m_requestsWaiting = 0;
+	m_requestsAtStart = 0;
 	m_loadUnreported = false;
-	m_loadedPageShown = ok;
-	if (m_listener == nullptr || m_owner == nullptr)
-		return;
-	lang::Ptr<WebViewImpl> self = keepSelf();
-	lang::Ptr<WebView> owner = keepOwner();
-	m_listener->onWebViewPageLoaded(ok, title, *m_owner);
+	if (owed > 0)
+		tellLoads(owed - 1, m_backend->title(), ok, title);
+	// Another word of an end told already, or the loss of a page the game
+	// knows as not loaded, is not told.
+	else if (m_loadedPageShown && !ok)
+		tellLoads(0, std::string(), false, title);
 }
 
 bool WebViewImpl::takePageAction()
@@ -574,11 +578,17 @@ void WebViewImpl::offerBridge()
 
 void WebViewImpl::loadStarted()
 {
+	// The page engine starts only the last of the requests it was asked for
+	// before it took one: this load stands for all of them.
 	m_loadUnreported = true;
+	m_requestsAtStart = m_requestsWaiting;
+	m_loadCommitted = false;
+	m_titleAtStart = m_backend->title();
 }
 
 void WebViewImpl::loadCommitted()
 {
+	m_loadCommitted = m_loadUnreported;
 	// The document the current token was given to is gone, with its frames.
 	m_token.clear();
 	m_bridged = false;
@@ -607,7 +617,7 @@ void WebViewImpl::loadFinished()
 {
 	// A document the bridge never reached cannot talk to the game: the
 	// scripts hear of it as of a page that did not load.
-	reportLoad(m_bridged, m_bridged ? m_backend->title() : std::string());
+	reportLoadEnd(m_bridged, m_bridged ? m_backend->title() : std::string());
 }
 
 void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
@@ -615,9 +625,66 @@ void WebViewImpl::loadFailed(WebViewBackend::Failure failure)
 	if (failure == WebViewBackend::LOAD_REFUSED)
 		return;
 	if (failure == WebViewBackend::LOAD_CANCELLED)
-		reportLoad(true, m_backend->title());
-	else
+		reportLoadCancelled();
+	else if (failure == WebViewBackend::LOAD_ABANDONED)
 		reportLoad(false, "");
+	else
+		reportLoadEnd(false, "");
+}
+
+void WebViewImpl::reportLoadEnd(bool ok, const std::string& title)
+{
+	if (!m_loadUnreported)
+	{
+		// Another word of an end told already, or the loss of a page the
+		// game knows as loaded; the requests waiting are still to start.
+		if (m_loadedPageShown && !ok)
+			tellLoads(0, std::string(), false, title);
+		return;
+	}
+	const int dropped = std::max(m_requestsAtStart - 1, 0);
+	m_requestsWaiting -= m_requestsAtStart;
+	m_requestsAtStart = 0;
+	m_loadUnreported = false;
+	tellLoads(dropped, m_titleAtStart, ok, title);
+}
+
+void WebViewImpl::reportLoadCancelled()
+{
+	if (!m_loadUnreported)
+		return;
+	// A load whose document took the frame is the last of the requests
+	// waiting at its start: the others were dropped. One cancelled before
+	// may be the first of them, which the page engine had started before
+	// the others came: they cancelled it, and are still to start.
+	const int taken = m_loadCommitted ? m_requestsAtStart : std::min(m_requestsAtStart, 1);
+	const int dropped = std::max(taken - 1, 0);
+	m_requestsWaiting -= taken;
+	m_requestsAtStart = 0;
+	m_loadUnreported = false;
+	tellLoads(dropped, m_titleAtStart, true, m_backend->title());
+}
+
+void WebViewImpl::tellLoads(int cancelled, const std::string& cancelledTitle, bool ok, const std::string& title)
+{
+	// The listener may ask for another page, or drop the view, in each call:
+	// what is told is settled before. The view is held for one call at a
+	// time: one dropped in a call goes as the call returns, its listener
+	// with it, and hears nothing more.
+	const std::string shown = cancelledTitle;
+	const std::string own = title;
+	m_loadedPageShown = ok;
+	lang::Ptr<WebViewImpl> self = keepSelf();
+	for (int i = 0; i <= cancelled; ++i)
+	{
+		if (m_listener == nullptr || m_owner == nullptr)
+			return;
+		lang::Ptr<WebView> owner = keepOwner();
+		if (i < cancelled)
+			m_listener->onWebViewPageLoaded(true, shown, *m_owner);
+		else
+			m_listener->onWebViewPageLoaded(ok, own, *m_owner);
+	}
 }
 
 } // pf

@@ -163,8 +163,25 @@ private:
 	int m_pageActions;
 	/** The page was ended for sending too much; the game has not asked for another since. */
 	bool m_pageEnded;
+	/**
+	 * The game's requests that the page engine has not been seen to start,
+	 * nor to end: each is owed a report. The page engine starts only the
+	 * last of those asked before it took one, and drops the others unseen.
+	 */
+	int m_requestsWaiting;
 	/** A load started (the game's request, or one the page started) whose end the listener has not heard. */
 	bool m_loadUnreported;
+	/**
+	 * The requests that were waiting when the load under way started: it
+	 * is the last of them, the others dropped (or, when the page engine had
+	 * started the first before the newer ones came, that first one, which
+	 * they cancel). 0 for a load the page started.
+	 */
+	int m_requestsAtStart;
+	/** The load under way put its document in the main frame. */
+	bool m_loadCommitted;
+	/** The title of the page shown when the load under way started: the one the requests it dropped were left on. */
+	std::string m_titleAtStart;
 	/** The listener last heard that a page loaded, and not yet that it was lost. */
 	bool m_loadedPageShown;
 
@@ -206,9 +223,22 @@ private:
 	 * Tells the listener how a load ended, once: the page engine may tell
 	 * one end in several ways (a failure, then the end of the process that
 	 * had it). Once a page loaded, its loss is told once more, as a page not
-	 * loaded.
+	 * loaded. This is the end of all that is owed a report: the page is
+	 * gone or given up on, and no request it had not started will start.
+	 * Each but the last is told as a load cancelled by a newer one, the
+	 * last with ok and title.
 	 */
 	void reportLoad(bool ok, const std::string& title);
+	/**
+	 * The load under way ended on its own: the requests dropped for it are
+	 * told as cancelled by a newer one, then its end. The requests asked
+	 * after it started wait for their own load.
+	 */
+	void reportLoadEnd(bool ok, const std::string& title);
+	/** The load under way was cancelled by a newer one. */
+	void reportLoadCancelled();
+	/** Tells the listener of `cancelled` loads cancelled by newer ones, with cancelledTitle, then of one end. */
+	void tellLoads(int cancelled, const std::string& cancelledTitle, bool ok, const std::string& title);
 	/** Gives the documents to come the bridge with a new token. */
 	void offerBridge();
 	void dispatchViewCall(const std::string& name);

@@ -348,7 +348,7 @@ void WebViewWindow::poll()
 		else
 			endStuckPage();
 		WebViewSignal signal;
-		WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+		WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_ABANDONED); });
 		return;
 	}
 	// A load the engine gave up without a word (a redirect to a file: URL)
@@ -392,7 +392,7 @@ void WebViewWindow::pageLostItsNetworkProcess()
 	// A load that failed as the network process went, or one given up on,
 	// was told already: the logic tells the game of it once.
 	WebViewSignal signal;
-	WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_FAILED); });
+	WebViewSignal::guarded(__func__, [&] { m_client->loadFailed(LOAD_ABANDONED); });
 }
 
 void WebViewWindow::endStuckPage()
@@ -727,7 +727,7 @@ void WebViewWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 	self->m_failed = true;
 	self->m_loading = false;
 	self->m_requestPending = false;
-	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_FAILED); });
+	WebViewSignal::guarded(__func__, [&] { self->m_client->loadFailed(LOAD_ABANDONED); });
 }
 
 } // pf
