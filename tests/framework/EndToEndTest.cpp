@@ -784,9 +784,9 @@ TEST_F(EndToEnd, CaptureFollowsALinkAsTheKernelDoes)
 // not give the new file the older one's group (one it is not in) leaves
 // it the group it was made with, the runner's or a set-gid folder's, where
 // the older file gives its group just what it gives others: no one gains
-// or loses access. A set-gid file keeps its bit where the runner may give
-// it (root, or a member of its group). A new file is made as any other,
-// by the runner's umask.
+// or loses access. A set-gid file keeps its bit and its group where the
+// runner may give them (root, or a member of its group). A new file is
+// made as any other, by the runner's umask.
 TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 {
 	// Groups nobody is not in, but where a row runs it with one.
@@ -823,6 +823,8 @@ TEST_F(EndToEnd, CaptureKeepsTheModeAndOwnerOfTheFileItReplaces)
 			NOBODY, 0644, false, USERS, true, NOBODY, THIRD, THIRD},
 		{"nobody's set-gid file of mode 2664 of its group, in a set-gid folder of that group, by nobody in it", NOBODY,
 			02664, false, USERS, true, USERS, USERS, none},
+		{"nobody's set-gid file of mode 2755 of its group, by nobody in it", NOBODY, 02755, false, USERS, true, USERS,
+			none, none},
 	};
 	const std::string output = dir + "/out.txt";
 	std::string notRun;
@@ -1241,7 +1243,9 @@ TEST_F(EndToEnd, CaptureToALinkThatReachesNoFileSaysWhatIsThere)
 // other access than others, also in a set-gid folder: the file would
 // leave its owner, its group's access go to the new file's group, or the
 // group's members gain what others have. Nor is a set-gid file replaced
-// whose bit the kernel takes from a runner not in its group.
+// whose bit the kernel takes from a runner not in its group, nor one whose
+// group the runner may not give, whatever its mode: who runs the new file
+// would be given another group.
 TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 {
 	const Runner runner = Runner::restricted();
@@ -1303,6 +1307,13 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 			OTHER_GROUP, 02664, RUNNER, false,
 			" the older one's mode (2664): it has 0664, as the set-gid bit stays only for a member of the file's group"
 			" (gid 100); the older file there is kept"},
+		{"the runner's set-gid file of a group it is not in, which has just what others have", 0700, FILES, RUNNER,
+			OTHER_GROUP, 02755, RUNNER, false, groupRefused},
+		{"the runner's set-gid file of a group it is not in, which reads as others do", 0700, FILES, RUNNER,
+			OTHER_GROUP, 02644, RUNNER, false, groupRefused},
+		{"the runner's set-gid file of a group it is not in, which has just what others have, in a set-gid folder of a "
+			"third group the runner is in", 02775, THIRD_GROUP, RUNNER, OTHER_GROUP, 02644, THIRD_GROUP, false,
+			groupRefused},
 	};
 	std::string notRun;
 	int row = 0;
@@ -1341,6 +1352,92 @@ TEST_F(EndToEnd, CaptureTheRunnerMayNotMakeLeavesTheFileAndSaysWhy)
 		EXPECT_EQ(info.st_gid, fileGroup);
 		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
 		chmod(folder.c_str(), 0700);
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// A file system may answer a change of owner with success and change
+// nothing (bindfs with chown-ignore and chgrp-ignore): the capture goes by
+// what its new file then has, not by that answer. A file that would leave
+// its owner, or its group where the group has other access than others or
+// the file is set-gid, is not replaced, and the run says what the new file
+// has; one whose owner and group the new file has is, as is one that gives
+// its group just what it gives others (the new file keeps the runner's).
+TEST_F(EndToEnd, CaptureWhereTheFileSystemIgnoresAChangeOfOwnerGoesByWhatTheNewFileHas)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "giving files to other users, and mounting bindfs, needs root";
+	const uid_t DAEMON = 1;
+	const gid_t USERS = 100;
+	struct Case
+	{
+		std::string name;
+		uid_t owner;
+		gid_t group;
+		mode_t mode;
+		// After the file's path in the reason; captured where empty, the
+		// new file then of group newGroup.
+		std::string reason;
+		gid_t newGroup;
+	};
+	const Case cases[] = {
+		{"nobody's file of mode 0640 of the group users", NOBODY, USERS, 0640,
+			" the older one's owner (uid 65534): it has uid 0; the older file there is kept", 0},
+		{"daemon's file of mode 0666", DAEMON, DAEMON, 0666,
+			" the older one's owner (uid 1): it has uid 0; the older file there is kept", 0},
+		{"root's file of mode 0640 of the group users", 0, USERS, 0640,
+			" the older one's group (gid 100): it has gid 0; the older file there is kept", 0},
+		{"root's set-gid file of mode 2755 of the group users", 0, USERS, 02755,
+			" the older one's group (gid 100): it has gid 0; the older file there is kept", 0},
+		{"root's file of mode 0644 of the group users", 0, USERS, 0644, "", 0},
+		{"root's own set-gid file of mode 2750", 0, 0, 02750, "", 0},
+	};
+	const std::string output = dir + "/out.txt";
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string folder = dir + "/row" + std::to_string(++row);
+		ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+		const std::string target = folder + "/capture.png";
+		std::ofstream(target) << "older";
+		ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+		ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+		testsupport::FuseFolder fuse(folder, folder + "-fuse", {"-o", "chown-ignore,chgrp-ignore"});
+		if (!fuse.mounted())
+		{
+			notRun += "\n  " + c.name + ": " + fuse.whyNot();
+			continue;
+		}
+		const auto attributes = attributesOf(target);
+		const std::string capture = fuse.path() + "/capture.png";
+		const int code = waitFor(spawn({"--virtual-clock", "--frames", "5", "--capture-frame", "3",
+			"--capture-file", capture}, output));
+		const std::string log = readFile(output);
+		struct stat info;
+		ASSERT_EQ(stat(target.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 07777, c.mode);
+		if (c.reason.empty())
+		{
+			EXPECT_EQ(code, 0) << log;
+			expectPictureOfFrame(target, 3);
+			EXPECT_EQ(info.st_uid, c.owner);
+			EXPECT_EQ(info.st_gid, c.newGroup);
+		}
+		else
+		{
+			EXPECT_EQ(code, 1) << log;
+			EXPECT_NE(captureError(log).find(": Failed to give the new file of " + capture + c.reason),
+				std::string::npos) << log;
+			// Not compared with EXPECT_EQ: a PNG in its place would flood the log.
+			EXPECT_TRUE(readFile(target) == "older") << "the file was replaced";
+			EXPECT_EQ(info.st_uid, c.owner);
+			EXPECT_EQ(info.st_gid, c.group);
+			EXPECT_EQ(attributesOf(target), attributes);
+		}
+		EXPECT_EQ(namesIn(folder), std::vector<std::string>{"capture.png"});
 	}
 	if (!notRun.empty())
 		GTEST_SKIP() << "rows not run:" << notRun;

@@ -527,30 +527,35 @@ void CaptureFile::write(const std::string& path, const std::vector<uint8_t>& byt
 		// owner would have cleared of its set-id bits, and whose group
 		// bits are the ACL's mask, which the ACL set already. A runner
 		// other than root may give the new file neither another user nor
-		// a group not its own: the older file is kept rather than taken
-		// from its owner. Its group may be left out only where the older
-		// file gives it just what it gives others and has no ACL (whose
-		// owning group's entry would meet other people): the new file's
-		// group, the runner's or a set-gid folder's, then gains nothing,
-		// and the members of the older one, now others, lose nothing. Where
-		// it gives its group less than others, they would gain.
-		if (::fchown(temporary, file.st_uid, file.st_gid) != 0)
-		{
-			const int error = errno;
-			struct stat given;
-			if (::fstat(temporary, &given) != 0)
-				return giveUp("Failed to give the new file of " + path + " the older one's owner" + because(errno));
-			if (given.st_uid != file.st_uid)
-				return giveUp(lang::Format("Failed to give the new file of {0} the older one's owner (uid {1})", path,
-								  std::to_string(file.st_uid)).format() +
-					because(error));
-			const mode_t group = (file.st_mode >> 3) & 07;
-			const mode_t others = file.st_mode & 07;
-			if (given.st_gid != file.st_gid && (group != others || hasAccessAcl(reached)))
-				return giveUp(lang::Format("Failed to give the new file of {0} the older one's group (gid {1})", path,
-								  std::to_string(file.st_gid)).format() +
-					because(error));
-		}
+		// a group not its own, and a file system may answer the change
+		// with success and make none (bindfs -o chown-ignore): what the
+		// new file has is read back, and the older file is kept rather
+		// than taken from its owner. Its group may be left out only where
+		// the older file gives it just what it gives others, has no ACL
+		// (whose owning group's entry would meet other people) and is not
+		// set-gid (whoever ran it would be given the new file's group):
+		// the new file's group, the runner's or a set-gid folder's, then
+		// gains nothing, and the members of the older one, now others,
+		// lose nothing. Where it gives its group less than others, they
+		// would gain.
+		const int refusal = ::fchown(temporary, file.st_uid, file.st_gid) == 0 ? 0 : errno;
+		struct stat given;
+		if (::fstat(temporary, &given) != 0)
+			return giveUp("Failed to give the new file of " + path + " the older one's owner" + because(errno));
+		// The system's answer where it refused, else what the new file has.
+		const auto why = [&](const char* what, unsigned int has) {
+			return refusal != 0 ? because(refusal) : std::string(": it has ") + what + " " + std::to_string(has);
+		};
+		if (given.st_uid != file.st_uid)
+			return giveUp(lang::Format("Failed to give the new file of {0} the older one's owner (uid {1})", path,
+							  std::to_string(file.st_uid)).format() +
+				why("uid", given.st_uid));
+		const mode_t group = (file.st_mode >> 3) & 07;
+		const mode_t others = file.st_mode & 07;
+		if (given.st_gid != file.st_gid && (group != others || (file.st_mode & S_ISGID) != 0 || hasAccessAcl(reached)))
+			return giveUp(lang::Format("Failed to give the new file of {0} the older one's group (gid {1})", path,
+							  std::to_string(file.st_gid)).format() +
+				why("gid", given.st_gid));
 		const std::string refused = giveAttributes(reached, temporary, path);
 		if (!refused.empty())
 			return giveUp(refused);
