@@ -7,9 +7,11 @@
 #include "GameAppFixture.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
+#include "support/FileText.h"
 #include "support/ProgramCopy.h"
 #include "support/SetAsideCopies.h"
 #include "support/SmallDisk.h"
+#include <audio/AudioDrivers.h>
 #include <game/Qb3dWriter.h>
 #include <img/ImageReader.h>
 #include <img/ImageWriter.h>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <cJSON.h>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
@@ -31,8 +34,12 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <dlfcn.h>
 #include <pwd.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -789,6 +796,120 @@ TEST_F(GameProgramTest, ARunAfterACutAnalyticsLineAddsLinesOfTheirOwn)
 	}
 	EXPECT_NE(std::string::npos, lines[1].find(R"("session":"start")")) << lines[1];
 	EXPECT_NE(std::string::npos, lines.back().find(R"("session":"end")")) << lines.back();
+}
+
+// With HOME naming a folder that does not exist and a data root given, the
+// run makes no home folder. The sound library's PulseAudio client keeps its
+// files under the home folder and makes every folder on their way: its
+// runtime folder as it looks for its server where XDG_RUNTIME_DIR is unset,
+// its cookie when it reaches one. So it is left out, and the server is not
+// asked, while a run with a home folder still asks it (a socket of the
+// test's that takes each connection and closes it, as no server would).
+// Skipped where that client cannot be loaded, or where a settings file of
+// the machine's chooses the sound library's back ends (the program then
+// leaves them be).
+TEST_F(GameProgramTest, ARunWithAMissingHomeFolderMakesNone)
+{
+	// Kept loaded: a library unloaded before the leak check leaves what it
+	// held without an owner.
+	if (!dlopen("libpulse.so.0", RTLD_LAZY | RTLD_LOCAL))
+		GTEST_SKIP() << "the PulseAudio client cannot be loaded here: " << dlerror();
+	std::vector<std::string> settings = {"/etc/openal/alsoft.conf"};
+	const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+	std::istringstream list(dirs && *dirs ? dirs : "/etc/xdg");
+	for (std::string folder; std::getline(list, folder, ':');)
+		if (!folder.empty())
+			settings.push_back(folder + "/alsoft.conf");
+	for (const std::string& file : settings)
+		if (audio::AudioDrivers::configSetsDrivers(testsupport::readFile(file)))
+			GTEST_SKIP() << file << " chooses the sound library's back ends";
+	// The game's sound, as the game makes it at its start.
+	writeGameLogic("function createStartUpAssets() res.createAudioOutput(2, 16, 22050) end");
+
+	const std::string socketPath = (dir / "server").string();
+	const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(server, 0) << std::strerror(errno);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	ASSERT_LT(socketPath.size(), sizeof address.sun_path) << socketPath;
+	std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+	ASSERT_EQ(0, bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address)) << std::strerror(errno);
+	ASSERT_EQ(0, listen(server, 16)) << std::strerror(errno);
+	std::atomic<int> connections(0);
+	std::atomic<bool> stop(false);
+	std::thread taker([&] {
+		while (!stop)
+		{
+			pollfd ready = {server, POLLIN, 0};
+			if (poll(&ready, 1, 20) == 1)
+			{
+				const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+				if (client >= 0)
+				{
+					++connections;
+					close(client);
+				}
+			}
+		}
+	});
+
+	struct Case
+	{
+		const char* what;
+		bool homeExists;
+		// The server the client is told of, where it is.
+		bool named;
+	};
+	const Case cases[] = {
+		{"no server named", false, false},
+		{"a server named", false, true},
+		{"a home folder, a server named", true, true},
+	};
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const fs::path home = dir / ("home" + std::to_string(++row));
+		if (c.homeExists)
+			fs::create_directory(home);
+		// No other server to find: no display to ask, no runtime folder to
+		// look in. The client's folders in the temporary folder go to the
+		// test's.
+		const fs::path temporary = dir / ("tmp" + std::to_string(row));
+		fs::create_directory(temporary);
+		std::vector<std::string> environment;
+		for (char** e = environ; *e; ++e)
+		{
+			const std::string entry = *e;
+			const std::string variable = entry.substr(0, entry.find('='));
+			if (variable != "HOME" && variable != "XDG_RUNTIME_DIR" && variable != "XDG_CONFIG_HOME" &&
+				variable != "DISPLAY" && variable != "WAYLAND_DISPLAY" && variable != "TMPDIR" &&
+				variable.rfind("ALSOFT_", 0) != 0 && variable.rfind("PULSE_", 0) != 0)
+				environment.push_back(entry);
+		}
+		environment.push_back("HOME=" + home.string());
+		environment.push_back("TMPDIR=" + temporary.string());
+		if (c.named)
+			environment.push_back("PULSE_SERVER=unix:" + socketPath);
+		const int before = connections;
+		EXPECT_EQ(0, runHeadless(QUARRY_PROGRAM, (dir / "bundle").string(), {"--frames", "5"}, HANG_SECONDS,
+			&environment))
+			<< output << errors;
+		if (c.homeExists)
+		{
+			// The connection may be taken just after the run ends.
+			EXPECT_TRUE(testsupport::waitUntil([&] { return connections > before; }, testsupport::HANG_BOUND))
+				<< "the server was not asked\n" << output;
+		}
+		else
+		{
+			EXPECT_FALSE(fs::exists(fs::symlink_status(home))) << "the run made the missing home folder " << home;
+			EXPECT_EQ(before, connections.load()) << "the server was asked";
+		}
+	}
+	stop = true;
+	taker.join();
+	close(server);
 }
 
 // A player's 2,000 records in "highscores", made on the first frame of a
