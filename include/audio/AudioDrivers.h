@@ -21,7 +21,10 @@ public:
 	 * one of the sound library's configuration files), sets ALSOFT_DRIVERS
 	 * to the desktop's sound servers, PulseAudio (which PipeWire serves too)
 	 * and then JACK, both silent when absent, followed by ALSA when its
-	 * default playback device opens. Changes the environment: call it at
+	 * default playback device opens. PulseAudio is left out where its
+	 * client would make a home folder that does not exist: the one HOME
+	 * names, or without HOME the account's, unless XDG_CONFIG_HOME names an
+	 * existing folder, where the client keeps its files instead. Changes the environment: call it at
 	 * the start of main, while no other thread runs and before any sound
 	 * device opens. Returns the list it set; empty when the user's choice
 	 * stands.

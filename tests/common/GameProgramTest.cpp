@@ -7,8 +7,11 @@
 #include "GameAppFixture.h"
 #include "PersistentFile.h"
 #include "ProgramFixture.h"
+#include "support/FileText.h"
+#include "support/ProgramCopy.h"
 #include "support/SetAsideCopies.h"
 #include "support/SmallDisk.h"
+#include <audio/AudioDrivers.h>
 #include <game/Qb3dWriter.h>
 #include <img/ImageReader.h>
 #include <img/ImageWriter.h>
@@ -17,19 +20,26 @@
 #include <io/ByteArrayOutputStream.h>
 #include <gtest/gtest.h>
 #include <cJSON.h>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <dlfcn.h>
 #include <pwd.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -788,6 +798,120 @@ TEST_F(GameProgramTest, ARunAfterACutAnalyticsLineAddsLinesOfTheirOwn)
 	EXPECT_NE(std::string::npos, lines.back().find(R"("session":"end")")) << lines.back();
 }
 
+// With HOME naming a folder that does not exist and a data root given, the
+// run makes no home folder. The sound library's PulseAudio client keeps its
+// files under the home folder and makes every folder on their way: its
+// runtime folder as it looks for its server where XDG_RUNTIME_DIR is unset,
+// its cookie when it reaches one. So it is left out, and the server is not
+// asked, while a run with a home folder still asks it (a socket of the
+// test's that takes each connection and closes it, as no server would).
+// Skipped where that client cannot be loaded, or where a settings file of
+// the machine's chooses the sound library's back ends (the program then
+// leaves them be).
+TEST_F(GameProgramTest, ARunWithAMissingHomeFolderMakesNone)
+{
+	// Kept loaded: a library unloaded before the leak check leaves what it
+	// held without an owner.
+	if (!dlopen("libpulse.so.0", RTLD_LAZY | RTLD_LOCAL))
+		GTEST_SKIP() << "the PulseAudio client cannot be loaded here: " << dlerror();
+	std::vector<std::string> settings = {"/etc/openal/alsoft.conf"};
+	const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+	std::istringstream list(dirs && *dirs ? dirs : "/etc/xdg");
+	for (std::string folder; std::getline(list, folder, ':');)
+		if (!folder.empty())
+			settings.push_back(folder + "/alsoft.conf");
+	for (const std::string& file : settings)
+		if (audio::AudioDrivers::configSetsDrivers(testsupport::readFile(file)))
+			GTEST_SKIP() << file << " chooses the sound library's back ends";
+	// The game's sound, as the game makes it at its start.
+	writeGameLogic("function createStartUpAssets() res.createAudioOutput(2, 16, 22050) end");
+
+	const std::string socketPath = (dir / "server").string();
+	const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(server, 0) << std::strerror(errno);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	ASSERT_LT(socketPath.size(), sizeof address.sun_path) << socketPath;
+	std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+	ASSERT_EQ(0, bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address)) << std::strerror(errno);
+	ASSERT_EQ(0, listen(server, 16)) << std::strerror(errno);
+	std::atomic<int> connections(0);
+	std::atomic<bool> stop(false);
+	std::thread taker([&] {
+		while (!stop)
+		{
+			pollfd ready = {server, POLLIN, 0};
+			if (poll(&ready, 1, 20) == 1)
+			{
+				const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+				if (client >= 0)
+				{
+					++connections;
+					close(client);
+				}
+			}
+		}
+	});
+
+	struct Case
+	{
+		const char* what;
+		bool homeExists;
+		// The server the client is told of, where it is.
+		bool named;
+	};
+	const Case cases[] = {
+		{"no server named", false, false},
+		{"a server named", false, true},
+		{"a home folder, a server named", true, true},
+	};
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		const fs::path home = dir / ("home" + std::to_string(++row));
+		if (c.homeExists)
+			fs::create_directory(home);
+		// No other server to find: no display to ask, no runtime folder to
+		// look in. The client's folders in the temporary folder go to the
+		// test's.
+		const fs::path temporary = dir / ("tmp" + std::to_string(row));
+		fs::create_directory(temporary);
+		std::vector<std::string> environment;
+		for (char** e = environ; *e; ++e)
+		{
+			const std::string entry = *e;
+			const std::string variable = entry.substr(0, entry.find('='));
+			if (variable != "HOME" && variable != "XDG_RUNTIME_DIR" && variable != "XDG_CONFIG_HOME" &&
+				variable != "DISPLAY" && variable != "WAYLAND_DISPLAY" && variable != "TMPDIR" &&
+				variable.rfind("ALSOFT_", 0) != 0 && variable.rfind("PULSE_", 0) != 0)
+				environment.push_back(entry);
+		}
+		environment.push_back("HOME=" + home.string());
+		environment.push_back("TMPDIR=" + temporary.string());
+		if (c.named)
+			environment.push_back("PULSE_SERVER=unix:" + socketPath);
+		const int before = connections;
+		EXPECT_EQ(0, runHeadless(QUARRY_PROGRAM, (dir / "bundle").string(), {"--frames", "5"}, HANG_SECONDS,
+			&environment))
+			<< output << errors;
+		if (c.homeExists)
+		{
+			// The connection may be taken just after the run ends.
+			EXPECT_TRUE(testsupport::waitUntil([&] { return connections > before; }, testsupport::HANG_BOUND))
+				<< "the server was not asked\n" << output;
+		}
+		else
+		{
+			EXPECT_FALSE(fs::exists(fs::symlink_status(home))) << "the run made the missing home folder " << home;
+			EXPECT_EQ(before, connections.load()) << "the server was asked";
+		}
+	}
+	stop = true;
+	taker.join();
+	close(server);
+}
+
 // A player's 2,000 records in "highscores", made on the first frame of a
 // root that has none, saved every frame; the start-up prints how many it
 // found, each frame its number.
@@ -1177,6 +1301,200 @@ TEST_F(DataRootTest, ARootThatCannotBeReadIsLockedByAFileInItWhereOneCanBeOpened
 		}
 	}
 	EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "the link was followed";
+}
+
+// A data root that cannot be made or is no folder ends the run at its start,
+// before the game runs a frame, with exit code 2 and one line on standard
+// error naming the root and why: played on, every save of the session would
+// fail and the run would still end as a success. A root that is a folder is
+// played as before whatever the player may do in it, one of mode 0500
+// included (its saves fail and say so, as when it turns read-only during a
+// run), and so is one the player may make: in a folder of its own, under a
+// HOME of its own, at a missing XDG_DATA_HOME. Without root the tests cannot
+// make a folder of another user, and only those rows are left out.
+TEST_F(DataRootTest, ARootThatCannotBeMadeOrIsNoFolderEndsTheRunAtItsStart)
+{
+	writeGameLogic(RECORDS_LOGIC);
+	playAsAUserWhenRoot();
+	ASSERT_FALSE(HasFatalFailure());
+	struct stat players;
+	ASSERT_EQ(0, stat(appdata().c_str(), &players));
+	const bool asRoot = geteuid() == 0;
+	// The player reaches a copy of the program: the checkout may sit in a
+	// folder only its owner may enter.
+	std::unique_ptr<testsupport::ProgramCopy> copy;
+	if (asRoot)
+	{
+		copy = std::make_unique<testsupport::ProgramCopy>(QUARRY_PROGRAM);
+		const std::string whyNot = copy->whyItCannotRunAs(players.st_uid, players.st_gid);
+		if (!whyNot.empty())
+			GTEST_SKIP() << "the program cannot be run as the player here: " << whyNot;
+	}
+	const auto mine = [&](const fs::path& path) {
+		ASSERT_EQ(0, lchown(path.c_str(), players.st_uid, players.st_gid)) << path << ": " << std::strerror(errno);
+	};
+	const auto folder = [&](const fs::path& path, mode_t mode) {
+		ASSERT_EQ(0, mkdir(path.c_str(), mode)) << path << ": " << std::strerror(errno);
+		mine(path);
+	};
+	const auto link = [&](const fs::path& target, const fs::path& path) {
+		ASSERT_EQ(0, symlink(target.c_str(), path.c_str())) << path << ": " << std::strerror(errno);
+		mine(path);
+	};
+	struct Case
+	{
+		std::string what;
+		// The row's folder is root's, not the player's.
+		bool othersFolder;
+		// The row's folder's mode, given after make.
+		mode_t mode;
+		// Makes what the row needs in its folder.
+		std::function<void(const fs::path&)> make;
+		// --data-root, in the row's folder; none where null: HOME is then
+		// the row's folder.
+		const char* root;
+		// XDG_DATA_HOME in the row's folder where not null; unset otherwise.
+		const char* xdg;
+		// The root the program takes, in the row's folder.
+		const char* taken;
+		// What the refusal says after the root, "AT" for the row's folder;
+		// "" where the run is played.
+		const char* said;
+		// Whether a played run's saves are written.
+		bool saves;
+	};
+	const Case cases[] = {
+		{"a file", false, 0755, [&](const fs::path& at) { std::ofstream(at / "file").close(); mine(at / "file"); },
+			"file", nullptr, "file", "is no folder: Not a directory (errno 20)", false},
+		{"a root under a file", false, 0755,
+			[&](const fs::path& at) { std::ofstream(at / "file").close(); mine(at / "file"); }, "file/quarry", nullptr,
+			"file/quarry", "cannot be made: Not a directory (errno 20)", false},
+		{"a missing root in the player's folder of mode 0555", false, 0555, [](const fs::path&) {}, "quarry", nullptr,
+			"quarry", "cannot be made: Permission denied (errno 13)", false},
+		{"the player's root in its folder of mode 0555", false, 0555,
+			[&](const fs::path& at) { folder(at / "quarry", 0700); }, "quarry", nullptr, "quarry", "", true},
+		{"a missing root in another user's folder", true, 0755, [](const fs::path&) {}, "quarry", nullptr, "quarry",
+			"cannot be made: Permission denied (errno 13)", false},
+		{"the player's root in another user's folder", true, 0755,
+			[&](const fs::path& at) { folder(at / "quarry", 0700); }, "quarry", nullptr, "quarry", "", true},
+		{"the player's root in another user's private folder", true, 0700,
+			[&](const fs::path& at) { folder(at / "quarry", 0700); }, "quarry", nullptr, "quarry",
+			"cannot be made: Permission denied (errno 13)", false},
+		{"HOME a folder of the player's of mode 0555", false, 0555, [](const fs::path&) {}, nullptr, nullptr,
+			".local/share/quarry", "cannot be made: AT/.local: Permission denied (errno 13)", false},
+		{"HOME another user's folder", true, 0755, [](const fs::path&) {}, nullptr, nullptr, ".local/share/quarry",
+			"cannot be made: AT/.local: Permission denied (errno 13)", false},
+		{"HOME the player's folder", false, 0700, [](const fs::path&) {}, nullptr, nullptr, ".local/share/quarry", "",
+			true},
+		{"a missing XDG_DATA_HOME in the player's HOME", false, 0700, [](const fs::path&) {}, nullptr, "xdg/data",
+			"xdg/data/quarry", "", true},
+		{"a link to nothing", false, 0755, [&](const fs::path& at) { link(at / "nothing", at / "link"); }, "link",
+			nullptr, "link", "cannot be reached: No such file or directory (errno 2)", false},
+		{"a loop of links", false, 0755,
+			[&](const fs::path& at) {
+				link(at / "second", at / "link");
+				link(at / "link", at / "second");
+			},
+			"link", nullptr, "link", "cannot be reached: Too many levels of symbolic links (errno 40)", false},
+		{"a link to the player's folder", false, 0755,
+			[&](const fs::path& at) {
+				folder(at / "folder", 0700);
+				link(at / "folder", at / "link");
+			},
+			"link", nullptr, "folder", "", true},
+		{"the player's root of mode 0500", false, 0755, [&](const fs::path& at) { folder(at / "quarry", 0500); },
+			"quarry", nullptr, "quarry", "", false},
+	};
+	// What is in a folder, to the bottom, as "name mode" lines.
+	const auto listing = [](const fs::path& top) {
+		std::vector<std::string> names;
+		std::error_code error;
+		for (fs::recursive_directory_iterator it(top, error), end; !error && it != end; it.increment(error))
+		{
+			struct stat info;
+			lstat(it->path().c_str(), &info);
+			names.push_back(it->path().string() + " " + std::to_string(info.st_mode));
+		}
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+	std::string notRun;
+	int row = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.othersFolder && !asRoot)
+		{
+			notRun += "\n  " + c.what + ": only root can make a folder of another user";
+			continue;
+		}
+		const std::string name = "row" + std::to_string(++row);
+		const fs::path at = dir / name;
+		ASSERT_EQ(0, mkdir(at.c_str(), 0700));
+		if (!c.othersFolder)
+			mine(at);
+		c.make(at);
+		ASSERT_FALSE(HasFatalFailure());
+		ASSERT_EQ(0, chmod(at.c_str(), c.mode));
+		const std::vector<std::string> before = listing(at);
+
+		std::vector<std::string> environment;
+		for (char** e = environ; *e; ++e)
+		{
+			const std::string entry = *e;
+			const std::string variable = entry.substr(0, entry.find('='));
+			if (variable != "XDG_DATA_HOME" && variable != "ALSOFT_DRIVERS" && variable != "SDL_VIDEODRIVER" &&
+				(c.root || variable != "HOME"))
+				environment.push_back(entry);
+		}
+		if (!c.root)
+			environment.push_back("HOME=" + at.string());
+		if (c.xdg)
+			environment.push_back("XDG_DATA_HOME=" + (at / c.xdg).string());
+		environment.push_back("ALSOFT_DRIVERS=null");
+		std::vector<std::string> args = {copy ? copy->path() : std::string(QUARRY_PROGRAM), "--virtual-clock",
+			"--bundle-root", (dir / "bundle").string(), "--frames", "2"};
+		if (c.root)
+			args.insert(args.end(), {"--data-root", (at / c.root).string()});
+		std::vector<char*> argv;
+		for (std::string& a : args)
+			argv.push_back(&a[0]);
+		argv.push_back(nullptr);
+		std::vector<char*> envp;
+		environment.push_back("SDL_VIDEODRIVER=offscreen");
+		for (std::string& e : environment)
+			envp.push_back(&e[0]);
+		envp.push_back(nullptr);
+		testsupport::ChildProcess run = testsupport::ChildProcess::start(argv.data(), envp.data(), logOf(name),
+			errorsOf(name), asRoot ? players.st_uid : uid_t(-1), asRoot ? players.st_gid : gid_t(-1));
+		ASSERT_TRUE(run.running());
+		const int code = waitForProgram(run, HANG_SECONDS);
+		const std::string log = readLog(logOf(name));
+		const std::string errors = readLog(errorsOf(name));
+		const fs::path taken = at / c.taken;
+		if (*c.said)
+		{
+			std::string said = c.said;
+			if (said.find("AT") != std::string::npos)
+				said.replace(said.find("AT"), 2, at.string());
+			EXPECT_EQ(2, code) << log << errors;
+			EXPECT_EQ("The data root " + taken.string() + " " + said + "\n", errors) << log;
+			EXPECT_EQ(0u, framesOf(name)) << "the refused run played\n" << log;
+			EXPECT_EQ(before, listing(at)) << "the refused run changed the row's folder";
+		}
+		else
+		{
+			EXPECT_EQ(0, code) << log << errors;
+			EXPECT_EQ("", errors) << log;
+			EXPECT_EQ(2u, framesOf(name)) << log;
+			EXPECT_EQ(c.saves ? 0u : 2u, linesStartingWith(log, "not saved ").size()) << log;
+			EXPECT_EQ(c.saves, fs::is_regular_file(taken / "highscores.lua")) << taken;
+		}
+		// For the folder to be removed as the tests' user.
+		chmod(at.c_str(), 0700);
+	}
+	if (!notRun.empty())
+		GTEST_SKIP() << "rows not run:" << notRun;
 }
 
 // A root the player may write and enter but not list (mode 0300) cannot be

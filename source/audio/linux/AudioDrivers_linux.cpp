@@ -1,8 +1,12 @@
 #include <audio/AudioDrivers.h>
 #include <alsa/asoundlib.h>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace audio
@@ -75,13 +79,45 @@ bool alsaDefaultOpens()
 	return opens;
 }
 
+// Whether the PulseAudio client, once it looks for its server, would make
+// a home folder that does not exist. It keeps its settings, its cookie and
+// (where XDG_RUNTIME_DIR is unset) its runtime folder in
+// $XDG_CONFIG_HOME/pulse, else in ~/.config/pulse, and makes that folder
+// with every missing one above it; ~ is $HOME (none where HOME is relative
+// or empty), else the account's home folder. A home folder is never made:
+// an account without one names one that must not exist (nobody's
+// /nonexistent), and root could make it.
+bool pulseWouldMakeAHomeFolder()
+{
+	struct stat info;
+	const std::string configHome = environment("XDG_CONFIG_HOME");
+	if (!configHome.empty() && ::stat(configHome.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+		return false;
+	std::string home;
+	if (const char* value = std::getenv("HOME"))
+		home = value;
+	else
+	{
+		std::vector<char> buffer(16384);
+		passwd entry;
+		passwd* found = nullptr;
+		if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+			home = found->pw_dir;
+	}
+	if (home.empty() || home[0] != '/')
+		return false;
+	return ::stat(home.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 } // namespace
 
 std::string AudioDrivers::choose()
 {
 	if (userChoseDrivers())
 		return std::string();
-	std::string drivers = "pulse,jack";
+	// The sound server is given up rather than a home folder made; JACK and
+	// ALSA still serve.
+	std::string drivers = pulseWouldMakeAHomeFolder() ? "jack" : "pulse,jack";
 	if (alsaDefaultOpens())
 		drivers += ",alsa";
 	setenv("ALSOFT_DRIVERS", drivers.c_str(), 0);

@@ -8,7 +8,10 @@
 #include <lang/log.h>
 #include <lua/LuaException.h>
 #include <pf/linux/ChildProcess_linux.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace framework
@@ -17,15 +20,46 @@ namespace framework
 namespace
 {
 
-// The app-data root is where saves go; make it (and missing parents) on first run.
-void makeFolders(const std::string& path)
+// As the program's other lines give a failure.
+std::string reason(int error)
 {
+	return std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
+}
+
+// The app-data root is where saves go; make it (and missing parents) on
+// first run. "" where it is a folder then, or a link to one; otherwise why
+// it is none, for the run to be refused at its start: played on, it would
+// lose every save of the session and still end as a success. Only a root
+// that cannot be made or is no folder is refused. An existing folder is
+// played on whatever its mode, as is one that turns read-only during the
+// run: its saves fail one by one and say so, and one the program may not
+// read is locked by a file in it (see DataRootLock).
+std::string makeRoot(const std::string& path)
+{
+	// The first part that could not be made says why the root is missing;
+	// a part that is there already (EEXIST, even through a link to nothing)
+	// is looked at below.
+	std::string failed;
+	int error = 0;
 	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
 	{
-		mkdir(path.substr(0, slash).c_str(), 0700);
+		const std::string part = path.substr(0, slash);
+		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST && error == 0)
+		{
+			failed = part;
+			error = errno;
+		}
 		if (slash == std::string::npos)
 			break;
 	}
+	struct stat info;
+	if (::stat(path.c_str(), &info) == 0)
+		return S_ISDIR(info.st_mode) ? std::string() : "is no folder: " + reason(ENOTDIR);
+	const int reached = errno;
+	if (error != 0)
+		return "cannot be made: " + (failed != path ? failed + ": " : std::string()) + reason(error);
+	// There, but leading nowhere: a link to nothing, a loop of links.
+	return "cannot be reached: " + reason(reached);
 }
 
 // The helper programs the run started (the browser's opener, the mail
@@ -77,7 +111,12 @@ int runDesktop(int argc, const char* const* argv, const AppController::Hooks& ho
 	}
 	try
 	{
-		makeFolders(options.launch.appDataRoot);
+		const std::string unusable = makeRoot(options.launch.appDataRoot);
+		if (!unusable.empty())
+		{
+			fprintf(stderr, "The data root %s %s\n", options.launch.appDataRoot.c_str(), unusable.c_str());
+			return 2;
+		}
 		// One program owns a root for its whole run (DataRootLock says why):
 		// a second one would break the saves of the first.
 		const DataRootLock rootLock(options.launch.appDataRoot);
