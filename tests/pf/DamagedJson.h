@@ -29,10 +29,10 @@ typedef DamagedJson WellFormedJson;
  * The JSON text valid (an object or an array, with a string in it) spoiled
  * as files are found spoiled: cut short, a byte flipped, of the other
  * top-level type (otherType), empty, with raw control characters (zero
- * bytes in its first string, a tab there, zero bytes after the text, as a
- * file system leaves them after a crash), with other text after it (words,
- * a comma and words, a second value). None of them is JSON of the file it
- * was.
+ * bytes in its first string, a tab there, also between two escaped quotes,
+ * zero bytes after the text, as a file system leaves them after a crash),
+ * with other text after it (words, a comma and words, a second value). None
+ * of them is JSON of the file it was.
  */
 inline std::vector<DamagedJson> damagedCopies(const std::string& valid, const std::string& otherType)
 {
@@ -45,8 +45,13 @@ inline std::vector<DamagedJson> damagedCopies(const std::string& valid, const st
 	zeros.insert(string, 32, '\0');
 	std::string tab = valid;
 	tab.insert(string, 1, '\t');
+	// Still inside the string: a reader that took the escaped quote for its
+	// end would take the tab for a blank between tokens.
+	std::string quotedTab = valid;
+	quotedTab.insert(string, "\\\"\t\\\"");
 	return {{"one byte cut off", cut}, {"a byte flipped", flipped}, {"the other top-level type", otherType},
 		{"empty", ""}, {"zero bytes in a string", zeros}, {"a tab in a string", tab},
+		{"a tab between escaped quotes in a string", quotedTab},
 		{"zero bytes after the text", valid + std::string(64, '\0')},
 		{"words after the text", valid + " this is no JSON }}}"}, {"a comma and words after the text", valid + ", not json"},
 		{"a second value after blank lines", valid + "\r\n\t\n" + valid}};
@@ -57,7 +62,8 @@ inline std::vector<DamagedJson> damagedCopies(const std::string& valid, const st
  * place, as the program writes it (cJSON_Print: tabs and line feeds), and as
  * another tool or an editor may leave it: a byte order mark before it, CRLF
  * line ends, blank lines after it. In the string, what JSON holds there:
- * escapes, raw UTF-8, DEL. Each of them is JSON of the file it was.
+ * escapes, raw UTF-8, DEL, and one escaped quote, after which the blanks
+ * between tokens are still blanks. Each of them is JSON of the file it was.
  */
 inline std::vector<WellFormedJson> wellFormedCopies(const std::string& valid, const std::string& value)
 {
@@ -90,7 +96,8 @@ inline std::vector<WellFormedJson> wellFormedCopies(const std::string& valid, co
 	return {{"as the program writes it", printed}, {"with a byte order mark", "\xEF\xBB\xBF" + printed},
 		{"with CRLF line ends", crlf}, {"with blank lines after it", printed + "\n\r\n\t \n"},
 		{"with escapes, raw UTF-8 and DEL in a string",
-			printedWith("a \"quoted\" tab\t, line\n, bell\x07, caf\xC3\xA9 \xE2\x9C\x93, DEL \x7F, back slash \\")}};
+			printedWith("a \"quoted\" tab\t, line\n, bell\x07, caf\xC3\xA9 \xE2\x9C\x93, DEL \x7F, back slash \\")},
+		{"with one escaped quote in a string", printedWith("say \"hi")}};
 }
 
 /** What a service that found name holding bytes, which load, did: nothing set aside, moved or said. */
