@@ -55,6 +55,8 @@ Found readCount(int& count, std::string& why)
 	}
 	std::string unparsed;
 	cJSON* root = pf::AppDataFile::parseJson(text, unparsed);
+	if (!root)
+		why = unparsed;
 	const cJSON* launches = cJSON_GetObjectItemCaseSensitive(root, "launches");
 	const bool found = cJSON_IsObject(root) && cJSON_IsNumber(launches);
 	if (found && launches->valuedouble > 0)

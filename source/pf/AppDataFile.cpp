@@ -133,14 +133,25 @@ cJSON* AppDataFile::parseJson(const std::string& text, std::string& why)
 		why = "it is empty";
 		return nullptr;
 	}
-	const size_t stray = firstStrayControl(text);
-	const char* end = nullptr;
-	cJSON* root = stray < text.size() ? nullptr : cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
-	if (!root)
-		why = "it does not parse as JSON, at byte " +
-			std::to_string(stray < text.size() ? stray : end ? static_cast<size_t>(end - text.data()) : 0) + " of " +
-			std::to_string(text.size());
-	return root;
+	size_t at = firstStrayControl(text);
+	if (at == text.size())
+	{
+		const char* end = nullptr;
+		cJSON* root = cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false);
+		at = end ? static_cast<size_t>(end - text.data()) : 0;
+		if (root)
+		{
+			// cJSON stops after the first value and leaves the rest unread
+			// (its own check of the rest wants a zero byte within the
+			// length). After the value a JSON text holds blanks only.
+			at = text.find_first_not_of(" \t\n\r", at);
+			if (at == std::string::npos)
+				return root;
+			cJSON_Delete(root);
+		}
+	}
+	why = "it does not parse as JSON, at byte " + std::to_string(at) + " of " + std::to_string(text.size());
+	return nullptr;
 }
 
 std::string AppDataFile::isObject(const cJSON* root)

@@ -49,8 +49,9 @@ public:
 	 * text parsed as JSON (the caller's to delete), or null and why says why
 	 * not. cJSON alone takes any control character for a blank between
 	 * tokens and keeps raw ones inside strings, where a zero byte cuts a key
-	 * short: such text is no JSON, and is refused here. We never write it:
-	 * cJSON_Print escapes them.
+	 * short, and it reads the first value only, whatever text follows it:
+	 * such text is no JSON, and is refused here. We never write it:
+	 * cJSON_Print escapes control characters and writes one value.
 	 */
 	static cJSON* parseJson(const std::string& text, std::string& why);
 

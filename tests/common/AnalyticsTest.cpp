@@ -185,24 +185,37 @@ TEST_F(AnalyticsTest, RatingPromptCountsLaunchesInTheAppDataFolder)
 
 // A count file that does not parse is kept as ratingprompt.json.bad, as a
 // damaged save is, before the count starts anew, and a later one beside it
-// under the next name; when it cannot be moved aside, it stays as it is and
-// the launch goes uncounted. So does one that cannot be read at all (mode
-// 000, read as another user), which may well be whole.
+// under the next name; the log says why, as for the other files. When it
+// cannot be moved aside, it stays as it is and the launch goes uncounted.
+// So does one that cannot be read at all (mode 000, read as another user),
+// which may well be whole.
 TEST_F(AnalyticsTest, ACountThatDoesNotParseIsKeptAside)
 {
 	const std::string name = RatingPrompt::FILE_NAME;
-	// Raw control characters are no JSON: the zero bytes a file system leaves after a crash.
-	const std::string damaged[] = {"{\"launches\": ", "[1, 2]", "{\"launches\": \"many\"}", "\xff\xfe",
-		"{\"launches\": 3}" + std::string(64, '\0')};
-	for (const std::string& bytes : damaged)
+	// Raw control characters are no JSON: the zero bytes a file system leaves
+	// after a crash. Nor is text after the value, which the program never writes.
+	const std::pair<std::string, std::string> damaged[] = {
+		{"{\"launches\": ", "it does not parse as JSON, at byte 12 of 13"},
+		{"[1, 2]", "it holds no launch count"},
+		{"{\"launches\": \"many\"}", "it holds no launch count"},
+		{"\xff\xfe", "it does not parse as JSON, at byte 0 of 2"},
+		{"{\"launches\": 3}" + std::string(64, '\0'), "it does not parse as JSON, at byte 15 of 79"},
+		{"{\"launches\": 5} this is no JSON }}}", "it does not parse as JSON, at byte 16 of 35"},
+	};
+	for (size_t i = 0; i < std::size(damaged); ++i)
 	{
+		const auto& [bytes, why] = damaged[i];
 		SCOPED_TRACE(bytes);
 		appData.write(name, bytes);
+		RecordingListener log;
 		GameRatingPrompt::appStarted();
 		EXPECT_EQ(1, RatingPrompt::launchCount());
+		const std::string kept = appData.path(i == 0 ? name + ".bad" : name + ".bad." + std::to_string(i));
+		EXPECT_EQ((std::vector<std::string>{name + " did not load (" + why + "); it is kept as " + kept}),
+			messages(log, "GameLua", lang::log::WARNING));
 	}
 	for (size_t i = 0; i < std::size(damaged); ++i)
-		EXPECT_EQ(damaged[i], appData.read(i == 0 ? name + ".bad" : name + ".bad." + std::to_string(i)));
+		EXPECT_EQ(damaged[i].first, appData.read(i == 0 ? name + ".bad" : name + ".bad." + std::to_string(i)));
 
 	testsupport::takeSetAsideNames(appData.path(name));
 	appData.write(name, "{\"launches\": 7");

@@ -583,8 +583,9 @@ const char* const SCHEDULING_LOGIC = R"(
 // A notification scheduled until 2100.
 const char* const SCHEDULE = R"([{"eventName": "earlier", "fireDate": 4102444800000, "alertBody": "Earlier", "sound": false}])";
 
-// The notification schedule and the settings, damaged: the start-up moves
-// them to ".bad" and says so, and the new schedule goes to a file of its
+// The notification schedule, the settings and the launch count, damaged
+// (the count a whole value with text after it): the start-up moves them to
+// ".bad" and says so, and the new schedule and count go to files of their
 // own. With every set-aside name taken they stay as they are, and the game
 // hears that nothing was scheduled.
 TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem)
@@ -595,6 +596,7 @@ TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem
 	const std::pair<std::string, std::string> files[] = {
 		{"localnotifications.json", schedule.substr(0, schedule.size() - 1)},
 		{"appsettings.json", R"({"notifications": false, "useTestAds": tru)"},
+		{"ratingprompt.json", R"({"launches": 5} this is no JSON }}})"},
 	};
 	for (const bool movable : {true, false})
 	{
@@ -618,6 +620,7 @@ TEST_F(GameProgramTest, DamagedServiceFilesAreSetAsideBeforeTheGameSavesOverThem
 			const std::string now = testsupport::readFile(data / "localnotifications.json");
 			EXPECT_NE(std::string::npos, now.find("\"fresh\"")) << now;
 			EXPECT_EQ(std::string::npos, now.find("\"earlier\"")) << now;
+			EXPECT_EQ("{\n\t\"launches\":\t1\n}", testsupport::readFile(data / "ratingprompt.json"));
 		}
 	}
 }

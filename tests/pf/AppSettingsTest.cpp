@@ -120,6 +120,26 @@ TEST_F(AppSettingsTest, ADamagedFileIsSetAsideAndTheDefaultsHold)
 	}
 }
 
+// The file as the program writes it, and as another tool or an editor may
+// leave it, loads where it is: nothing of it is set aside or said.
+TEST_F(AppSettingsTest, AWellFormedFileLoadsWhereItIs)
+{
+	const std::string name = pf::AppSettings::FILE_NAME;
+	const std::string valid = R"({"notifications": false, "notificationsSound": true, "greeting": "hello"})";
+	for (const pftest::WellFormedJson& copy : pftest::wellFormedCopies(valid, "hello"))
+	{
+		SCOPED_TRACE(copy.kind);
+		testsupport::removeSetAside(appData.path(name));
+		appData.write(name, copy.bytes);
+		RecordingListener log;
+		pf::AppSettings settings;
+		EXPECT_TRUE(settings.isBoolean("notifications"));
+		EXPECT_TRUE(settings.getBoolean("notificationsSound"));
+		EXPECT_TRUE(settings.isBoolean("greeting"));
+		pftest::expectLoadedInPlace(appData, log, name, copy.bytes);
+	}
+}
+
 // A damaged file whose set-aside names are all taken cannot be moved aside:
 // it stays as it is, read as the defaults, and no setting is written over
 // it while the program runs. The log says so once, not on every read.

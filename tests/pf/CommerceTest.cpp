@@ -402,6 +402,28 @@ TEST_F(CommerceTest, ADamagedStoreFileIsSetAsideBeforeAPurchaseIsSavedOverIt)
 	}
 }
 
+// The store file as the program writes it, and as another tool or an
+// editor may leave it, loads where it is, with its products and the paid
+// purchase not yet delivered: nothing of it is set aside or said.
+TEST_F(CommerceTest, AWellFormedStoreFileLoadsWhereItIs)
+{
+	const std::string name = pf::SandboxStore::FILE_NAME;
+	appData.write(name, SHOP);
+	lang::Ptr<pf::SandboxStore>(new pf::SandboxStore)->addPayment("coins");
+	const std::string valid = appData.read(name);
+	for (const pftest::WellFormedJson& copy : pftest::wellFormedCopies(valid, "A bag of coins"))
+	{
+		SCOPED_TRACE(copy.kind);
+		testsupport::removeSetAside(appData.path(name));
+		appData.write(name, copy.bytes);
+		RecordingListener log;
+		lang::Ptr<pf::SandboxStore> store = new pf::SandboxStore;
+		pftest::expectLoadedInPlace(appData, log, name, copy.bytes);
+		EXPECT_EQ(4u, store->productIds().size());
+		EXPECT_EQ(1u, store->unfinished().size());
+	}
+}
+
 // A damaged store file whose set-aside names are all taken cannot be moved
 // aside: no outcome is saved over it.
 TEST_F(CommerceTest, ADamagedStoreFileThatCannotBeSetAsideIsNeverSavedOver)

@@ -347,6 +347,7 @@ TEST_F(LocalGameCenterServiceTest, ADamagedStoreIsKeptAsideAndTheServiceStartsEm
 		"{\"achievements\": {\"G:me\": [100]}}",
 		"{\"scores\": {\"best\": {\"G:me\": 1234}}",
 		"\xff\xfe{\0}",
+		"{\"scores\": {\"best\": {\"G:me\": 1234}}, \"achievements\": {}}, not json",
 	};
 	for (const char* bytes : damaged)
 	{

@@ -241,6 +241,29 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideBeforeAnythingIsSavedOv
 	}
 }
 
+// The schedule as the program writes it, and as another tool or an editor
+// may leave it, loads where it is: nothing of it is set aside or said.
+TEST_F(LocalNotificationsTest, AWellFormedScheduleLoadsWhereItIs)
+{
+	const std::string name = pf::LocalNotifications::STORE_NAME;
+	{
+		lang::Ptr<pf::LocalNotifications> n = create();
+		ASSERT_TRUE(n->addNotificationAfter("earlier", 60, "Earlier"));
+		ASSERT_TRUE(n->addNotificationAfter("later", 120, "Later"));
+	}
+	const std::string valid = appData.read(name);
+	for (const pftest::WellFormedJson& copy : pftest::wellFormedCopies(valid, "Earlier"))
+	{
+		SCOPED_TRACE(copy.kind);
+		testsupport::removeSetAside(appData.path(name));
+		appData.write(name, copy.bytes);
+		RecordingListener log;
+		lang::Ptr<pf::LocalNotifications> n = create();
+		pftest::expectLoadedInPlace(appData, log, name, copy.bytes);
+		EXPECT_EQ((Names{"earlier", "later"}), pollAt(*n, 200));
+	}
+}
+
 // A damaged schedule whose set-aside names are all taken cannot be moved
 // aside: it is the only copy of what it held, and nothing is saved over it.
 TEST_F(LocalNotificationsTest, ADamagedScheduleThatCannotBeSetAsideIsNeverSavedOver)
