@@ -28,6 +28,11 @@ if [ "${1:-}" = "--asan" ]; then
   # caught signal 11"). Without the guess, the blocks are heap chunks that
   # the leak check follows from the thread's DTV like any other.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0
+  # The suppressions name the third-party libraries whose blocks they let
+  # pass. No library is unloaded in this build before the leak check (a
+  # dlclose of our own, see CMakeLists.txt): what a closed GL driver still
+  # held is found through its data, not reported from an unknown module
+  # that no suppression could name.
   export LSAN_OPTIONS=suppressions=$top/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1
   scripts/run-tests.sh build-asan -j "$jobs" --timeout 900
