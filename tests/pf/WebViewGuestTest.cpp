@@ -290,6 +290,26 @@ void runOnAServerOfItsOwn(const std::string& test, const std::string& flag)
 		GTEST_SKIP() << "the child skipped its cases:\n" << all;
 }
 
+// A child's connection to its server, whose test extension presses keys
+// and buttons and moves the pointer as the player's hands do.
+struct ServerInput
+{
+	Display* x = XOpenDisplay(std::getenv("QUARRY_TEST_DISPLAY"));
+	ServerInput() = default;
+	ServerInput(const ServerInput&) = delete;
+	ServerInput& operator=(const ServerInput&) = delete;
+	~ServerInput()
+	{
+		if (x != nullptr)
+			XCloseDisplay(x);
+	}
+	bool hasTestExtension() const
+	{
+		int event = 0, error = 0, major = 0, minor = 0;
+		return XTestQueryExtension(x, &event, &error, &major, &minor);
+	}
+};
+
 // The window of the view shown; null when none is.
 GtkWidget* shownViewWindow()
 {
@@ -304,6 +324,37 @@ GtkWidget* shownViewWindow()
 	g_list_free(windows);
 	return shown;
 }
+
+// Counts the key presses from the server a view's widget has, for as long
+// as it lives. The page engine hands the view back a copy of each press the
+// page did not take, with the time of the first: copies are not counted.
+struct ViewKeyPresses
+{
+	GtkWidget* widget;
+	gulong handler;
+	int count = 0;
+	guint32 latest = 0;
+	explicit ViewKeyPresses(GtkWidget* view) :
+		widget(GTK_WIDGET(g_object_ref(view))),
+		handler(g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
+			ViewKeyPresses* self = static_cast<ViewKeyPresses*>(data);
+			if (key->time > self->latest)
+			{
+				self->latest = key->time;
+				++self->count;
+			}
+			return FALSE;
+		}), this))
+	{
+	}
+	ViewKeyPresses(const ViewKeyPresses&) = delete;
+	ViewKeyPresses& operator=(const ViewKeyPresses&) = delete;
+	~ViewKeyPresses()
+	{
+		g_signal_handler_disconnect(widget, handler);
+		g_object_unref(widget);
+	}
+};
 
 // The keyboard goes to another program's window, made for it on the
 // connection x; false when that window was never shown.
@@ -337,16 +388,11 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 	if (std::getenv("QUARRY_WEBVIEW_KEYS_CHILD") == nullptr)
 		GTEST_SKIP() << "runs as the child of WebViewKeysTest.AKeyHeldDownIsOnePressAndTheKeyboardLeavingEndsIt";
 	// A connection of the test's own, as a keyboard and another program.
-	Display* x = XOpenDisplay(std::getenv("QUARRY_TEST_DISPLAY"));
-	ASSERT_NE(nullptr, x);
-	struct CloseDisplay
-	{
-		Display* x;
-		~CloseDisplay() { XCloseDisplay(x); }
-	} closeDisplay{x};
-	int event = 0, error = 0, major = 0, minor = 0;
-	if (!XTestQueryExtension(x, &event, &error, &major, &minor))
+	const ServerInput input;
+	ASSERT_NE(nullptr, input.x);
+	if (!input.hasTestExtension())
 		GTEST_SKIP() << "the X server has no test extension";
+	Display* x = input.x;
 	const KeyCode key = XKeysymToKeycode(x, XK_a);
 	auto press = [&](bool down) {
 		XTestFakeKeyEvent(x, key, down ? True : False, CurrentTime);
@@ -498,12 +544,15 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 			EXPECT_EQ(c.links, linesOf(opened).size()) << c.what;
 			continue;
 		}
+		// Held until the view has had many of the server's repeats, or until
+		// the page is busy with the press. A busy page's process is handed
+		// them one at a time: counted where they come, not where the page
+		// takes them, the release is not left behind more than it can take.
+		const ViewKeyPresses heardByView(gtk_bin_get_child(GTK_BIN(shownWindow())));
 		press(true);
-		// Held until the server has repeated it many times, or until the
-		// page is busy with the press.
 		const bool repeated = pumpUntil([&] {
 			std::lock_guard<std::mutex> lock(holding);
-			return c.leave ? held : listener.count("key") >= 60;
+			return c.leave ? held : heardByView.count >= 60;
 		}, testsupport::HANG_BOUND.count(), &longest);
 		if (c.leave)
 		{
@@ -513,7 +562,7 @@ TEST_F(WebViewWindowTest, DISABLED_KeysOnAServerOfTheirOwn)
 				<< c.what << ": the view kept the keyboard";
 		}
 		press(false);
-		ASSERT_TRUE(repeated) << c.what << ": the page heard " << listener.count("key") << " presses";
+		ASSERT_TRUE(repeated) << c.what << ": the view heard " << heardByView.count << " presses";
 		if (c.leave)
 		{
 			// The page answers the press now, and the page engine hands
@@ -562,16 +611,11 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 	if (std::getenv("QUARRY_WEBVIEW_POINTER_CHILD") == nullptr)
 		GTEST_SKIP() << "runs as the child of WebViewPointerTest.APressEndsWhenTheViewCanNoLongerHearItsRelease";
 	// A connection of the test's own, as a mouse.
-	Display* x = XOpenDisplay(std::getenv("QUARRY_TEST_DISPLAY"));
-	ASSERT_NE(nullptr, x);
-	struct CloseDisplay
-	{
-		Display* x;
-		~CloseDisplay() { XCloseDisplay(x); }
-	} closeDisplay{x};
-	int event = 0, error = 0, major = 0, minor = 0;
-	if (!XTestQueryExtension(x, &event, &error, &major, &minor))
+	const ServerInput input;
+	ASSERT_NE(nullptr, input.x);
+	if (!input.hasTestExtension())
 		GTEST_SKIP() << "the X server has no test extension";
+	Display* x = input.x;
 
 	pftest::TempAppData scratch;
 	const std::string opened = scratch.path("opened");
@@ -593,9 +637,9 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		"<html><head><title>Pointer</title></head><body style='margin:0'>\n"
 		"<div id='drag' draggable='true' style='position:absolute;left:10px;top:10px;width:100px;height:40px;"
 		"background:#ccc'>drag</div>\n"
-		"<a href='" + item + "' style='position:absolute;left:10px;top:70px;width:100px;height:40px;"
+		"<a id='link' href='" + item + "' style='position:absolute;left:10px;top:70px;width:100px;height:40px;"
 		"display:block;background:#cfc'>link</a>\n"
-		"<p style='position:absolute;left:10px;top:130px;width:300px;margin:0;font-size:20px'>"
+		"<p id='text' style='position:absolute;left:10px;top:130px;width:300px;margin:0;font-size:20px'>"
 		"words to select words to select words</p>\n"
 		"<script>\n"
 		"function tick() {\n"
@@ -603,6 +647,7 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		"  document.body.appendChild(a); a.click();\n"
 		"  setTimeout(function() { callNativeFunction('ticked'); }, 0);\n"
 		"}\n"
+		"document.addEventListener('mousemove', function(e) { callNativeFunction('at:' + e.target.id); });\n"
 		"document.addEventListener('dragstart', function() { callNativeFunction('dragstart'); });\n"
 		"document.addEventListener('dragend', function() { callNativeFunction('dragend'); });\n"
 		"document.addEventListener('dragover', function(e) { e.preventDefault(); });\n"
@@ -618,6 +663,26 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		XTestFakeMotionEvent(x, -1, left + px, top + py, CurrentTime);
 		XSync(x, False);
 	};
+	// The pointer moved to (px, py) on the page, until the page tells it is
+	// over the element named: the view's window may still be moving to its
+	// place over the game's when the case starts, on a busy machine.
+	auto pointAt = [&](int px, int py, const LoadListener& page, const std::string& element) {
+		const std::string at = "at:" + element;
+		const double start = secondsNow();
+		for (int nudge = 0; secondsNow() - start < testsupport::HANG_BOUND.count(); nudge ^= 1)
+		{
+			GtkWidget* shown = shownViewWindow();
+			if (shown != nullptr)
+				gdk_window_get_origin(gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(shown))), &left, &top);
+			const int heard = page.count(at);
+			// A move of one pixel more or less each time, so that each is
+			// one the page hears.
+			moveTo(px + nudge, py);
+			if (pumpUntil([&] { return page.count(at) > heard; }, 2))
+				return true;
+		}
+		return false;
+	};
 	auto button = [&](bool down) {
 		XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
 		XSync(x, False);
@@ -626,9 +691,8 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 	// moves a mouse, then let go. A drag of the page's starts once the
 	// page has had the moves, which a busy machine may hand it late: the
 	// release waits for the page to tell it started (within a bound).
-	auto drag = [&](int px, int py, const LoadListener& page, bool dragging) {
-		moveTo(px, py);
-		pumpFor(0.1);
+	auto drag = [&](int px, int py, const LoadListener& page, const std::string& element, bool dragging) {
+		ASSERT_TRUE(pointAt(px, py, page, element)) << "the page never had the pointer over '" << element << "'";
 		button(true);
 		pumpFor(0.1);
 		for (int step = 1; step <= 15; ++step)
@@ -654,28 +718,30 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		// Whether the game's script clicks a link afterwards, past the press's bound.
 		bool tick;
 		size_t links;
+		// The bound of a press: short where the game's script clicks past
+		// it; long where the player's own click is let through, which a busy
+		// page may follow long after the release.
+		double pressBound;
 	};
 	const Case cases[] = {
 		{"an element dragged 150 px and let go on the page, then a script of the game's clicking a link past the "
-		 "bound", [&](pf::WebView&, const LoadListener& page) { drag(60, 30, page, true); }, "dragend", true, 0},
+		 "bound", [&](pf::WebView&, const LoadListener& page) { drag(60, 30, page, "drag", true); }, "dragend", true, 0, SHORT_PRESS_BOUND},
 		{"a link dragged 150 px and let go on the page, then a script of the game's clicking a link past the bound",
-			[&](pf::WebView&, const LoadListener& page) { drag(60, 90, page, true); }, "dragend", true, 0},
+			[&](pf::WebView&, const LoadListener& page) { drag(60, 90, page, "link", true); }, "dragend", true, 0, SHORT_PRESS_BOUND},
 		{"text selected by a drag of 150 px, then a script of the game's clicking a link past the bound",
-			[&](pf::WebView&, const LoadListener& page) { drag(15, 140, page, false); }, "selected", true, 0},
+			[&](pf::WebView&, const LoadListener& page) { drag(15, 140, page, "text", false); }, "selected", true, 0, SHORT_PRESS_BOUND},
 		{"the button held 5 s on a link, then let go on it",
-			[&](pf::WebView&, const LoadListener&) {
-				moveTo(60, 90);
-				pumpFor(0.1);
+			[&](pf::WebView&, const LoadListener& page) {
+				ASSERT_TRUE(pointAt(60, 90, page, "link"));
 				button(true);
 				pumpFor(5);
 				button(false);
 			},
-			nullptr, false, 1},
+			nullptr, false, 1, LONG_PRESS_BOUND},
 		{"the button held on the page as the game hides the view, let go, the view shown again; then a script of the "
 		 "game's clicking a link past the bound",
-			[&](pf::WebView& view, const LoadListener&) {
-				moveTo(250, 200);
-				pumpFor(0.1);
+			[&](pf::WebView& view, const LoadListener& page) {
+				ASSERT_TRUE(pointAt(250, 200, page, ""));
 				button(true);
 				pumpFor(0.3);
 				view.hide();
@@ -684,13 +750,12 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 				pumpFor(0.3);
 				view.show();
 			},
-			nullptr, true, 0},
+			nullptr, true, 0, SHORT_PRESS_BOUND},
 		{"the button held on the page as another program (a window manager) unmaps the view's window, let go, the "
 		 "window mapped again; then a script of the game's clicking a link past the bound",
-			[&](pf::WebView&, const LoadListener&) {
+			[&](pf::WebView&, const LoadListener& page) {
 				const Window window = gdk_x11_window_get_xid(gtk_widget_get_window(shownViewWindow()));
-				moveTo(250, 200);
-				pumpFor(0.1);
+				ASSERT_TRUE(pointAt(250, 200, page, ""));
 				button(true);
 				pumpFor(0.3);
 				XUnmapWindow(x, window);
@@ -701,12 +766,12 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 				XMapWindow(x, window);
 				XSync(x, False);
 			},
-			nullptr, true, 0},
+			nullptr, true, 0, SHORT_PRESS_BOUND},
 	};
 	for (const Case& c : cases)
 	{
 		std::remove(opened.c_str());
-		const PressBound bound(SHORT_PRESS_BOUND);
+		const PressBound bound(c.pressBound);
 		const Cost cost;
 		const double caseStart = secondsNow();
 		BrowserLinkListener listener;
@@ -719,7 +784,6 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		ASSERT_TRUE(pumpUntil([&] {
 			return !listener.loads.empty() && view->impl().alpha() == 1.0f && shownViewWindow() != nullptr;
 		})) << c.what;
-		gdk_window_get_origin(gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(shownViewWindow()))), &left, &top);
 		// The keyboard is the game's window's, as when the player has not
 		// clicked the view yet or no window manager hands it over: the view
 		// has no keyboard to lose.
