@@ -21,11 +21,16 @@ quarry_test(test_webview
   ENV no_proxy=127.0.0.1 NO_PROXY=127.0.0.1)
 
 # The screenshot test reads the whole screen: no other test's window may
-# come and go meanwhile.
+# come and go meanwhile. The tests of the player's keys and pointer press,
+# hold and drag in real time on a server of their own, as a hand does:
+# beside the whole suite's renderers and pages at once (load 13 on 8 cores)
+# a drag of theirs did not start within 10 s, and a key held across the
+# keyboard's going and coming let one link more through, once in a few
+# runs; alone, never.
 set(_webview_serial ${CMAKE_CURRENT_BINARY_DIR}/test_webview_serial.cmake)
 file(WRITE ${_webview_serial}
   "foreach(t IN LISTS test_webview_TESTS)\n"
-  "  if(t MATCHES \"^WebViewWindowTest[.]PageShows\")\n"
+  "  if(t MATCHES \"^(WebViewWindowTest[.]PageShows|WebViewKeysTest[.]|WebViewPointerTest[.])\")\n"
   "    set_tests_properties(\${t} PROPERTIES RUN_SERIAL TRUE)\n"
   "  endif()\n"
   "endforeach()\n")

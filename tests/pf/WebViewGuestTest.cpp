@@ -657,6 +657,13 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		"});\n"
 		"</script></body></html>\n");
 
+	// What the page told, for a case's failure.
+	auto told = [](const LoadListener& page) {
+		std::string all;
+		for (const std::string& m : page.messages)
+			all += (all.empty() ? "" : " ") + m;
+		return all;
+	};
 	// Where the view's page is on the screen.
 	int left = 0, top = 0;
 	auto moveTo = [&](int px, int py) {
@@ -702,7 +709,8 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		}
 		if (dragging)
 		{
-			EXPECT_TRUE(pumpUntil([&] { return page.count("dragstart") > 0; }, 10)) << "no drag started";
+			EXPECT_TRUE(pumpUntil([&] { return page.count("dragstart") > 0; }, testsupport::HANG_BOUND.count()))
+				<< "no drag started; the page told: " << told(page);
 		}
 		pumpFor(0.2);
 		moveTo(px + 155, py);
@@ -793,8 +801,8 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 		c.player(*view, listener);
 		if (c.told != nullptr)
 		{
-			EXPECT_TRUE(pumpUntil([&] { return listener.count(c.told) > 0; }, 10, &longest)) << c.what
-				<< ": the page never told '" << c.told << "'";
+			EXPECT_TRUE(pumpUntil([&] { return listener.count(c.told) > 0; }, testsupport::HANG_BOUND.count(), &longest))
+				<< c.what << ": the page never told '" << c.told << "'; it told: " << told(listener);
 		}
 		const double done = secondsNow();
 		pumpUntil([&] { return secondsNow() - done > 5 * SHORT_PRESS_BOUND; }, testsupport::HANG_BOUND.count(), &longest);
