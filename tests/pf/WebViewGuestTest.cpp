@@ -733,11 +733,14 @@ TEST_F(WebViewWindowTest, DISABLED_PointerOnAServerOfItsOwn)
 	};
 	const Case cases[] = {
 		{"an element dragged 150 px and let go on the page, then a script of the game's clicking a link past the "
-		 "bound", [&](pf::WebView&, const LoadListener& page) { drag(60, 30, page, "drag", true); }, "dragend", true, 0, SHORT_PRESS_BOUND},
+		 "bound", [&](pf::WebView&, const LoadListener& page) { drag(60, 30, page, "drag", true); }, "dragend", true, 0,
+			SHORT_PRESS_BOUND},
 		{"a link dragged 150 px and let go on the page, then a script of the game's clicking a link past the bound",
-			[&](pf::WebView&, const LoadListener& page) { drag(60, 90, page, "link", true); }, "dragend", true, 0, SHORT_PRESS_BOUND},
+			[&](pf::WebView&, const LoadListener& page) { drag(60, 90, page, "link", true); }, "dragend", true, 0,
+			SHORT_PRESS_BOUND},
 		{"text selected by a drag of 150 px, then a script of the game's clicking a link past the bound",
-			[&](pf::WebView&, const LoadListener& page) { drag(15, 140, page, "text", false); }, "selected", true, 0, SHORT_PRESS_BOUND},
+			[&](pf::WebView&, const LoadListener& page) { drag(15, 140, page, "text", false); }, "selected", true, 0,
+			SHORT_PRESS_BOUND},
 		{"the button held 5 s on a link, then let go on it",
 			[&](pf::WebView&, const LoadListener& page) {
 				ASSERT_TRUE(pointAt(60, 90, page, "link"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +91,8 @@ TEST(KeptLibraries, LeakCheckAtExitSeesThroughClosedLibraries)
 		int status = 0;
 		const bool ended = child.wait(testsupport::HANG_BOUND, &status);
 		const std::string said = testsupport::readFile(output);
-		std::system(("rm -rf '" + dir + "'").c_str());
+		std::error_code ignored;
+		std::filesystem::remove_all(dir, ignored);
 		ASSERT_TRUE(ended) << said;
 
 		EXPECT_NE(said.find("[  PASSED  ] 1 test"), std::string::npos) << said;
